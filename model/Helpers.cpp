@@ -1,0 +1,139 @@
+#include "model/Helpers.h"
+
+#include <charconv>
+#include <limits>
+
+char hexDigit(int value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return digits[value & 0x0F];
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+int bcdToText(const unsigned char* bytes, char* out, int digits)
+{
+    int written = 0;
+    for (int i = 0; written < digits; ++i) {
+        unsigned char b = bytes[i / 2];
+        int nibble = (i % 2 == 0) ? (b >> 4) : (b & 0x0F);
+        if (nibble > 9)
+            break;
+        out[written++] = static_cast<char>('0' + nibble);
+    }
+    out[written] = '\0';
+    return written;
+}
+
+std::string intToHexString(int32_t value)
+{
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(value), 16);
+    return std::string(buf, res.ptr);
+}
+
+std::string uintToString(int32_t value)
+{
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(value));
+    return std::string(buf, res.ptr);
+}
+
+std::string intToString(int32_t value)
+{
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+int32_t hexToInt(std::string_view text)
+{
+    // Read from the last character up; positions past the eighth shift out of
+    // the 32 bits, so only the last eight digits count.
+    uint32_t result = 0;
+    uint32_t weight = 1;
+    for (size_t k = 0; k < text.size() && k < 8; ++k) {
+        result += static_cast<uint32_t>(hexDigitValue(text[text.size() - 1 - k])) * weight;
+        weight <<= 4;
+    }
+    return static_cast<int32_t>(result);
+}
+
+int32_t stringToInt(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'
+                               || text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return 0;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1)
+            return 0;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+bool isDecimal(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool isHex(std::string_view text)
+{
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+std::string getAttribute(std::string_view attributes, std::string_view name)
+{
+    // Plain text search of " name=" in the text with a space put in front:
+    // quoted values are not skipped, and "name =" is not found.
+    std::string haystack;
+    haystack.reserve(attributes.size() + 1);
+    haystack += ' ';
+    haystack += attributes;
+    std::string key;
+    key.reserve(name.size() + 2);
+    key += ' ';
+    key += name;
+    key += '=';
+    size_t pos = haystack.find(key);
+    if (pos == std::string::npos)
+        return std::string();
+    size_t start = pos + key.size();
+    char delimiter = ' ';
+    if (start < haystack.size() && (haystack[start] == '"' || haystack[start] == '\'')) {
+        delimiter = haystack[start];
+        ++start;
+    }
+    size_t end = haystack.find(delimiter, start);
+    if (end == std::string::npos)
+        end = haystack.size();
+    return haystack.substr(start, end - start);
+}
