@@ -1,0 +1,129 @@
+#include "document/TextFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const TextFile::OpenFailedText = "I couldn't open file for write: \n";
+const char* const TextFile::WriteFailedText = "I couldn't write file: \n";
+const char* const TextFile::ReadFailedText = "I couldn't open file for read: \n";
+
+namespace {
+
+constexpr mode_t NewFileMode = 0666; // narrowed by the umask, as for any new file
+constexpr int TempNameAttempts = 100;
+
+bool writeAll(int fd, const std::string& text)
+{
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A symbolic link keeps pointing at the saved file: the file it names is
+// the one replaced.
+std::string resolveTarget(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return resolved;
+}
+
+bool writeInPlace(const std::string& path, const std::string& text, std::string& error)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string(TextFile::OpenFailedText) + path;
+        return false;
+    }
+    bool ok = writeAll(fd, text);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        error = std::string(TextFile::WriteFailedText) + path;
+    return ok;
+}
+
+} // namespace
+
+bool TextFile::readJoined(const std::string& path, std::string& text)
+{
+    text.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::string raw;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        raw.append(buffer, n);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (!ok)
+        return false;
+
+    text.reserve(raw.size());
+    size_t start = 0;
+    while (start < raw.size()) {
+        const void* found = std::memchr(raw.data() + start, '\n', raw.size() - start);
+        size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - raw.data()) : raw.size();
+        size_t lineEnd = end;
+        if (lineEnd > start && raw[lineEnd - 1] == '\r')
+            --lineEnd;
+        text.append(raw, start, lineEnd - start);
+        start = end + 1;
+    }
+    return true;
+}
+
+bool TextFile::writeAtomic(const std::string& path, const std::string& text, std::string& error)
+{
+    const std::string target = resolveTarget(path);
+    struct stat st;
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return writeInPlace(path, text, error);
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < TempNameAttempts && fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = std::string(OpenFailedText) + path;
+        return false;
+    }
+    // The saved file keeps the permissions the installer gave the old one.
+    if (exists)
+        (void)::fchmod(fd, st.st_mode & 07777);
+
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = std::string(WriteFailedText) + path;
+    }
+    return ok;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Reading and writing the program's own text files (installations, config.xml,
+// exports). Reading joins the lines without their line breaks, the form the
+// XML reader is given; writing replaces a file only once the new contents are
+// safely on disk, so a failed save never costs the installer the old file.
+
+#include <string>
+
+class TextFile {
+public:
+    // Reads the whole file and joins its lines, dropping each LF and a CR
+    // right before it (files edited on other systems end their lines in CR LF).
+    static bool readJoined(const std::string& path, std::string& text);
+
+    // Writes text to a new file beside path and renames it over path. On
+    // failure the old file is untouched, the partial file removed, and error
+    // holds OpenFailedText or WriteFailedText followed by path.
+    // A target that exists but is not a regular file (a device) is written
+    // in place: there is nothing to rename over.
+    static bool writeAtomic(const std::string& path, const std::string& text, std::string& error);
+
+    static const char* const OpenFailedText;
+    static const char* const WriteFailedText;
+    static const char* const ReadFailedText;
+};

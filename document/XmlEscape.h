@@ -1,0 +1,20 @@
+#pragma once
+// Escaping of the values the program writes into its XML files, and the
+// decoding of the references found when reading them back. The XML reader
+// itself hands values over raw; the installation and settings readers decode.
+
+#include <string>
+#include <string_view>
+
+class XmlEscape {
+public:
+    // Appends text with '&', '<' and '>' written as references, and '"' as
+    // well when the text stands inside an attribute's quotes.
+    static void append(std::string& out, std::string_view text, bool attribute = false);
+
+    // Replaces &lt; &gt; &amp; &quot; &apos; and numeric references
+    // (&#233; &#xE9;) by their characters. A '&' that starts no known
+    // reference stays as it is, so files written before escaping was
+    // introduced read exactly as before.
+    static std::string decode(std::string_view text);
+};
