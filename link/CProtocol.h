@@ -1,0 +1,200 @@
+#pragma once
+// The panel protocol over the link: builds request frames, sends them with
+// up to four transmissions until the panel acknowledges, assembles what the
+// panel sends into frames, answers them with ACK or NAK, keeps the good ones
+// in a queue and hands the caller the reply it waits for.
+//
+// There is no thread. poll() runs on every tick of the 20 ms link timer and
+// inside every wait of send() and waitReply(); each wait is a sleep of one
+// poll step of the link followed by an abort check, so a reply is seen
+// within one slice. A tick may call poll() while a wait is yielding: each
+// call runs to its end, and the waits re-read the queue after every slice.
+
+#include "link/CFrameAssembler.h"
+#include "link/Frame.h"
+
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+class CLink;
+class CLog;
+class IClock;
+class IEventPump;
+class IProgress;
+class ITimer;
+
+class CProtocol {
+public:
+    static constexpr int LinkTimerPeriod = 20;
+    static constexpr int PollTimerPeriod = 20000;
+    static constexpr int Transmissions = 4;
+    // Frames nobody takes (late replies, other stations' broadcasts) must not
+    // pile up for ever; past this many the oldest is dropped.
+    static constexpr int QueueLimit = 64;
+    static constexpr int IdleSilenceLimit = 2000;
+    // start() argument: choose the own address from the link's connection type.
+    static constexpr unsigned char AddressByLinkType = 255;
+
+    CProtocol();
+    ~CProtocol();
+    CProtocol(const CProtocol&) = delete;
+    CProtocol& operator=(const CProtocol&) = delete;
+
+    // Borrowed collaborators, never freed here.
+    void setLink(CLink* link) { link_ = link; }
+    CLink* getLink() const { return link_; }
+    void setLog(CLog* log) { log_ = log; }
+    void setTimers(ITimer* linkTimer, ITimer* pollTimer);
+    void setEventPump(IEventPump* pump) { pump_ = pump; }
+    // The progress dialog of the running operation and its step counter; both
+    // null when no dialog is open.
+    void setProgress(IProgress* progress, int* counter);
+    IProgress* getProgress() const { return progress_; }
+    // The real clock unless a test gives its virtual one.
+    void setClock(IClock* clock);
+
+    // Engine.
+    void start(unsigned char ownAddress = AddressByLinkType);
+    void stop();
+    bool send();
+    bool waitReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
+    void poll(int elapsedMs);
+    void clearQueue();
+    bool ping(const std::string& destination);
+
+    const std::string& getLastError() const { return lastError_; }
+    bool isTimedOut() const { return timedOut_; }
+    bool isStarted() const { return started_; }
+    // Parameter bytes of the current reply; count is always set, 0 (with an
+    // empty but valid buffer) for an ACK, a NAK or no reply.
+    const unsigned char* getReplyData(int& count) const;
+    const unsigned char* getReply() const { return reply_.data(); }
+    int getReplyLength() const { return replyLength_; }
+
+    // Keep-alive destination and the controller's count of failed slow ticks.
+    void setPingDestination(const std::string& destination) { pingDestination_ = destination; }
+    const std::string& getPingDestination() const { return pingDestination_; }
+    int getPollFailures() const { return pollFailures_; }
+    void setPollFailures(int count) { pollFailures_ = count; }
+
+    unsigned char getOwnAddress() const { return ownAddress_; }
+    unsigned char getDestination() const { return destination_; }
+    int getSequenceBit() const { return sequenceBit_; }
+    const unsigned char* getTransmitFrame() const { return transmit_.data(); }
+    int getTransmitLength() const { return transmitLength_; }
+    int getQueueSize() const { return static_cast<int>(queue_.size()); }
+
+    // Frame builders: each writes one complete request (start byte 0x16) into
+    // the transmit buffer and sets the destination whose acknowledgement
+    // send() waits for. Memory address texts are four hexadecimal digits,
+    // high byte first; a shorter text is padded with '0' on the left in the
+    // caller's own string.
+    bool buildReadFrame(unsigned char destination, unsigned char addressHigh, unsigned char addressLow,
+                        bool ram, int count, int offset);
+    bool buildRead(const std::string& destination, std::string& address, bool ram, int count);
+    bool buildReadOffset(const std::string& destination, std::string& address, bool ram, int count,
+                         int offset);
+    bool buildReadWirelessState(const std::string& destination, int count);
+    bool buildReadRelayStates(const std::string& destination, int count);
+    bool buildReadOutputStates(const std::string& destination, int count);
+    bool buildReadAnalogMeasures(const std::string& destination, int count);
+    bool buildReadEventPointer(const std::string& destination);
+    bool buildReadDateTime(const std::string& destination);
+    bool buildBlockRead(const std::string& destination, std::string& baseAddress, bool byteAddressed,
+                        int itemIndex, int itemSize, int itemCount);
+    bool buildReadFlash(const std::string& destination, std::string& address, int blockCount);
+
+    bool buildWrite(const std::string& destination, std::string& address, bool ram,
+                    const unsigned char* data, int count, int offset);
+    bool buildSetDateTime(const std::string& destination, const unsigned char* clock);
+    bool buildFlashWrite(const std::string& destination, std::string& address, const unsigned char* data,
+                         int count);
+    bool buildEraseFlashAddress(const std::string& destination, std::string& address);
+    bool buildEraseFlashPage(const std::string& destination, int page);
+
+    bool buildLogin(const std::string& destination, const std::string& installerCode, bool callback);
+    bool buildResolveAddress(const std::string& destination, std::string& keypadAddress, bool userCode);
+    bool buildApply(const std::string& destination, bool broadcast);
+    bool buildControl(const std::string& destination, unsigned char controlCode, bool broadcast);
+    bool buildEndSession(const std::string& destination);
+    bool buildPhoneTest(const std::string& destination);
+
+    bool buildZoneBypass(const std::string& destination, unsigned char zoneMask, bool firstGroup);
+    bool buildArm(const std::string& destination, unsigned char areaMask);
+    bool buildDisarm(const std::string& destination, unsigned char areaMask);
+    bool buildOutputEnable(const std::string& destination, int index);
+    bool buildOutputDisable(const std::string& destination, int index);
+    bool buildRelayEnable(const std::string& destination, int index);
+    bool buildRelayDisable(const std::string& destination, int index);
+    bool buildStateRequest(const std::string& destination);
+
+    // Clears the source flag of the frame in the transmit buffer and seals
+    // its CRC again.
+    void clearSourceFlag();
+
+    // The station byte of a destination text: its last two characters as
+    // hexadecimal digits.
+    static unsigned char addressFromText(const std::string& text);
+    // CRC-16/XMODEM of count bytes into out[0] (high) and out[1] (low).
+    static void crc16(const unsigned char* data, int count, unsigned char* out);
+
+private:
+    using Buffer = std::array<unsigned char, Frame::BufferSize>;
+
+    // Searches the queue, oldest first, for the answer from address; copies
+    // it into the current reply and, with remove, takes it out of the queue.
+    bool takeReply(unsigned char address, bool remove);
+    void queueFrame(const unsigned char* frame, int length);
+    bool checkAbort();
+    void removeQueued(int index);
+
+    void handleFrame(const unsigned char* frame, int length);
+    void sendAckOrNak(unsigned char start, unsigned char frameSource);
+    void logFrame(char marker, const unsigned char* frame, int length);
+    void sleep(int milliseconds);
+    void connectionLost();
+    int pollStep() const;
+
+    // Builder helpers.
+    void beginFrame(unsigned char destination, unsigned char command, bool sourceFlag);
+    void finishFrame(int length);
+    bool buildRemote(const std::string& destination, unsigned char code, unsigned char value,
+                     unsigned char group, bool localRule);
+    bool buildFixedRamRead(const std::string& destination, int address, int count, int offset);
+    bool isLocalLink() const;
+    static void padAddress(std::string& address);
+    static void addressBytes(std::string& address, unsigned char& high, unsigned char& low);
+
+    Buffer transmit_{};
+    int transmitLength_ = 0;
+    Buffer reply_{};
+    int replyLength_ = 0;
+    CFrameAssembler assembler_;
+    std::deque<std::vector<unsigned char>> queue_;
+    // The last data frame queued, so that the panel's repeat of it (after
+    // our ACK went astray) is acknowledged but not handed out twice.
+    std::vector<unsigned char> lastDataQueued_;
+    std::string lastError_;
+    unsigned char destination_ = 0;
+    unsigned char ownAddress_ = 0x10;
+    // No code matches before the first waitReply().
+    int awaited_[3] = {-1, -1, -1};
+    int idleSilence_ = 0;
+    bool started_ = false;
+    int sequenceBit_ = 0;
+    bool timedOut_ = false;
+    bool sending_ = false;
+    bool polling_ = false;
+    CLink* link_ = nullptr;
+    std::string pingDestination_;
+    CLog* log_ = nullptr;
+    ITimer* linkTimer_ = nullptr;
+    ITimer* pollTimer_ = nullptr;
+    IEventPump* pump_ = nullptr;
+    IProgress* progress_ = nullptr;
+    int* progressCounter_ = nullptr;
+    IClock* clock_ = nullptr;
+    int pollFailures_ = 0;
+};
