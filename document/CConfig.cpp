@@ -1,0 +1,227 @@
+#include "document/CConfig.h"
+
+#include "document/TextFile.h"
+#include "document/XmlEscape.h"
+#include "model/XmlParser.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr const char* BadFileSuffix = ".bad";
+constexpr const char* FormatErrorText = "Incorrect XML format";
+
+// Connection types that keep settings in config.xml, in file order.
+constexpr int LocalType = 1;
+constexpr int ModemType = 2;
+constexpr int ModemGsmType = 3;
+constexpr int TcpipType = 4;
+
+struct Section {
+    int type;
+    const char* name;
+};
+
+// The connection maps in the order the file lists them.
+constexpr Section ConnectionSections[] = {
+    {LocalType, "local"}, {ModemType, "modem"}, {ModemGsmType, "modem-gsm"}, {TcpipType, "tcpip"},
+};
+
+} // namespace
+
+const CConfig::Map* CConfig::mapOfType(int type) const
+{
+    switch (type) {
+    case LocalType: return &local;
+    case ModemType: return &modem;
+    case ModemGsmType: return &modemGsm;
+    case TcpipType: return &tcpip;
+    default: return nullptr;
+    }
+}
+
+CConfig::Map* CConfig::mapOfType(int type)
+{
+    return const_cast<Map*>(static_cast<const CConfig*>(this)->mapOfType(type));
+}
+
+void CConfig::clear()
+{
+    local.clear();
+    modem.clear();
+    modemGsm.clear();
+    tcpip.clear();
+    recent.clear();
+    connectionType = 0;
+    inConnections = false;
+    currentMap = nullptr;
+}
+
+bool CConfig::load(const std::string& path)
+{
+    std::string text;
+    if (!TextFile::readJoined(path, text)) {
+        error = std::string(TextFile::ReadFailedText) + path;
+        return false;
+    }
+    clear();
+    lastNode.clear();
+    XmlParser parser;
+    parser.setNotify(this);
+    if (text.empty() || !parser.parse(text, 0, static_cast<int>(text.size()) - 1)) {
+        error = FormatErrorText;
+        badFilePath = path;
+        return false;
+    }
+    badFilePath.clear();
+    return true;
+}
+
+bool CConfig::keepBadFile(const std::string& path)
+{
+    if (badFilePath.empty() || badFilePath != path)
+        return true;
+    std::error_code ec;
+    std::filesystem::copy_file(path, path + BadFileSuffix, std::filesystem::copy_options::overwrite_existing, ec);
+    // A file that vanished meanwhile has nothing left to keep.
+    if (ec && std::filesystem::exists(path)) {
+        error = std::string(TextFile::OpenFailedText) + path + BadFileSuffix;
+        return false;
+    }
+    badFilePath.clear();
+    return true;
+}
+
+bool CConfig::save(const std::string& path)
+{
+    std::string text;
+    toXml(text);
+    if (!keepBadFile(path))
+        return false;
+    return TextFile::writeAtomic(path, text, error);
+}
+
+void CConfig::appendMap(std::string& text, const Map& map, const char* indent)
+{
+    for (const auto& [key, value] : map) {
+        text += indent;
+        text += '<';
+        text += key;
+        text += '>';
+        XmlEscape::append(text, value);
+        text += "</";
+        text += key;
+        text += ">\n";
+    }
+}
+
+bool CConfig::toXml(std::string& text) const
+{
+    text = "<config>\n\t<oem>\n";
+    appendMap(text, oem, "\t\t");
+    text += "\t</oem>\n\t<ini>\n";
+    for (const std::string& path : recent) {
+        text += "\t\t<ultim>";
+        XmlEscape::append(text, path);
+        text += "</ultim>\n";
+    }
+    text += "\t</ini>\n\t<conexions>\n";
+    for (const Section& section : ConnectionSections) {
+        const Map* map = mapOfType(section.type);
+        if (map->empty())
+            continue;
+        text += "\t\t<";
+        text += section.name;
+        text += ">\n";
+        appendMap(text, *map, "\t\t\t");
+        text += "\t\t</";
+        text += section.name;
+        text += ">\n";
+    }
+    text += "\t</conexions>\n</config>\n";
+    return true;
+}
+
+const std::string& CConfig::getOem(const std::string& key)
+{
+    return oem[key];
+}
+
+bool CConfig::setConnectionType(int type)
+{
+    connectionType = type;
+    return true;
+}
+
+const std::string& CConfig::getConnectionValue(const std::string& key)
+{
+    currentMap = mapOfType(connectionType);
+    if (currentMap == nullptr)
+        return emptyText;
+    return (*currentMap)[key];
+}
+
+bool CConfig::setConnectionValue(const std::string& key, const std::string& value)
+{
+    currentMap = mapOfType(connectionType);
+    if (currentMap == nullptr)
+        return false;
+    (*currentMap)[key] = value;
+    return true;
+}
+
+const std::string& CConfig::getLastInstallation(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= recent.size())
+        return emptyText;
+    return recent[static_cast<size_t>(index)];
+}
+
+void CConfig::addLastInstallation(const std::string& path)
+{
+    auto found = std::find(recent.begin(), recent.end(), path);
+    if (found != recent.end()) {
+        std::rotate(recent.begin(), found, found + 1);
+        return;
+    }
+    recent.insert(recent.begin(), path);
+    if (recent.size() > MaxRecent)
+        recent.resize(MaxRecent);
+}
+
+void CConfig::foundNode(std::string_view name, std::string_view)
+{
+    if (name == "conexions") {
+        inConnections = true;
+    } else {
+        bool section = false;
+        for (const Section& s : ConnectionSections) {
+            if (name == s.name) {
+                currentMap = mapOfType(s.type);
+                section = true;
+            }
+        }
+        if (!section)
+            inConnections = false;
+    }
+    lastNode = name;
+}
+
+void CConfig::foundElement(std::string_view name, std::string_view value, std::string_view)
+{
+    if (inConnections) {
+        if (currentMap != nullptr)
+            (*currentMap)[std::string(name)] = XmlEscape::decode(value);
+    } else if (lastNode == "oem") {
+        oem[std::string(name)] = XmlEscape::decode(value);
+    } else if (lastNode == "ini" && name == "ultim") {
+        if (recent.size() < MaxRecent)
+            recent.push_back(XmlEscape::decode(value));
+    }
+}
+
+void CConfig::endNode(std::string_view, std::string_view)
+{
+}

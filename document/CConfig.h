@@ -1,0 +1,70 @@
+#pragma once
+// The program's settings kept between runs in config.xml: branding texts,
+// the recent installations and the serial and modem settings of each
+// connection type. Every value comes from the file; an entry asked for and
+// absent reads as the empty text and is added, so the next save lists it.
+
+#include "model/XmlNotify.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CConfig : public XmlNotify {
+public:
+    static constexpr const char* DefaultFileName = "config.xml";
+    static constexpr size_t MaxRecent = 4;
+
+    CConfig() = default;
+
+    // Reads the settings file (config.xml in the working directory unless
+    // another path is given). When the file is malformed, what was read before
+    // the fault stays, and the next save first keeps the file as <path>.bad.
+    bool load(const std::string& path = DefaultFileName);
+    // Writes the settings file; the old file stays whole when writing fails.
+    bool save(const std::string& path = DefaultFileName);
+    bool toXml(std::string& text) const;
+    const std::string& getError() const { return error; }
+
+    // Empties the connection maps and the recent list; the oem texts stay.
+    void clear();
+
+    const std::string& getOem(const std::string& key);
+
+    bool setConnectionType(int type);
+    int getConnectionType() const { return connectionType; }
+    // Types 1 to 4 have a map; the others read the empty text and refuse writes.
+    const std::string& getConnectionValue(const std::string& key);
+    bool setConnectionValue(const std::string& key, const std::string& value);
+
+    const std::string& getLastInstallation(int index) const;
+    void addLastInstallation(const std::string& path);
+
+    void foundNode(std::string_view name, std::string_view attributes) override;
+    void foundElement(std::string_view name, std::string_view value, std::string_view attributes) override;
+    void endNode(std::string_view name, std::string_view attributes) override;
+
+private:
+    using Map = std::map<std::string, std::string>;
+
+    const Map* mapOfType(int type) const;
+    Map* mapOfType(int type);
+    static void appendMap(std::string& text, const Map& map, const char* indent);
+    bool keepBadFile(const std::string& path);
+
+    Map* currentMap = nullptr;
+    std::string error;
+    std::string lastNode;
+    std::string emptyText;
+    bool inConnections = false;
+    int connectionType = 0;
+    Map oem;
+    Map local;
+    Map modem;
+    Map modemGsm;
+    Map tcpip;
+    std::vector<std::string> recent;
+    // Path of a file whose load failed part-way; kept aside before it is overwritten.
+    std::string badFilePath;
+};
