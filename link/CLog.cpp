@@ -1,0 +1,80 @@
+#include "link/CLog.h"
+
+#include "model/Helpers.h"
+#include "platform/ILogSink.h"
+#include "platform/SystemClock.h"
+
+#include <cstdio>
+
+void CLog::setClock(IClock* clock)
+{
+    clock_ = clock;
+}
+
+std::string CLog::timestamp() const
+{
+    IClock& clock = clock_ ? *clock_ : SystemClock::instance();
+    std::tm now = clock.localTime();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+    return stamp;
+}
+
+void CLog::writeTimestamp()
+{
+    if (textCtrl_)
+        textCtrl_->append(timestamp());
+}
+
+void CLog::beginWrite(std::string& text)
+{
+    // The stamp goes into the pane with the first piece of the line.
+    if (lineStart_ && textCtrl_)
+        text = timestamp();
+}
+
+void CLog::finishWrite(const std::string& text)
+{
+    if (!textCtrl_)
+        return;
+    textCtrl_->append(text);
+    if (textCtrl_->length() > MaxLength)
+        textCtrl_->removeFront(TrimLength);
+}
+
+void CLog::writeChar(char c)
+{
+    std::string text;
+    beginWrite(text);
+    text += c;
+    lineStart_ = false;
+    finishWrite(text);
+}
+
+void CLog::writeHex(const unsigned char* data, int count)
+{
+    std::string text;
+    beginWrite(text);
+    if (data && count > 0) {
+        text.reserve(text.size() + static_cast<size_t>(count) * 4);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                text += ", ";
+            text += hexDigit(data[i] >> 4);
+            text += hexDigit(data[i] & 0x0F);
+        }
+    }
+    text += '\n';
+    lineStart_ = true;
+    finishWrite(text);
+}
+
+void CLog::writeLine(const std::string& text)
+{
+    std::string line;
+    beginWrite(line);
+    line += text;
+    line += '\n';
+    lineStart_ = true;
+    finishWrite(line);
+}
