@@ -85,6 +85,21 @@ TEST(TextFile, SaveThatCannotCreateItsFileFailsAndLeavesTheFolderAsItWas)
     EXPECT_EQ(1u, dir.entryCount());
 }
 
+TEST(TextFile, SaveThatCannotWriteEverythingKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.path("a.qvi");
+    TempDir::write(path, "old contents");
+    std::string error;
+    {
+        FileSizeLimit limit;
+        EXPECT_FALSE(TextFile::writeAtomic(path, std::string(1000, 'x'), error));
+    }
+    EXPECT_EQ("I couldn't write file: \n" + path, error);
+    EXPECT_EQ("old contents", TempDir::read(path));
+    EXPECT_EQ(1u, dir.entryCount());
+}
+
 TEST(TextFile, SaveOnAFullDeviceReportsTheWriteFailure)
 {
     std::string error;

@@ -1,0 +1,233 @@
+#include "document/CConfig.h"
+
+#include "tests/document/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+const std::string Fixtures = std::string(KESTRIN_FIXTURES) + "/document/";
+
+std::vector<std::string> recentList(const CConfig& config)
+{
+    std::vector<std::string> list;
+    for (int i = 0; !config.getLastInstallation(i).empty(); ++i)
+        list.push_back(config.getLastInstallation(i));
+    return list;
+}
+
+} // namespace
+
+TEST(CConfig, WithoutAFileLoadFailsAndEveryEntryReadsEmpty)
+{
+    TempDir dir;
+    CConfig config;
+    const std::string path = dir.path("config.xml");
+    EXPECT_FALSE(config.load(path));
+    EXPECT_EQ("I couldn't open file for read: \n" + path, config.getError());
+    EXPECT_EQ("", config.getOem("nom-programa"));
+    EXPECT_EQ("", config.getLastInstallation(0));
+    config.setConnectionType(1);
+    EXPECT_EQ("", config.getConnectionValue("baud"));
+}
+
+TEST(CConfig, MalformedFilesFailWithTheFormatText)
+{
+    TempDir dir;
+    const char* texts[] = {"", "\n\n", "<?xml version=\"1.0\"?>\n<config>\n</config>\n", "<config>\n\t<oem>\n</config>\n"};
+    for (const char* text : texts) {
+        TempDir::write(dir.path("config.xml"), text);
+        CConfig config;
+        EXPECT_FALSE(config.load(dir.path("config.xml"))) << text;
+        EXPECT_EQ("Incorrect XML format", config.getError()) << text;
+    }
+}
+
+// A file with CR LF line ends, references, a repeated key, five recent paths
+// and its sections out of order is written back in the program's own layout.
+TEST(CConfig, ReadsAFileAndWritesItBackInItsOwnLayout)
+{
+    CConfig config;
+    ASSERT_TRUE(config.load(Fixtures + "config-crlf.xml")) << config.getError();
+    EXPECT_EQ("Alarms & Co <North>", config.getOem("empresa"));
+    EXPECT_EQ("AT&T \xe9", config.getOem("about"));
+    EXPECT_EQ((std::vector<std::string>{"/home/i/one.qvi", "/home/i/two.qvi", "/home/i/three.qvi",
+                                        "/home/i/four.qvi"}),
+              recentList(config));
+    config.setConnectionType(2);
+    EXPECT_EQ("4", config.getConnectionValue("portcom"));
+
+    std::string text;
+    EXPECT_TRUE(config.toXml(text));
+    EXPECT_EQ(TempDir::read(Fixtures + "config-saved.xml"), text);
+
+    TempDir dir;
+    ASSERT_TRUE(config.save(dir.path("config.xml")));
+    EXPECT_EQ(text, TempDir::read(dir.path("config.xml")));
+    CConfig again;
+    ASSERT_TRUE(again.load(dir.path("config.xml")));
+    std::string textAgain;
+    again.toXml(textAgain);
+    EXPECT_EQ(text, textAgain);
+}
+
+TEST(CConfig, EmptySettingsStillWriteEverySection)
+{
+    CConfig config;
+    std::string text;
+    config.toXml(text);
+    EXPECT_EQ("<config>\n\t<oem>\n\t</oem>\n\t<ini>\n\t</ini>\n\t<conexions>\n\t</conexions>\n</config>\n", text);
+
+    // Empty sections read back as leaves holding a tab and change nothing.
+    TempDir dir;
+    TempDir::write(dir.path("config.xml"), text);
+    ASSERT_TRUE(config.load(dir.path("config.xml")));
+    std::string again;
+    config.toXml(again);
+    EXPECT_EQ(text, again);
+}
+
+TEST(CConfig, KeysAskedForAreAddedAndWrittenEmpty)
+{
+    CConfig config;
+    EXPECT_EQ("", config.getOem("icono"));
+    config.setConnectionType(1);
+    EXPECT_EQ("", config.getConnectionValue("paritat"));
+    std::string text;
+    config.toXml(text);
+    EXPECT_EQ("<config>\n\t<oem>\n\t\t<icono></icono>\n\t</oem>\n\t<ini>\n\t</ini>\n\t<conexions>\n"
+              "\t\t<local>\n\t\t\t<paritat></paritat>\n\t\t</local>\n\t</conexions>\n</config>\n",
+              text);
+}
+
+TEST(CConfig, OnlyConnectionTypesOneToFourHaveSettings)
+{
+    const char* sections[] = {"local", "modem", "modem-gsm", "tcpip"};
+    for (int type = -1; type <= 7; ++type) {
+        CConfig config;
+        config.setConnectionType(type);
+        EXPECT_EQ(type, config.getConnectionType());
+        const bool hasMap = type >= 1 && type <= 4;
+        EXPECT_EQ(hasMap, config.setConnectionValue("portcom", "5")) << type;
+        EXPECT_EQ(hasMap ? "5" : "", config.getConnectionValue("portcom")) << type;
+        EXPECT_EQ("", config.getConnectionValue("ATOk")) << type;
+        std::string text;
+        config.toXml(text);
+        if (hasMap)
+            EXPECT_NE(std::string::npos, text.find(std::string("\t\t<") + sections[type - 1] + ">\n"
+                                                   "\t\t\t<ATOk></ATOk>\n\t\t\t<portcom>5</portcom>\n"))
+                << text;
+        else
+            EXPECT_NE(std::string::npos, text.find("\t<conexions>\n\t</conexions>\n")) << type;
+    }
+}
+
+TEST(CConfig, RecentInstallationsKeepTheNewestFour)
+{
+    struct Case {
+        std::vector<std::string> before;
+        std::string added;
+        std::vector<std::string> after;
+    } cases[] = {
+        {{"A", "B", "C", "D"}, "C", {"C", "A", "B", "D"}},
+        {{"A", "B", "C", "D"}, "E", {"E", "A", "B", "C"}},
+        {{"A", "B", "C", "D"}, "A", {"A", "B", "C", "D"}},
+        {{"A", "B", "C", "D"}, "D", {"D", "A", "B", "C"}},
+        {{"A", "B"}, "C", {"C", "A", "B"}},
+        {{}, "A", {"A"}},
+        {{"A", "B"}, "a", {"a", "A", "B"}},
+    };
+    for (const Case& c : cases) {
+        CConfig config;
+        for (auto it = c.before.rbegin(); it != c.before.rend(); ++it)
+            config.addLastInstallation(*it);
+        ASSERT_EQ(c.before, recentList(config));
+        config.addLastInstallation(c.added);
+        EXPECT_EQ(c.after, recentList(config)) << c.added;
+    }
+    CConfig config;
+    config.addLastInstallation("A");
+    EXPECT_EQ("", config.getLastInstallation(-1));
+    EXPECT_EQ("", config.getLastInstallation(1));
+}
+
+TEST(CConfig, ClearKeepsTheBrandingTexts)
+{
+    CConfig config;
+    ASSERT_TRUE(config.load(Fixtures + "config-crlf.xml"));
+    config.setConnectionType(3);
+    config.clear();
+    EXPECT_EQ(0, config.getConnectionType());
+    EXPECT_EQ("", config.getLastInstallation(0));
+    EXPECT_EQ("QV Kestrin", config.getOem("nom-programa"));
+    std::string text;
+    config.toXml(text);
+    EXPECT_NE(std::string::npos, text.find("\t<conexions>\n\t</conexions>\n"));
+}
+
+// Values holding markup characters survive a save and the next start.
+TEST(CConfig, ValuesWithMarkupCharactersSurviveSaveAndLoad)
+{
+    TempDir dir;
+    CConfig config;
+    config.addLastInstallation("/home/i/<R&D> \"site\".qvi");
+    config.setConnectionType(2);
+    config.setConnectionValue("ATIniciar", "AT&F&C1<");
+    ASSERT_TRUE(config.save(dir.path("config.xml")));
+
+    CConfig again;
+    ASSERT_TRUE(again.load(dir.path("config.xml"))) << again.getError();
+    EXPECT_EQ("/home/i/<R&D> \"site\".qvi", again.getLastInstallation(0));
+    again.setConnectionType(2);
+    EXPECT_EQ("AT&F&C1<", again.getConnectionValue("ATIniciar"));
+}
+
+TEST(CConfig, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSave)
+{
+    TempDir dir;
+    const std::string path = dir.path("config.xml");
+    const std::string typo = TempDir::read(Fixtures + "config-typo.xml");
+    TempDir::write(path, typo);
+
+    CConfig config;
+    EXPECT_FALSE(config.load(path));
+    EXPECT_EQ("Incorrect XML format", config.getError());
+    EXPECT_EQ("Mine", config.getOem("nom-programa")); // read before the fault
+    EXPECT_EQ("/a.qvi", config.getLastInstallation(0));
+
+    ASSERT_TRUE(config.save(path));
+    EXPECT_EQ(typo, TempDir::read(path + ".bad"));
+    CConfig saved;
+    EXPECT_TRUE(saved.load(path));
+
+    // Only the first save keeps it: later ones do not overwrite the copy.
+    TempDir::write(path + ".bad", "kept");
+    ASSERT_TRUE(config.save(path));
+    EXPECT_EQ("kept", TempDir::read(path + ".bad"));
+}
+
+TEST(CConfig, AFailedSaveKeepsTheOldFile)
+{
+    TempDir dir;
+    TempDir::write(dir.path("file"), "not a folder");
+    CConfig config;
+    config.getOem("nom-programa");
+    const std::string path = dir.path("config.xml");
+    TempDir::write(path, "<config>\n</config>\n");
+    {
+        FileSizeLimit limit;
+        EXPECT_FALSE(config.save(path));
+    }
+    EXPECT_EQ("I couldn't write file: \n" + path, config.getError());
+    EXPECT_EQ("<config>\n</config>\n", TempDir::read(path));
+
+    const std::string unreachable = dir.path("file/config.xml");
+    EXPECT_FALSE(config.save(unreachable));
+    EXPECT_EQ("I couldn't open file for write: \n" + unreachable, config.getError());
+
+    EXPECT_FALSE(config.save("/dev/full"));
+    EXPECT_EQ("I couldn't write file: \n/dev/full", config.getError());
+}
