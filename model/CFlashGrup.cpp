@@ -72,7 +72,7 @@ bool CFlashGrup::setBytesPerElement(int32_t bytes)
 
 bool CFlashGrup::setElementCount(int32_t count)
 {
-    if (count < 0)
+    if (count < 0 || count > MaxElements)
         return false;
     if (hasBuffer)
         return count == elementCount;
@@ -210,9 +210,12 @@ bool CFlashGrup::setColumnValueAll(int c, std::string_view text)
 {
     if (elementCount <= 0)
         return true;
-    if (!getColumn(c))
+    CCodi* column = getColumn(c);
+    if (!column)
         return false;
-    for (int32_t e = 0; e < elementCount; ++e)
+    // A column without bytes has nothing to write past the first element.
+    const int32_t elements = column->updateSize() == 0 ? 1 : elementCount;
+    for (int32_t e = 0; e < elements; ++e)
         if (!setColumnValue(e, c, text))
             return false;
     return true;
@@ -246,12 +249,8 @@ bool CFlashGrup::revertValues()
         for (int c = 0; c < getColumnCount(); ++c) {
             CCodi* column = columns[static_cast<size_t>(c)].get();
             column->resetToDefault();
-            if (elementCount > 0) {
-                const std::string value = column->getValue();
-                for (int32_t e = 0; e < elementCount; ++e)
-                    if (!setColumnValue(e, c, value))
-                        return false;
-            }
+            if (!setColumnValueAll(c, std::string(column->getValue())))
+                return false;
         }
     } else if (kind == KindFiles) {
         for (const auto& file : files)

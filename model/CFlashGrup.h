@@ -18,8 +18,9 @@ public:
     static constexpr int32_t KindNone = 0;
     static constexpr int32_t KindTable = 1;
     static constexpr int32_t KindFiles = 2;
-    // Largest element buffer a model may ask for.
+    // Largest table a model may ask for.
     static constexpr int64_t MaxBufferBytes = 16 * 1024 * 1024;
+    static constexpr int32_t MaxElements = 1024 * 1024;
 
     CFlashGrup();
     ~CFlashGrup();
@@ -46,8 +47,8 @@ public:
     // list either way. Gives the index of the last file, -1 when none.
     int addFile(CFitxer* file);
 
-    // Negative numbers are refused, and so is a number that would make the
-    // buffer larger than MaxBufferBytes. Once the buffer exists its layout is
+    // Negative numbers are refused, and so are more than MaxElements elements
+    // and a number that would make the buffer larger than MaxBufferBytes. Once the buffer exists its layout is
     // fixed: another number is refused. The buffer is allocated zero-filled
     // as soon as both numbers are known.
     bool setBytesPerElement(int32_t bytes);
