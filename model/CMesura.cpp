@@ -1,6 +1,7 @@
 #include "model/CMesura.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -57,6 +58,17 @@ double lineValue(double v, double ohms, double reference)
     if (divisor == 0.0)
         return ZeroDivisorValue;
     return v * ohms / divisor;
+}
+
+// A value beyond the float range (a damaged vdd in a model file) shows as
+// infinite instead of being narrowed out of range.
+float toFloat(double value)
+{
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 bool isOnOff(int type)
@@ -141,7 +153,7 @@ bool CMesura::compute()
         value_ = NotSet;
         return false;
     }
-    value_ = static_cast<float>(value);
+    value_ = toFloat(value);
     if (type_ == MeasureSupply)
         supply_ = value_;
     return true;

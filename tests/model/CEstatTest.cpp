@@ -195,7 +195,8 @@ TEST(CEstat, ComputeAnalogsReadsLinesAgainstTheSupply)
     unset.setAcMeasure(makeMeasure(MeasureSupply, 0, 100));
     unset.addAnalog(makeMeasure(MeasureZoneA, 1, 10));
     EXPECT_FALSE(unset.computeAnalogs());
-    EXPECT_EQ(unset.getAnalog(1)->getValue(), -1.0f);
+    EXPECT_EQ(unset.getAnalog(0)->getValue(), -1.0f);
+    EXPECT_EQ(unset.getAnalog(1)->getValue(), -1.0f);  // the supply
 
     // With no line at all only the supply is computed, and its result is not looked at.
     CEstat supplyOnly(16);

@@ -72,6 +72,14 @@ TEST(CMesura, ZeroDivisorGives999)
     EXPECT_EQ(shorted.getValue(), 999.0f);
 }
 
+TEST(CMesura, ValueOutsideTheFloatRangeIsInfinite)
+{
+    CMesura m = measure(MeasureSupply, 3e38f, -1.0f, 255);
+    EXPECT_TRUE(m.compute());
+    EXPECT_TRUE(std::isinf(m.getValue()));
+    EXPECT_GT(m.getValue(), 0.0f);
+}
+
 TEST(CMesura, OutputsAndRelaysAreOnOff)
 {
     for (int type : {MeasureOutput, MeasureRelay}) {
