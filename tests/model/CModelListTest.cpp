@@ -1,11 +1,10 @@
 #include "model/CModelList.h"
 #include "platform/DirectoryListing.h"
+#include "tests/model/CModelTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -13,30 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestrin-models-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
+void touch(const CModelTempFolder& folder, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        folder.write(name, "<model/>");
     }
-    ~TempFolder()
-    {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const std::string& path() const { return m_path; }
-    void touch(std::initializer_list<const char*> names) const
-    {
-        for (const char* name : names) {
-            std::ofstream(fs::path(m_path) / name) << "<model/>";
-        }
-    }
-
-private:
-    std::string m_path;
-};
+}
 
 } // namespace
 
@@ -68,8 +49,8 @@ TEST(DirectoryListing, MatchesWildcardsLikeTheModelPattern)
 
 TEST(DirectoryListing, ListsMatchingFilesSortedAndSkipsFolders)
 {
-    TempFolder folder;
-    folder.touch({"Z9-1.xml", "A1-3.xml", "readme.txt", "A1-2.xml"});
+    CModelTempFolder folder;
+    touch(folder, {"Z9-1.xml", "A1-3.xml", "readme.txt", "A1-2.xml"});
     fs::create_directory(fs::path(folder.path()) / "B-1.xml");
 
     std::vector<std::string> names = listDirectory(folder.path(), "*-*.xml");
@@ -79,8 +60,8 @@ TEST(DirectoryListing, ListsMatchingFilesSortedAndSkipsFolders)
 
 TEST(CModelList, GroupsVersionsUnderModelIdsInFileOrder)
 {
-    TempFolder folder;
-    folder.touch({"B7-1.xml", "A1-3.xml", "A1-2.xml", "a1-9.xml", "notes.xml"});
+    CModelTempFolder folder;
+    touch(folder, {"B7-1.xml", "A1-3.xml", "A1-2.xml", "a1-9.xml", "notes.xml"});
 
     CModelList list;
     list.scan(folder.path());
@@ -127,10 +108,10 @@ TEST(CModelList, VersionIsTheTextUpToTheFinalExtension)
 
 TEST(CModelList, ScanWithoutMatchesKeepsThePreviousNames)
 {
-    TempFolder withModels;
-    withModels.touch({"KX100-2.xml"});
-    TempFolder empty;
-    empty.touch({"other.txt"});
+    CModelTempFolder withModels;
+    touch(withModels, {"KX100-2.xml"});
+    CModelTempFolder empty;
+    touch(empty, {"other.txt"});
 
     CModelList list;
     list.scan(withModels.path());
@@ -140,8 +121,8 @@ TEST(CModelList, ScanWithoutMatchesKeepsThePreviousNames)
     ASSERT_EQ(list.getModelCount(), 1);
     EXPECT_EQ(list.getVersion("KX100", 0), "2");
 
-    TempFolder other;
-    other.touch({"KX7-1.xml"});
+    CModelTempFolder other;
+    touch(other, {"KX7-1.xml"});
     list.scan(other.path());
     list.buildModels();
     ASSERT_EQ(list.getModelCount(), 1);

@@ -1,0 +1,24 @@
+#include "app/IconFile.h"
+
+#include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+
+wxBitmap IconFile::load(const wxString& file, const wxSize& size)
+{
+    if (wxFileExists(file)) {
+        wxImage image(file, wxBITMAP_TYPE_PNG);
+        if (image.IsOk()) {
+            if (image.GetSize() != size) {
+                image.Rescale(size.x, size.y);
+            }
+            return wxBitmap(image);
+        }
+    }
+    wxBitmap blank(size.x, size.y);
+    wxMemoryDC dc(blank);
+    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+    dc.Clear();
+    dc.SelectObject(wxNullBitmap);
+    return blank;
+}

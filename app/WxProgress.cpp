@@ -1,0 +1,25 @@
+#include "app/WxProgress.h"
+
+#include "app/Text1252.h"
+
+#include <wx/progdlg.h>
+
+#include <algorithm>
+
+WxProgress::WxProgress(const std::string& title, const std::string& message, int maximum, bool withCancel)
+    : maximum(std::max(maximum, 2))
+{
+    long style = wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH;
+    if (withCancel) {
+        style |= wxPD_CAN_ABORT;
+    }
+    dialog = std::make_unique<wxProgressDialog>(toWx(title), toWx(message), this->maximum, nullptr, style);
+}
+
+WxProgress::~WxProgress() = default;
+
+bool WxProgress::update(int value, const std::string& message)
+{
+    const int shown = std::clamp(value, 0, highestValue());
+    return dialog->Update(shown, toWx(message));
+}

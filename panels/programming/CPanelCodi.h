@@ -1,0 +1,56 @@
+#pragma once
+// One programming code on the editing page: a description beside a value
+// field, or, for a bit-mask code, a titled box of eight check boxes. The
+// controls hold the user's edits until the page's commit pass writes them
+// into the code; the redraw pass puts the code's value back.
+
+#include <wx/panel.h>
+
+#include <vector>
+
+class CCodi;
+class wxBoxSizer;
+class wxCheckBox;
+class wxCommandEvent;
+class wxStaticText;
+class wxTextCtrl;
+
+class CPanelCodi : public wxPanel {
+public:
+    static const wxSize DefaultSize;
+
+    CPanelCodi(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+               const wxString& name = wxPanelNameStr);
+
+    // Binds the code (lent by its component) and builds the controls.
+    bool setCodi(CCodi* code);
+    CCodi* getCodi() const { return codi; }
+
+    // Controls := the code's value; false without a code or its controls.
+    bool showValues();
+    // The code := the controls; false without a code or its controls.
+    bool readValues();
+
+    wxTextCtrl* getTextControl() const { return text; }
+    wxStaticText* getLabel() const { return label; }
+    const std::vector<wxCheckBox*>& getCheckBoxes() const { return checkBoxes; }
+
+private:
+    void build();
+    void buildBitBox();
+    void buildTextRow();
+    // Byte 0 of the code's panel form (a bit mask's only byte); 0 when the
+    // value has no panel form.
+    unsigned char valueByte() const;
+    void onTextEnter(wxCommandEvent& event);
+
+    CCodi* codi = nullptr;
+    wxTextCtrl* text = nullptr;
+    wxStaticText* label = nullptr;
+    std::vector<wxCheckBox*> checkBoxes;
+    wxBoxSizer* sizer = nullptr;
+    wxBoxSizer* bitSizer = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,228 @@
+#include "tests/gui/GuiHarness.h"
+
+#include "app/Text1252.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/init.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int assertions = 0;
+
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ++assertions;
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+} // namespace
+
+int assertionCount()
+{
+    return assertions;
+}
+
+void flushEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxTheApp->Yield(true);
+    }
+}
+
+DialogScript::DialogScript()
+{
+    Register();
+}
+
+DialogScript::~DialogScript()
+{
+    Unregister();
+    EXPECT_EQ(pending(), 0u) << "expected dialogs were not shown";
+}
+
+DialogScript& DialogScript::press(int id)
+{
+    return any([id](wxDialog*) { return id; });
+}
+
+DialogScript& DialogScript::choose(const std::string& item)
+{
+    return any([item](wxDialog* dialog) {
+        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+        if (choice == nullptr) {
+            ADD_FAILURE() << "expected a choice dialog";
+            return static_cast<int>(wxID_CANCEL);
+        }
+        wxArrayString items;
+        // The dialog offers no item list accessor; find the item through its list box.
+        wxWindowList& children = choice->GetChildren();
+        for (wxWindow* child : children) {
+            if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                int index = list->FindString(toWx(item), true);
+                if (index == wxNOT_FOUND) {
+                    ADD_FAILURE() << "no choice \"" << item << "\"";
+                    return static_cast<int>(wxID_CANCEL);
+                }
+                choice->SetSelection(index);
+                return static_cast<int>(wxID_OK);
+            }
+        }
+        ADD_FAILURE() << "choice dialog without a list";
+        return static_cast<int>(wxID_CANCEL);
+    });
+}
+
+DialogScript& DialogScript::type(const std::string& text)
+{
+    return any([text](wxDialog* dialog) {
+        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+        if (entry == nullptr) {
+            ADD_FAILURE() << "expected a text prompt";
+            return static_cast<int>(wxID_CANCEL);
+        }
+        entry->SetValue(toWx(text));
+        return static_cast<int>(wxID_OK);
+    });
+}
+
+DialogScript& DialogScript::pickFile(const std::string& path)
+{
+    return any([path](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (files == nullptr) {
+            ADD_FAILURE() << "expected a file dialog";
+            return static_cast<int>(wxID_CANCEL);
+        }
+        files->SetPath(toWx(path));
+        return static_cast<int>(wxID_OK);
+    });
+}
+
+DialogScript& DialogScript::any(Answer answer)
+{
+    answers_.push_back(std::move(answer));
+    return *this;
+}
+
+std::vector<std::string> DialogScript::messages() const
+{
+    std::vector<std::string> result;
+    for (const SeenDialog& dialog : seen_) {
+        if (dialog.kind == "message") {
+            result.push_back(dialog.message);
+        }
+    }
+    return result;
+}
+
+int DialogScript::Enter(wxDialog* dialog)
+{
+    SeenDialog seen;
+    seen.kind = "dialog";
+    seen.title = toStd(dialog->GetTitle());
+    if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
+        seen.kind = "message";
+        seen.message = toStd(message->GetMessage());
+        seen.style = message->GetMessageDialogStyle();
+    } else if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
+        seen.kind = "choice";
+        for (wxWindow* child : choice->GetChildren()) {
+            if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                for (unsigned i = 0; i < list->GetCount(); ++i) {
+                    seen.choices.push_back(toStd(list->GetString(i)));
+                }
+            }
+        }
+    } else if (dynamic_cast<wxTextEntryDialog*>(dialog) != nullptr) {
+        seen.kind = "text";
+    } else if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+        seen.kind = "file";
+        seen.message = toStd(files->GetMessage());
+        seen.style = files->GetWindowStyle();
+    }
+    seen_.push_back(seen);
+    if (next_ >= answers_.size()) {
+        ADD_FAILURE() << "unexpected " << seen.kind << " dialog \"" << seen.title << "\": " << seen.message;
+        return wxID_CANCEL;
+    }
+    return answers_[next_++](dialog);
+}
+
+void DialogScript::Exit(wxDialog*)
+{
+}
+
+ProgramFolder::ProgramFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "kestrin-gui-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    path_ = mkdtemp(buffer.data());
+    const fs::path data = KESTRIN_DATA;
+    fs::create_directory_symlink(data / "icons", fs::path(path_) / "icons");
+    fs::create_directory_symlink(data / "models", fs::path(path_) / "models");
+    fs::copy_file(data / "config.xml", fs::path(path_) / "config.xml");
+    previous_ = fs::current_path().string();
+    fs::current_path(path_);
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void ProgramFolder::writeFile(const std::string& name, const std::string& contents) const
+{
+    std::ofstream out(file(name), std::ios::binary);
+    out << contents;
+}
+
+std::string ProgramFolder::readFile(const std::string& name) const
+{
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(failOnAssert);
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

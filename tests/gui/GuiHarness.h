@@ -1,0 +1,83 @@
+#pragma once
+// Runs the real windows without the toolkit's main loop: the application is
+// started once for the whole test program, toolkit assertions become test
+// failures, and modal dialogs are answered from a script instead of waiting
+// for a user.
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a scripted dialog looked like when it came up.
+struct SeenDialog {
+    std::string kind;     // "message", "choice", "text", "file", "dialog"
+    std::string title;
+    std::string message;
+    std::vector<std::string> choices;   // the items of a single-choice dialog
+    long style = 0;
+};
+
+// Answers the modal dialogs of one test in the order they are expected. A
+// dialog nobody expected is a failure and is cancelled, so the test never
+// blocks on a real dialog.
+class DialogScript : public wxModalDialogHook {
+public:
+    using Answer = std::function<int(wxDialog*)>;
+
+    DialogScript();
+    ~DialogScript() override;
+
+    // Message boxes and questions: the button pressed (wxID_YES, wxID_NO,
+    // wxID_CANCEL, wxID_OK).
+    DialogScript& press(int id);
+    // Single-choice dialogs: the item chosen by its text, or Cancel.
+    DialogScript& choose(const std::string& item);
+    // Text prompts: the text typed, then OK.
+    DialogScript& type(const std::string& text);
+    // File dialogs: the path chosen, then OK.
+    DialogScript& pickFile(const std::string& path);
+    DialogScript& any(Answer answer);
+
+    // Every dialog seen so far, in order.
+    const std::vector<SeenDialog>& seen() const { return seen_; }
+    // Messages of the message boxes seen.
+    std::vector<std::string> messages() const;
+    // Expectations left unanswered.
+    size_t pending() const { return answers_.size() - next_; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    std::vector<Answer> answers_;
+    size_t next_ = 0;
+    std::vector<SeenDialog> seen_;
+};
+
+// A fresh program folder for one test: icons and models of data/ linked in,
+// the default config.xml copied, and made the working directory while the
+// object lives.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void writeFile(const std::string& name, const std::string& contents) const;
+    std::string readFile(const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Lets the toolkit handle what is waiting (layout, pending deletions).
+void flushEvents();
+
+// Counts toolkit assertions (each one is also reported as a failure).
+int assertionCount();
