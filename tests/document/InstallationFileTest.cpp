@@ -1,0 +1,406 @@
+#include "document/InstallationFile.h"
+
+#include "document/CInstalacio.h"
+#include "tests/document/SampleSites.h"
+#include "model/XmlParser.h"
+#include "platform/ILogSink.h"
+#include "tests/document/TempDir.h"
+
+#include <gtest/gtest.h>
+
+TEST(InstallationFile, WritesEveryElementInItsPlace)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio site;
+    buildTinySite(site);
+    std::string text;
+    EXPECT_TRUE(InstallationFile::installationToXml(site, text));
+    EXPECT_EQ(TempDir::read(documentFixtures() + "/tiny.qvi"), text);
+}
+
+TEST(InstallationFile, ReadsBackTheFileItWrote)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio site;
+    std::string error;
+    ASSERT_TRUE(InstallationFile::load(site, "tiny.qvi", nullptr, error)) << error;
+
+    EXPECT_EQ("Shop <north> & co", site.getDades().getNomInstal());
+    EXPECT_EQ("Caf\xe9 \"Sol\"", site.getDades().getNomClient());
+    EXPECT_TRUE(site.getDades().getCallback());
+    EXPECT_EQ(9000, site.getDades().getIpCraLnkPort());
+    CModel& panel = site.getMainComponent();
+    EXPECT_EQ("0", panel.getComponentId());
+    EXPECT_EQ("4321", panel.findCode("000")->getValue());
+    EXPECT_EQ("A<B & \"C\" \xe9     ", panel.findCode("nom")->getValue());
+    EXPECT_EQ("9", panel.findCode("")->getValue());
+    EXPECT_EQ("005", panel.findFlashGroup("taula")->getColumnText(0, 0));
+    EXPECT_EQ("1234", panel.findFlashGroup("taula")->getColumnText(0, 1));
+    EXPECT_EQ("/home/i/p<1>.htm", panel.findFlashGroup("fitxers")->findFile("pagina")->getFileName());
+    CEstat& state = panel.getState();
+    EXPECT_TRUE(state.isZoneDetected(1));
+    EXPECT_FALSE(state.isZoneDetected(0));
+    EXPECT_TRUE(state.isZoneAlarm(3));
+    EXPECT_EQ(5, state.getAreaState());
+    EXPECT_EQ(0x80, state.getPanelStatus());
+    EXPECT_EQ(12, state.getEventPointer());
+    EXPECT_EQ("/maps/ground & floor.gif", state.getGrafic().getMapFile(0));
+    ASSERT_EQ(1, state.getGrafic().getElementCount());
+    const CMapElement* element = state.getGrafic().getElement(0);
+    EXPECT_EQ(4, element->getType());
+    EXPECT_EQ(20, element->getPosY());
+    EXPECT_EQ(-1, element->getOutput());
+    CEvents& events = panel.getEvents();
+    EXPECT_EQ(3, events.getReadPointer());
+    ASSERT_EQ(2, events.getCount());
+    EXPECT_EQ("1130", events.getEvent(0)->getContactId());
+    EXPECT_EQ(0, events.getEvent(1)->getRecordFormat());
+    EXPECT_EQ("4321", events.getEvent(1)->getAccount());
+    EXPECT_EQ(5, events.getEvent(1)->getNumber());
+
+    // The reader marks what it filled; the caller clears the flags after opening.
+    EXPECT_TRUE(site.isModified());
+    EXPECT_EQ("", site.getPath());
+
+    std::string again;
+    InstallationFile::installationToXml(site, again);
+    EXPECT_EQ(TempDir::read("tiny.qvi"), again);
+}
+
+// Write, read, write: the same bytes, for both sample models with every
+// section, every event layout and values that need escaping.
+TEST(InstallationFile, ASavedSiteReopensToTheSameFile)
+{
+    WorkingFolder folder(dataFolder());
+    TempDir dir;
+    CInstalacio site;
+    buildFullSite(site);
+    site.setPath(dir.path("site.qvi"));
+    std::string error;
+    ASSERT_TRUE(InstallationFile::save(site, error)) << error;
+    EXPECT_FALSE(site.isModified());
+    const std::string first = TempDir::read(site.getPath());
+
+    CInstalacio reopened;
+    ASSERT_TRUE(InstallationFile::load(reopened, site.getPath(), nullptr, error)) << error;
+    std::string second;
+    InstallationFile::installationToXml(reopened, second);
+    EXPECT_EQ(first, second);
+
+    EXPECT_EQ("Fran\xe7ois \"Fran\" O'Neil", reopened.getDades().getNomClient());
+    EXPECT_EQ(-1, reopened.getDades().getIpGprsPort());
+    ASSERT_EQ(1, reopened.getComponentCount());
+    EXPECT_EQ("1A", reopened.getComponent(0)->getBusDir());
+    EXPECT_EQ("Panel & <main>", reopened.getComponent(0)->getDescr());
+    CModel& panel = reopened.getMainComponent();
+    EXPECT_EQ("Ann & <Bob>", panel.findFlashGroup("agenda")->getColumnText(0, 0).substr(0, 11));
+    EXPECT_EQ("/srv/web \"v2\" & <test>.rom", panel.findFlashGroup("web")->findFile("rom")->getFileName());
+    EXPECT_EQ(9, panel.getState().getGrafic().getElementCount());
+    CEvents& events = panel.getEvents();
+    ASSERT_EQ(5, events.getCount());
+    EXPECT_TRUE(events.getEvent(3)->isPhoneCall());
+    EXPECT_EQ(site.getMainComponent().getEvents().getEvent(3)->getPhoneCallText(),
+              events.getEvent(3)->getPhoneCallText());
+    // Stored events keep the subscriber, line and number they came with.
+    for (int i = 0; i < 5; ++i) {
+        const CEvent* before = site.getMainComponent().getEvents().getEvent(i);
+        const CEvent* after = events.getEvent(i);
+        EXPECT_EQ(before->getAccount(), after->getAccount()) << i;
+        EXPECT_EQ(before->getLine(), after->getLine()) << i;
+        EXPECT_EQ(before->getNumber(), after->getNumber()) << i;
+        EXPECT_EQ(before->getTime(), after->getTime()) << i;
+        EXPECT_EQ(before->getContactId(), after->getContactId()) << i;
+    }
+}
+
+namespace {
+
+// The start of a file with the tiny panel; tests append the rest.
+const std::string TinyStart = "<instalacio>\n\t<component id=\"0\" model=\"TINY\" versio=\"1\">\n";
+const std::string Busdir = "\t\t<busdir>1</busdir>\n";
+const std::string TinyEnd = "\t</component>\n</instalacio>\n";
+
+struct Opened {
+    bool ok;
+    std::string error;
+};
+
+Opened openText(CInstalacio& site, const std::string& text, ILogSink* trace = nullptr)
+{
+    TempDir dir;
+    TempDir::write(dir.path("site.qvi"), text);
+    Opened result;
+    result.ok = InstallationFile::load(site, dir.path("site.qvi"), trace, result.error);
+    return result;
+}
+
+class StringSink : public ILogSink {
+public:
+    void append(const std::string& t) override { text += t; }
+    size_t length() const override { return text.size(); }
+    void removeFront(size_t count) override { text.erase(0, count); }
+    std::string text;
+};
+
+} // namespace
+
+TEST(InstallationFile, ClientFlagsAreYesOnlyInLowerCase)
+{
+    CInstalacio site;
+    ASSERT_TRUE(openText(site, "<instalacio>\n\t<dades>\n\t\t<callback>YES</callback>\n"
+                               "\t\t<especial>yes</especial>\n\t\t<baudrate>x</baudrate>\n\t</dades>\n</instalacio>\n")
+                    .ok);
+    EXPECT_FALSE(site.getDades().getCallback());
+    EXPECT_TRUE(site.getDades().getEspecial());
+    EXPECT_EQ(0, site.getDades().getBaudrate());
+}
+
+TEST(InstallationFile, StateBitsAreReadCharacterByCharacter)
+{
+    WorkingFolder folder(documentFixtures());
+    struct Case {
+        const char* areast;
+        int byte;
+    } cases[] = {{"101", 5}, {"1111111111", 255}, {"", 0}, {"00000001", 128}, {"1x1", 5}};
+    for (const Case& c : cases) {
+        CInstalacio site;
+        ASSERT_TRUE(openText(site, TinyStart + "\t\t<estat>\n\t\t\t<areast>" + c.areast + "</areast>\n\t\t\t<stpanel>"
+                                       + c.areast + "</stpanel>\n\t\t\t<estat2></estat2>\n\t\t</estat>\n" + TinyEnd)
+                        .ok);
+        EXPECT_EQ(c.byte, site.getMainComponent().getState().getAreaState()) << c.areast;
+        EXPECT_EQ(c.byte, site.getMainComponent().getState().getPanelStatus()) << c.areast;
+    }
+
+    // Zone bitmaps are only ever set: a second leaf adds to the first.
+    CInstalacio site;
+    ASSERT_TRUE(openText(site, TinyStart + "\t\t<estat>\n\t\t\t<detectz>1000</detectz>\n\t\t\t<detectz>0101111</detectz>\n"
+                                   "\t\t\t<ppe>abc</ppe>\n\t\t\t<grafic>\n\t\t\t</grafic>\n\t\t</estat>\n" + TinyEnd)
+                    .ok);
+    const CEstat& state = site.getMainComponent().getState();
+    EXPECT_TRUE(state.isZoneDetected(0));
+    EXPECT_TRUE(state.isZoneDetected(1));
+    EXPECT_FALSE(state.isZoneDetected(2));
+    EXPECT_TRUE(state.isZoneDetected(3));
+    EXPECT_EQ(4, state.getZoneCount());
+    EXPECT_EQ(0, state.getEventPointer());
+}
+
+// Hand-edited files: what the reader does not know, or finds out of place,
+// is passed over and the rest is read.
+TEST(InstallationFile, SkipsWhatItDoesNotKnow)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio site;
+    const std::string text = TinyStart
+        + "\t\t<busdir>7F</busdir>\n"
+          "\t\t<codi id=\"nope\">\n\t\t\t<val>1</val>\n\t\t</codi>\n"
+          "\t\t<codi id=\"000\">\n\t\t\t<val>5555</val>\n\t\t</codi>\n"
+          "\t\t<descr>too late</descr>\n"
+          "\t\t<grup-flash id=\"nope\">\n\t\t\t<element><col>9</col></element>\n"
+          "\t\t\t<fitxer id=\"pagina\">\n\t\t\t\t<nom>lost</nom>\n\t\t\t</fitxer>\n\t\t</grup-flash>\n"
+          "\t\t<grup-flash id=\"taula\">\t\t</grup-flash>\n"
+          "\t\t<grup-flash id=\"taula\">\n\t\t\t<element><col>7</col><col>1111</col><col>9</col></element>\n"
+          "\t\t\t<element><col>8</col></element>\n\t\t\t<element><col>6</col></element>\n\t\t</grup-flash>\n"
+          "\t\t<grup-flash id=\"fitxers\">\n\t\t\t<fitxer id=\"nope\">\n\t\t\t\t<nom>lost</nom>\n\t\t\t</fitxer>\n"
+          "\t\t</grup-flash>\n"
+          "\t\t<unknown>\n\t\t\t<val>1</val>\n\t\t</unknown>\n"
+          "\t\t<events>\n\t\t\t<event ord=\"7\">\n\t\t\t\t<contactid>1130</contactid>\n\t\t\t</event>\n"
+          "\t\t\t<event ord=\"2\">\n\t\t\t\t<contactid>3401</contactid>\n\t\t\t</event>\n\t\t</events>\n"
+        + TinyEnd;
+    Opened opened = openText(site, text);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    CModel& panel = site.getMainComponent();
+    EXPECT_EQ("7F", panel.getBusDir());
+    EXPECT_EQ("5555", panel.findCode("000")->getValue());
+    EXPECT_EQ("Tiny test panel", panel.getDescr());
+    CFlashGrup* table = panel.findFlashGroup("taula");
+    EXPECT_EQ("007", table->getColumnText(0, 0));
+    EXPECT_EQ("1111", table->getColumnText(0, 1));
+    EXPECT_EQ("008", table->getColumnText(1, 0));
+    EXPECT_EQ("", panel.findFlashGroup("fitxers")->findFile("pagina")->getFileName());
+    ASSERT_EQ(2, panel.getEvents().getCount());
+    EXPECT_EQ("1130", panel.getEvents().getEvent(0)->getContactId());
+    EXPECT_EQ("3401", panel.getEvents().getEvent(1)->getContactId());
+}
+
+TEST(InstallationFile, DecodesReferencesAndKeepsAStrayAmpersand)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio site;
+    ASSERT_TRUE(openText(site, "<instalacio>\n\t<dades>\n\t\t<nomclient>AT&T &amp; &#233;&#x41;&lt;&quot;&apos;&nbsp;</nomclient>\n"
+                               "\t</dades>\n\t<component id=\"&#48;\" model=\"TINY\" versio=\"1\">\n"
+                               "\t\t<codi id=\"n&#111;m\">\n\t\t\t<val>&lt;x&gt;</val>\n\t\t</codi>\n" + TinyEnd)
+                    .ok);
+    EXPECT_EQ("AT&T & \xe9\x41<\"'&nbsp;", site.getDades().getNomClient());
+    EXPECT_EQ("0", site.getMainComponent().getComponentId());
+    EXPECT_EQ("<x>", site.getMainComponent().findCode("nom")->getValue().substr(0, 3));
+}
+
+TEST(InstallationFile, AComponentOtherThanTheMainPanelBecomesAFurtherComponent)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio site;
+    ASSERT_TRUE(openText(site, "<instalacio>\n\t<component id=\"20\" model=\"TINY\" versio=\"1\">\n"
+                               "\t\t<busdir>20</busdir>\n" + TinyEnd).ok);
+    EXPECT_EQ("", site.getMainComponent().getModelId());
+    ASSERT_EQ(1, site.getComponentCount());
+    EXPECT_EQ("20", site.getComponent(0)->getComponentId());
+    EXPECT_EQ("20", site.getComponent(0)->getBusDir());
+
+    // A main panel without a model is left out of the file, which therefore
+    // opens again as it was saved.
+    std::string text;
+    InstallationFile::installationToXml(site, text);
+    EXPECT_EQ(std::string::npos, text.find("<component >"));
+    CInstalacio again;
+    ASSERT_TRUE(openText(again, text).ok);
+    ASSERT_EQ(1, again.getComponentCount());
+    EXPECT_EQ("20", again.getComponent(0)->getBusDir());
+}
+
+TEST(InstallationFile, ASecondMainPanelReplacesTheFirst)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio reference;
+    ASSERT_TRUE(reference.setMainComponent("0", "TINY", "1", "0"));
+    CInstalacio site;
+    ASSERT_TRUE(openText(site, TinyStart + "\t\t<codi id=\"000\">\n\t\t\t<val>1111</val>\n\t\t</codi>\n"
+                                   "\t\t<events>\n\t\t\t<event ord=\"0\">\n\t\t\t\t<contactid>1130</contactid>\n"
+                                   "\t\t\t</event>\n\t\t</events>\n\t</component>\n"
+                                   "\t<component id=\"0\" model=\"TINY\" versio=\"1\">\n"
+                                   "\t\t<codi id=\"nom\">\n\t\t\t<val>B</val>\n\t\t</codi>\n" + TinyEnd)
+                    .ok);
+    CModel& panel = site.getMainComponent();
+    EXPECT_EQ(reference.getMainComponent().getCodeCount(), panel.getCodeCount());
+    EXPECT_EQ(reference.getMainComponent().getFlashGroupCount(), panel.getFlashGroupCount());
+    EXPECT_EQ("1234", panel.findCode("000")->getValue());
+    EXPECT_EQ('B', panel.findCode("nom")->getValue()[0]);
+    EXPECT_EQ(0, panel.getEvents().getCount());
+    EXPECT_EQ(0, site.getComponentCount());
+}
+
+TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
+{
+    WorkingFolder folder(documentFixtures());
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "Incorrect XML format"},
+        {"<instalacio>\n\t<dades>\n</instalacio>\n", "Incorrect XML format"},
+        {"<?xml version=\"1.0\"?>\n" + TinyStart + TinyEnd, "Incorrect XML format"},
+        {"<instalacio>\n\t<component id=\"0\" versio=\"1\">\n" + Busdir + TinyEnd, "Can not determine model"},
+        {"<instalacio>\n\t<component id=\"0\" model=\"TINY\">\n" + Busdir + TinyEnd, "Can not determine version"},
+        {"<instalacio>\n\t<component id=\"0\">\n" + Busdir + TinyEnd, "Can not determine version"},
+        {"<instalacio>\n\t<component id=\"3\" model=\"NOPE\" versio=\"9\">\n" + Busdir + TinyEnd, "Can not create model: NOPE-9"},
+        {TinyStart + "\t\t<busdir>1</busdir>\n\t</component>\n\t<component id=\"0\" model=\"TINY\" versio=\"2\">\n"
+             + Busdir + TinyEnd,
+         "Can not create model: TINY-2"},
+    };
+    for (const Case& c : cases) {
+        CInstalacio site;
+        site.setPath("kept.qvi");
+        Opened opened = openText(site, c.text);
+        EXPECT_FALSE(opened.ok) << c.text;
+        EXPECT_EQ(c.error, opened.error) << c.text;
+        EXPECT_EQ(0, site.getComponentCount()) << c.text;
+        EXPECT_EQ("", site.getMainComponent().getModelId()) << c.text;
+        EXPECT_EQ(0, site.getMainComponent().getCodeCount()) << c.text;
+        EXPECT_TRUE(site.isOk()) << c.text;
+        EXPECT_FALSE(site.isModified()) << c.text;
+    }
+
+    CInstalacio site;
+    std::string error;
+    EXPECT_FALSE(InstallationFile::load(site, "missing.qvi", nullptr, error));
+    EXPECT_EQ("I couldn't open file for read: \nmissing.qvi", error);
+}
+
+// The reader itself (before the caller clears the installation) never keeps
+// a component whose model could not be built.
+TEST(InstallationFile, AComponentThatCannotBeBuiltIsNotKept)
+{
+    WorkingFolder folder(documentFixtures());
+    const std::string texts[] = {
+        TinyStart + Busdir + "\t</component>\n\t<component id=\"5\" model=\"NOPE\" versio=\"1\">\n" + Busdir + TinyEnd,
+        TinyStart + Busdir + "\t</component>\n\t<component id=\"5\" model=\"TINY\">\n" + Busdir + TinyEnd,
+    };
+    for (const std::string& text : texts) {
+        CInstalacio site;
+        XmlParser parser;
+        parser.setNotify(&site);
+        ASSERT_TRUE(parser.parse(text, 0, static_cast<int>(text.size()) - 1));
+        EXPECT_FALSE(site.isOk());
+        EXPECT_EQ(0, site.getComponentCount());
+        EXPECT_EQ("TINY", site.getMainComponent().getModelId());
+    }
+}
+
+TEST(InstallationFile, TracesEveryElementIncludingThoseAfterAFailure)
+{
+    WorkingFolder folder(documentFixtures());
+    CInstalacio site;
+    StringSink trace;
+    openText(site, "<instalacio>\n\t<component id=\"1\" model=\"NOPE\" versio=\"1\">\n\t\t<busdir>&amp;</busdir>\n"
+                   + TinyEnd, &trace);
+    EXPECT_EQ("foundNode: instalacio atr: \n"
+              "foundNode: component atr: id=\"1\" model=\"NOPE\" versio=\"1\"\n"
+              "foundElement: busdir atr:  val: &amp;\n",
+              trace.text);
+}
+
+TEST(InstallationFile, ComponentStartTagsCarryOnlyTheKnownParts)
+{
+    struct Case {
+        const char* id;
+        const char* model;
+        const char* version;
+        const char* line;
+    } cases[] = {
+        {"0", "KX100", "2", "\t<component id=\"0\" model=\"KX100\" versio=\"2\">\n"},
+        {"0", "KX100", "", "\t<component id=\"0\" model=\"KX100\" >\n"},
+        {"", "", "", "\t<component >\n"},
+        {"", "KX100", "2", "\t<component model=\"KX100\" versio=\"2\">\n"},
+        {"a\"b", "<&>", "", "\t<component id=\"a&quot;b\" model=\"&lt;&amp;&gt;\" >\n"},
+    };
+    for (const Case& c : cases) {
+        CModel component;
+        component.setComponentId(c.id);
+        component.setModelId(c.model);
+        component.setVersion(c.version);
+        std::string text = "stale";
+        EXPECT_TRUE(InstallationFile::componentToXml(component, text));
+        EXPECT_EQ(c.line, text.substr(0, text.find('\n') + 1));
+        EXPECT_EQ("\t</component>\n", text.substr(text.size() - 14));
+    }
+}
+
+TEST(InstallationFile, AFailedSaveKeepsTheOldFileAndTheModifiedState)
+{
+    WorkingFolder folder(documentFixtures());
+    TempDir dir;
+    CInstalacio site;
+    buildTinySite(site);
+    TempDir::write(dir.path("file"), "a file, not a folder");
+    std::string error;
+
+    site.setPath(dir.path("file/site.qvi"));
+    EXPECT_FALSE(InstallationFile::save(site, error));
+    EXPECT_EQ("I couldn't open file for write: \n" + site.getPath(), error);
+    EXPECT_TRUE(site.isModified());
+
+    site.setPath(dir.path("site.qvi"));
+    TempDir::write(site.getPath(), "previous");
+    {
+        FileSizeLimit limit;
+        EXPECT_FALSE(InstallationFile::save(site, error));
+    }
+    EXPECT_EQ("I couldn't write file: \n" + site.getPath(), error);
+    EXPECT_EQ("previous", TempDir::read(site.getPath()));
+    EXPECT_TRUE(site.isModified());
+    EXPECT_EQ(2u, dir.entryCount());
+
+    site.setPath("/dev/full");
+    EXPECT_FALSE(InstallationFile::save(site, error));
+    EXPECT_TRUE(site.isModified());
+}
