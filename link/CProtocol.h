@@ -148,7 +148,7 @@ private:
     bool takeReply(unsigned char address, bool remove);
     void queueFrame(const unsigned char* frame, int length);
     bool checkAbort();
-    void removeQueued(int index);
+    void removeReplyFromQueue();
 
     void handleFrame(const unsigned char* frame, int length);
     void sendAckOrNak(unsigned char start, unsigned char frameSource);

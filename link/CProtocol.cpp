@@ -1,0 +1,448 @@
+#include "link/CProtocol.h"
+
+#include "link/CLink.h"
+#include "link/CLog.h"
+#include "link/ProtocolCodes.h"
+#include "platform/IClock.h"
+#include "platform/IEventPump.h"
+#include "platform/IProgress.h"
+#include "platform/ITimer.h"
+#include "platform/SystemClock.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// After a good data frame the panel needs a moment before our ACK.
+constexpr int PauseBeforeAck = 10;
+constexpr int PauseAfterReply = 100;
+constexpr int BroadcastSpacing = 500;
+constexpr int NakPauseModem = 50;
+constexpr int NakPause = 20;
+
+bool isBroadcast(unsigned char destinationByte)
+{
+    return (destinationByte & StationAddress::Broadcast) != 0;
+}
+
+}  // namespace
+
+CProtocol::CProtocol() : clock_(&SystemClock::instance()) {}
+
+CProtocol::~CProtocol()
+{
+    if (started_ && link_)
+        link_->disconnect();
+    if (linkTimer_)
+        linkTimer_->stop();
+    if (pollTimer_)
+        pollTimer_->stop();
+    queue_.clear();
+}
+
+void CProtocol::setTimers(ITimer* linkTimer, ITimer* pollTimer)
+{
+    linkTimer_ = linkTimer;
+    pollTimer_ = pollTimer;
+}
+
+void CProtocol::setProgress(IProgress* progress, int* counter)
+{
+    progress_ = progress;
+    progressCounter_ = counter;
+}
+
+void CProtocol::setClock(IClock* clock)
+{
+    clock_ = clock ? clock : &SystemClock::instance();
+}
+
+void CProtocol::crc16(const unsigned char* data, int count, unsigned char* out)
+{
+    uint16_t crc = Frame::crc16(data, count);
+    out[0] = static_cast<unsigned char>(crc >> 8);
+    out[1] = static_cast<unsigned char>(crc & 0xFF);
+}
+
+void CProtocol::start(unsigned char ownAddress)
+{
+    if (linkTimer_)
+        linkTimer_->start(LinkTimerPeriod);
+    if (pollTimer_)
+        pollTimer_->start(PollTimerPeriod);
+    started_ = true;
+    transmitLength_ = 0;
+    replyLength_ = 0;
+    sequenceBit_ = 0;
+    assembler_.reset();
+    idleSilence_ = 0;
+    lastDataQueued_.clear();
+    if (ownAddress != AddressByLinkType) {
+        ownAddress_ = ownAddress;
+        return;
+    }
+    switch (link_ ? link_->getType() : 0) {
+    case ConnectionType::Local: ownAddress_ = StationAddress::OwnLocal; break;
+    case ConnectionType::Modem: ownAddress_ = StationAddress::OwnModem; break;
+    case ConnectionType::CSD:
+    case ConnectionType::TCPIP:
+    case ConnectionType::GPRS: ownAddress_ = StationAddress::OwnDataCall; break;
+    case ConnectionType::CRALINK: ownAddress_ = StationAddress::OwnCraLink; break;
+    default: break;
+    }
+}
+
+void CProtocol::stop()
+{
+    if (linkTimer_)
+        linkTimer_->stop();
+    if (pollTimer_)
+        pollTimer_->stop();
+    clearQueue();
+    started_ = false;
+    transmitLength_ = 0;
+    replyLength_ = 0;
+    assembler_.reset();
+}
+
+void CProtocol::clearQueue()
+{
+    queue_.clear();
+}
+
+int CProtocol::pollStep() const
+{
+    int step = link_ ? link_->getPollStep() : 20;
+    return step > 0 ? step : 20;
+}
+
+void CProtocol::sleep(int milliseconds)
+{
+    clock_->sleep(milliseconds);
+}
+
+void CProtocol::logFrame(char marker, const unsigned char* frame, int length)
+{
+    if (!log_)
+        return;
+    log_->writeChar(marker);
+    log_->writeHex(frame, length);
+}
+
+// ---------------------------------------------------------------- receiving
+
+void CProtocol::poll(int elapsedMs)
+{
+    if (!started_ || !link_ || polling_)
+        return;
+    polling_ = true;
+    unsigned char bytes[Frame::BufferSize];
+    int count = link_->receive(bytes, Frame::BufferSize);
+    if (count < 0) {
+        connectionLost();
+    } else if (count == 0) {
+        if (assembler_.inFrame()) {
+            assembler_.silence(elapsedMs);
+        } else {
+            idleSilence_ += elapsedMs;
+            if (idleSilence_ > IdleSilenceLimit) {
+                clearQueue();
+                replyLength_ = 0;
+                idleSilence_ = 0;
+            }
+        }
+    } else {
+        for (int i = 0; i < count && started_; ++i) {
+            if (assembler_.push(bytes[i]))
+                handleFrame(assembler_.frame(), assembler_.length());
+        }
+        idleSilence_ = 0;
+    }
+    polling_ = false;
+}
+
+void CProtocol::connectionLost()
+{
+    lastError_ = "Connection lost";
+    if (linkTimer_)
+        linkTimer_->stop();
+    if (pollTimer_)
+        pollTimer_->stop();
+    clearQueue();
+    transmitLength_ = 0;
+    replyLength_ = 0;
+    started_ = false;
+    assembler_.reset();
+}
+
+void CProtocol::handleFrame(const unsigned char* received, int length)
+{
+    // The assembler's buffer is reused by the next byte: work on a copy.
+    unsigned char frame[Frame::BufferSize];
+    std::memcpy(frame, received, length);
+
+    unsigned char to = frame[1] & StationAddress::Mask;
+    if (to != ownAddress_ && to != StationAddress::Broadcast) {
+        logFrame('?', frame, length);
+        return;
+    }
+    unsigned char from = frame[2] & StationAddress::Mask;
+    if (!Frame::crcMatches(frame, length)) {
+        logFrame('c', frame, length);
+        sendAckOrNak(FrameStart::Nak, from);
+        return;
+    }
+
+    bool data = Frame::isDataStart(frame[0]);
+    // A repeat of the data frame queued last means the panel missed our ACK:
+    // it is answered again below, but handing it out twice would shift every
+    // later byte of a block, flash or event read.
+    bool duplicate = data && frame[0] == FrameStart::Repeat &&
+                     static_cast<int>(lastDataQueued_.size()) == length &&
+                     std::equal(frame + 1, frame + length - 2, lastDataQueued_.begin() + 1);
+    if (!duplicate)
+        queueFrame(frame, length);
+    if (data)
+        lastDataQueued_.assign(frame, frame + length);
+    logFrame('<', frame, length);
+
+    if (!data) {
+        if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast)
+            sequenceBit_ ^= 1;
+        return;
+    }
+
+    sleep(PauseBeforeAck);
+    if (to == StationAddress::Broadcast) {
+        if (from == 0)
+            sendAckOrNak(FrameStart::Ack, from);
+        return;
+    }
+    if (frame[0] == FrameStart::Fresh)
+        sequenceBit_ = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
+    sendAckOrNak(FrameStart::Ack, from);
+    sequenceBit_ ^= 1;
+}
+
+void CProtocol::sendAckOrNak(unsigned char start, unsigned char frameSource)
+{
+    unsigned char frame[Frame::AckLength];
+    frame[0] = start;
+    frame[1] = static_cast<unsigned char>((frameSource & StationAddress::Mask) |
+                                          (sequenceBit_ ? StationAddress::SequenceBit : 0));
+    frame[2] = ownAddress_;
+    Frame::sealCrc(frame, Frame::AckLength);
+    if (!link_->send(frame, Frame::AckLength)) {
+        lastError_ = "Error sending data";
+        return;
+    }
+    logFrame('>', frame, Frame::AckLength);
+}
+
+void CProtocol::queueFrame(const unsigned char* frame, int length)
+{
+    queue_.emplace_back(frame, frame + length);
+    while (static_cast<int>(queue_.size()) > QueueLimit)
+        queue_.pop_front();
+}
+
+// ----------------------------------------------------------------- matching
+
+bool CProtocol::takeReply(unsigned char address, bool remove)
+{
+    replyLength_ = 0;
+    unsigned char wanted = address & StationAddress::Mask;
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        const std::vector<unsigned char>& frame = queue_[i];
+        bool take = false;
+        if (Frame::isAckOrNak(frame[0])) {
+            unsigned char from = frame[2] & StationAddress::Mask;
+            take = from == wanted || from == 0;
+        } else {
+            // While a frame without source flag is being sent, the panel's
+            // fresh data frame stands for its acknowledgement; it stays queued
+            // for the reply wait.
+            if ((transmit_[2] & StationAddress::SourceFlag) == 0 && frame[0] == FrameStart::Fresh && sending_) {
+                sending_ = false;
+                return true;
+            }
+            int command = frame[3];
+            take = command == awaited_[0] || command == awaited_[1] || command == awaited_[2];
+        }
+        if (take) {
+            std::copy(frame.begin(), frame.end(), reply_.begin());
+            replyLength_ = static_cast<int>(frame.size());
+            if (remove)
+                queue_.erase(queue_.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the current reply, found without removal, out of the queue: the
+// first queued frame equal to it is the one the search found.
+void CProtocol::removeReplyFromQueue()
+{
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (static_cast<int>(it->size()) == replyLength_ && std::equal(it->begin(), it->end(), reply_.begin())) {
+            queue_.erase(it);
+            return;
+        }
+    }
+}
+
+bool CProtocol::checkAbort()
+{
+    if (progress_ && progressCounter_) {
+        if (!progress_->update(*progressCounter_, std::string())) {
+            lastError_ = "Aborted by user";
+            return true;
+        }
+        return false;
+    }
+    if (pump_)
+        pump_->yield();
+    return false;
+}
+
+// ------------------------------------------------------------------ sending
+
+bool CProtocol::send()
+{
+    timedOut_ = false;
+    if (transmitLength_ == 0) {
+        lastError_ = "Nothing to send";
+        return false;
+    }
+    if (!started_ || !link_) {
+        lastError_ = "Not connected";
+        return false;
+    }
+
+    bool broadcast = isBroadcast(transmit_[1]);
+    bool success = false;
+    bool sentOnce = false;
+    int step = pollStep();
+    int ackSlices = link_->getAckTimeout() / step;
+    int length = transmitLength_;
+
+    for (int transmission = 0; transmission < Transmissions && !success; ++transmission) {
+        if (!link_->send(transmit_.data(), length)) {
+            lastError_ = link_->getLastError();
+            sending_ = false;
+            return broadcast && sentOnce;
+        }
+        sentOnce = true;
+        logFrame('>', transmit_.data(), length);
+        transmit_[0] = FrameStart::Repeat;
+        Frame::sealCrc(transmit_.data(), length);
+        sending_ = true;
+
+        if (broadcast) {
+            sleep(BroadcastSpacing);
+            continue;
+        }
+
+        bool found = takeReply(destination_, false);
+        for (int slice = 1; !found; ++slice) {
+            if (pump_)
+                pump_->yield();
+            if (checkAbort()) {
+                sending_ = false;
+                return false;
+            }
+            sleep(step);
+            poll(step);
+            // The line is gone: no transmission can be acknowledged now.
+            if (!started_) {
+                sending_ = false;
+                return false;
+            }
+            if (slice > ackSlices)
+                break;
+            found = takeReply(destination_, false);
+        }
+        if (!found)
+            continue;
+        if (replyLength_ > 0 && reply_[0] == FrameStart::Nak) {
+            if (link_->getType() == ConnectionType::Modem)
+                sleep(NakPauseModem);
+            sleep(NakPause);
+            removeReplyFromQueue();
+            replyLength_ = 0;
+            continue;
+        }
+        success = true;
+    }
+
+    sending_ = false;
+    if (broadcast)
+        return true;
+    if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
+        removeReplyFromQueue();
+        replyLength_ = 0;
+    } else if ((transmit_[2] & StationAddress::SourceFlag) == 0 && reply_[0] == FrameStart::Fresh) {
+        sequenceBit_ ^= 1;
+    }
+    if (!success) {
+        lastError_ = "No response";
+        return false;
+    }
+    return true;
+}
+
+bool CProtocol::waitReply(unsigned char code1, unsigned char code2, unsigned char code3)
+{
+    awaited_[0] = code1;
+    awaited_[1] = code2;
+    awaited_[2] = code3;
+    timedOut_ = false;
+    if (!started_ || !link_)
+        return false;
+
+    int step = pollStep();
+    poll(step);
+    int replySlices = link_ ? link_->getReplyTimeout() / step : 0;
+    int slice = 0;
+    for (;;) {
+        if (takeReply(destination_, false)) {
+            removeReplyFromQueue();
+            if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
+                replyLength_ = 0;
+                continue;
+            }
+            sleep(PauseAfterReply);
+            return true;
+        }
+        if (checkAbort())
+            return false;
+        sleep(step);
+        poll(step);
+        if (!started_)
+            return false;
+        if (++slice > replySlices) {
+            lastError_ = "Timeout";
+            timedOut_ = true;
+            return false;
+        }
+    }
+}
+
+const unsigned char* CProtocol::getReplyData(int& count) const
+{
+    if (replyLength_ <= Frame::AckLength || Frame::isAckOrNak(reply_[0])) {
+        count = 0;
+        return reply_.data() + Frame::HeaderLength;
+    }
+    count = replyLength_ - 6;
+    return reply_.data() + Frame::HeaderLength;
+}
+
+bool CProtocol::ping(const std::string& destination)
+{
+    beginFrame(addressFromText(destination), CommandCode::Ping, true);
+    finishFrame(6);
+    return send();
+}

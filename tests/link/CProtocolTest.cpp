@@ -1,0 +1,527 @@
+// The protocol engine against the panel simulator in virtual time, and
+// against a scripted line for the rules that need exact byte timing.
+
+#include "link/CLink.h"
+#include "link/CLog.h"
+#include "link/CProtocol.h"
+#include "link/Frame.h"
+#include "link/ProtocolCodes.h"
+#include "platform/IByteStream.h"
+#include "platform/ILogSink.h"
+#include "platform/IProgress.h"
+#include "platform/ITimer.h"
+#include "platform/VirtualClock.h"
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimStream.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes sealed(Bytes frame)
+{
+    frame.resize(frame.size() + 2);
+    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
+    return frame;
+}
+
+class PaneText : public ILogSink {
+public:
+    void append(const std::string& text) override { text_ += text; }
+    size_t length() const override { return text_.size(); }
+    void removeFront(size_t count) override { text_.erase(0, count); }
+    const std::string& text() const { return text_; }
+    int count(const std::string& piece) const
+    {
+        int n = 0;
+        for (size_t at = text_.find(piece); at != std::string::npos; at = text_.find(piece, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::string text_;
+};
+
+class RecordingTimer : public ITimer {
+public:
+    bool start(int milliseconds) override
+    {
+        interval_ = milliseconds;
+        running_ = true;
+        return true;
+    }
+    void stop() override { running_ = false; }
+    int interval() const override { return interval_; }
+    bool isRunning() const override { return running_; }
+
+private:
+    int interval_ = 0;
+    bool running_ = false;
+};
+
+class CancelledProgress : public IProgress {
+public:
+    bool update(int, const std::string&) override { return false; }
+};
+
+// A line whose incoming bytes the test writes itself.
+class ScriptedLine : public IByteStream {
+public:
+    int write(const unsigned char* data, int count) override
+    {
+        writes.emplace_back(data, data + count);
+        return count;
+    }
+    int read(unsigned char* data, int max) override
+    {
+        int n = 0;
+        while (n < max && !incoming.empty()) {
+            data[n++] = incoming.front();
+            incoming.pop_front();
+        }
+        return n;
+    }
+    void push(const Bytes& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+
+    std::vector<Bytes> writes;
+    std::deque<unsigned char> incoming;
+};
+
+class ProtocolTest : public ::testing::Test {
+protected:
+    void connect(IByteStream& line, int type = ConnectionType::TCPIP)
+    {
+        log.setTextCtrl(&pane);
+        log.setClock(&clock);
+        link.setClock(&clock);
+        link.setLog(&log);
+        link.setTestStream(&line);
+        link.setType(type);
+        if (type == ConnectionType::Local) {
+            link.setBaudRate(9600);
+            link.setDataBits(8);
+            link.setStopBits(0);
+            link.setParity(0);
+            link.setComPort(1);
+        } else {
+            link.setHost("127.0.0.1");
+            link.setTcpPort(10001);
+        }
+        ASSERT_TRUE(link.connect());
+        protocol.setLink(&link);
+        protocol.setLog(&log);
+        protocol.setClock(&clock);
+        protocol.setTimers(&linkTimer, &pollTimer);
+        protocol.start();
+        start = clock.now();
+    }
+    void connectToPanel(int type = ConnectionType::TCPIP) { connect(stream, type); }
+
+    int64_t elapsed() const { return clock.now() - start; }
+
+    std::vector<Bytes> pingsReceived() const { return panel.receivedCommands(CommandCode::Ping); }
+
+    VirtualClock clock;
+    CPanelSim panel;
+    CSimStream stream{panel, clock};
+    PaneText pane;
+    CLog log;
+    CLink link;
+    RecordingTimer linkTimer;
+    RecordingTimer pollTimer;
+    CProtocol protocol;
+    int64_t start = 0;
+};
+
+}  // namespace
+
+// ------------------------------------------------------- against the panel
+
+TEST_F(ProtocolTest, AcknowledgedFrameSucceedsAtTheFirstTransmission)
+{
+    connectToPanel();
+    EXPECT_TRUE(linkTimer.isRunning());
+    EXPECT_EQ(20, linkTimer.interval());
+    EXPECT_EQ(20000, pollTimer.interval());
+
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(1u, pingsReceived().size());
+    EXPECT_EQ(0, protocol.getQueueSize());
+    EXPECT_EQ(1, protocol.getSequenceBit());
+    EXPECT_EQ(1, pane.count(">16, 15, 93, 01, "));
+    EXPECT_EQ(1, pane.count("<06, 13, 15, "));
+
+    // The next frame carries the new sequence bit.
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(0x95, pingsReceived()[1][1]);
+}
+
+TEST_F(ProtocolTest, NakIsAnsweredWithARepeat)
+{
+    connectToPanel();
+    panel.faults().nak = 1;
+    ASSERT_TRUE(protocol.ping("15"));
+    auto pings = pingsReceived();
+    ASSERT_EQ(2u, pings.size());
+    EXPECT_EQ(FrameStart::Fresh, pings[0][0]);
+    EXPECT_EQ(FrameStart::Repeat, pings[1][0]);
+    EXPECT_EQ(0, protocol.getQueueSize());
+}
+
+TEST_F(ProtocolTest, FourUnansweredTransmissionsEndWithNoResponse)
+{
+    connectToPanel();
+    panel.faults().silence = 10;
+    EXPECT_FALSE(protocol.ping("15"));
+    EXPECT_EQ("No response", protocol.getLastError());
+    auto pings = pingsReceived();
+    ASSERT_EQ(4u, pings.size());
+    EXPECT_EQ(FrameStart::Fresh, pings[0][0]);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(FrameStart::Repeat, pings[i][0]);
+        EXPECT_TRUE(Frame::crcMatches(pings[i].data(), static_cast<int>(pings[i].size())));
+    }
+    // Each wait: 2000 ms / 20 ms = 100 slices, plus the one that is not looked at.
+    EXPECT_EQ(4 * 101 * 20, elapsed());
+}
+
+TEST_F(ProtocolTest, BroadcastsGoOutFourTimesWithoutAcknowledgement)
+{
+    connectToPanel();
+    ASSERT_TRUE(protocol.buildApply("15", true));
+    EXPECT_TRUE(protocol.send());
+    auto controls = panel.receivedCommands(CommandCode::Control);
+    ASSERT_EQ(4u, controls.size());
+    for (const Bytes& frame : controls)
+        EXPECT_EQ(0x40, frame[1]);
+    EXPECT_EQ(4 * 500, elapsed());
+
+    // Any destination with bit 6 set counts as broadcast.
+    ASSERT_TRUE(protocol.buildPhoneTest("41"));
+    EXPECT_TRUE(protocol.send());
+    EXPECT_EQ(4u, panel.receivedCommands(CommandCode::PhoneTest).size());
+}
+
+TEST_F(ProtocolTest, ReadIsAcknowledgedByItsDataAndRepliesArriveInOrder)
+{
+    connectToPanel();
+    Bytes stored = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    panel.writeEeprom(0x0100, stored);
+    std::string address = "0100";
+    ASSERT_TRUE(protocol.buildRead("15", address, false, 12));
+    ASSERT_TRUE(protocol.send());
+    EXPECT_EQ(1u, panel.receivedCommands(CommandCode::Read).size());
+
+    Bytes collected;
+    for (int chunk = 0; chunk < 2; ++chunk) {
+        ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData));
+        int count = -1;
+        const unsigned char* data = protocol.getReplyData(count);
+        ASSERT_EQ(11, count);
+        EXPECT_EQ(0x01, data[0] & 0x1F);  // the address echoed
+        EXPECT_EQ(0x00, data[1]);
+        collected.insert(collected.end(), data + 3, data + 11);
+    }
+    collected.resize(12);
+    EXPECT_EQ(stored, collected);
+    // The engine acknowledged both data frames of the panel.
+    int acks = 0;
+    for (const auto& r : panel.received())
+        acks += r.bytes[0] == FrameStart::Ack ? 1 : 0;
+    EXPECT_EQ(2, acks);
+}
+
+TEST_F(ProtocolTest, DelayedAcknowledgementIsWaitedForThenRepeatedFor)
+{
+    connectToPanel();
+    panel.faults().delayMs = 1500;
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(1u, pingsReceived().size());
+
+    // Later than the ACK wait: the repeat goes out, and the late ACK counts.
+    panel.faults().delayMs = 2500;
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(3u, pingsReceived().size());
+}
+
+TEST_F(ProtocolTest, FrameForAnotherStationIsLoggedAndDropped)
+{
+    connectToPanel();
+    panel.faults().foreignDestination = 1;
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(2u, pingsReceived().size());
+    EXPECT_EQ(1, pane.count("?06, 25, 15, "));
+}
+
+TEST_F(ProtocolTest, AcknowledgementFromAnotherStationDoesNotCount)
+{
+    connectToPanel();
+    panel.faults().foreignSource = 1;
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(2u, pingsReceived().size());
+}
+
+TEST_F(ProtocolTest, BadCrcIsAnsweredWithNakAndTheRepeatIsTaken)
+{
+    connectToPanel();
+    panel.writeRam(0x0040, {0x5A});
+    panel.faults().badCrc = 1;
+    std::string address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataRam));
+    int count = 0;
+    EXPECT_EQ(0x5A, protocol.getReplyData(count)[3]);
+    EXPECT_EQ(1, pane.count("c16, "));
+    int naks = 0;
+    for (const auto& r : panel.received())
+        naks += r.bytes[0] == FrameStart::Nak ? 1 : 0;
+    EXPECT_EQ(1, naks);
+}
+
+TEST_F(ProtocolTest, TruncatedReplyIsDroppedAndTheRequestRepeated)
+{
+    connectToPanel();
+    panel.faults().truncate = 1;
+    std::string address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    ASSERT_TRUE(protocol.send());
+    EXPECT_EQ(2u, panel.receivedCommands(CommandCode::Read).size());
+    EXPECT_TRUE(protocol.waitReply(CommandCode::DataRam));
+}
+
+TEST_F(ProtocolTest, RepeatedDataFrameIsAcknowledgedButQueuedOnce)
+{
+    connectToPanel();
+    panel.faults().repeat = 1;
+    std::string address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataRam));
+    int acks = 0;
+    for (const auto& r : panel.received())
+        acks += r.bytes[0] == FrameStart::Ack ? 1 : 0;
+    EXPECT_EQ(2, acks);
+    EXPECT_EQ(2, pane.count("B1, "));  // both logged as received
+    // A second copy would be read as the next chunk of the block.
+    EXPECT_FALSE(protocol.waitReply(CommandCode::DataRam));
+    EXPECT_EQ("Timeout", protocol.getLastError());
+    EXPECT_TRUE(protocol.isTimedOut());
+}
+
+TEST_F(ProtocolTest, WaitReplyTimesOutAfterItsSlices)
+{
+    connectToPanel();
+    int64_t before = clock.now();
+    EXPECT_FALSE(protocol.waitReply(CommandCode::LoginReply));
+    EXPECT_EQ("Timeout", protocol.getLastError());
+    EXPECT_TRUE(protocol.isTimedOut());
+    // 4000 ms / 20 ms = 200 slices, plus the one that is not looked at.
+    EXPECT_EQ(201 * 20, clock.now() - before);
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_FALSE(protocol.isTimedOut());
+}
+
+TEST_F(ProtocolTest, LostConnectionStopsTheEngine)
+{
+    connectToPanel();
+    panel.faults().closed = true;
+    protocol.poll(20);
+    EXPECT_EQ("Connection lost", protocol.getLastError());
+    EXPECT_FALSE(protocol.isStarted());
+    EXPECT_FALSE(linkTimer.isRunning());
+    EXPECT_FALSE(pollTimer.isRunning());
+    EXPECT_EQ(0, protocol.getTransmitLength());
+    EXPECT_FALSE(protocol.ping("15"));
+    EXPECT_EQ("Not connected", protocol.getLastError());
+    EXPECT_FALSE(protocol.waitReply(CommandCode::LoginReply));
+    EXPECT_EQ("Not connected", protocol.getLastError());
+}
+
+TEST_F(ProtocolTest, ConnectionLostDuringAWaitEndsTheSend)
+{
+    connectToPanel();
+    panel.faults().closed = true;
+    EXPECT_FALSE(protocol.ping("15"));
+    EXPECT_EQ("Connection lost", protocol.getLastError());
+    EXPECT_EQ(20, elapsed());
+}
+
+TEST_F(ProtocolTest, CancelEndsTheWait)
+{
+    connectToPanel();
+    CancelledProgress progress;
+    int steps = 3;
+    protocol.setProgress(&progress, &steps);
+    panel.faults().silence = 10;
+    EXPECT_FALSE(protocol.ping("15"));
+    EXPECT_EQ("Aborted by user", protocol.getLastError());
+    EXPECT_EQ(1u, pingsReceived().size());
+    EXPECT_FALSE(protocol.waitReply(CommandCode::LoginReply));
+    EXPECT_EQ("Aborted by user", protocol.getLastError());
+}
+
+TEST_F(ProtocolTest, LoginRefusedAndAccepted)
+{
+    connectToPanel();
+    panel.setInstallerCode("4321");
+    ASSERT_TRUE(protocol.buildLogin("15", "1234", false));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
+    int count = 0;
+    EXPECT_EQ(0, protocol.getReplyData(count)[0]);
+    EXPECT_EQ(7, count);
+
+    ASSERT_TRUE(protocol.buildLogin("15", "4321", false));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
+    EXPECT_EQ(1, protocol.getReplyData(count)[0]);
+    EXPECT_TRUE(panel.isLoggedIn());
+}
+
+// ------------------------------------------------------- scripted line
+
+TEST_F(ProtocolTest, AckFromAddressZeroAcknowledgesAnyDestination)
+{
+    ScriptedLine line;
+    connect(line);
+    line.push(sealed({0x06, 0x13, 0x00}));
+    EXPECT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(1u, line.writes.size());
+}
+
+TEST_F(ProtocolTest, WaitReplySkipsAcknowledgementsAndPausesAfterTheReply)
+{
+    ScriptedLine line;
+    connect(line);
+    line.push(sealed({0x06, 0x13, 0x15}));
+    line.push(sealed({0x06, 0x13, 0x15}));
+    line.push(sealed({0x16, 0x13, 0x15, 0x70, 1, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(protocol.buildLogin("15", "1234", false));
+    ASSERT_TRUE(protocol.send());
+    int64_t before = clock.now();
+    ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
+    EXPECT_EQ(100, clock.now() - before);
+    EXPECT_EQ(0x70, protocol.getReply()[3]);
+    EXPECT_EQ(0, protocol.getQueueSize());
+}
+
+TEST_F(ProtocolTest, NakTakenByWaitReplyGivesAnEmptyReply)
+{
+    ScriptedLine line;
+    connect(line);
+    protocol.ping("15");  // sets the destination; nobody answers
+    line.push(sealed({0x15, 0x13, 0x15}));
+    ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
+    int count = -1;
+    const unsigned char* data = protocol.getReplyData(count);
+    EXPECT_EQ(0, count);
+    EXPECT_NE(nullptr, data);
+}
+
+TEST_F(ProtocolTest, FreshDataFrameSetsTheSequenceBitAndIsAcknowledged)
+{
+    ScriptedLine line;
+    connect(line);
+    line.push(sealed({0x16, 0x93, 0x15, 0x01}));
+    protocol.poll(20);
+    ASSERT_EQ(1u, line.writes.size());
+    EXPECT_EQ(sealed({0x06, 0x95, 0x13}), line.writes[0]);
+    EXPECT_EQ(0, protocol.getSequenceBit());
+
+    // A repeat is acknowledged with the sequence bit as it stands.
+    line.push(sealed({0x02, 0x13, 0x15, 0x01}));
+    protocol.poll(20);
+    ASSERT_EQ(2u, line.writes.size());
+    EXPECT_EQ(sealed({0x06, 0x15, 0x13}), line.writes[1]);
+    EXPECT_EQ(1, protocol.getSequenceBit());
+}
+
+TEST_F(ProtocolTest, BroadcastDataIsAcknowledgedOnlyFromStationZero)
+{
+    ScriptedLine line;
+    connect(line);
+    line.push(sealed({0x16, 0x40, 0x05, 0x01}));
+    protocol.poll(20);
+    EXPECT_TRUE(line.writes.empty());
+    line.push(sealed({0x16, 0xC0, 0x00, 0x01}));
+    protocol.poll(20);
+    ASSERT_EQ(1u, line.writes.size());
+    EXPECT_EQ(sealed({0x06, 0x00, 0x13}), line.writes[0]);
+    EXPECT_EQ(0, protocol.getSequenceBit());
+    EXPECT_EQ(2, protocol.getQueueSize());
+}
+
+TEST_F(ProtocolTest, PartialFrameIsDroppedAfter150MsOfSilence)
+{
+    ScriptedLine line;
+    connect(line);
+    // Gaps of up to 150 ms still assemble a frame.
+    Bytes ack = sealed({0x06, 0x13, 0x07});
+    for (unsigned char b : ack) {
+        line.push({b});
+        protocol.poll(20);
+        for (int tick = 0; tick < 7; ++tick)
+            protocol.poll(20);
+    }
+    EXPECT_EQ(1, protocol.getQueueSize());
+
+    // 160 ms without bytes inside a frame: the start is forgotten.
+    line.push({ack[0], ack[1], ack[2]});
+    protocol.poll(20);
+    for (int tick = 0; tick < 8; ++tick)
+        protocol.poll(20);
+    line.push({ack[3], ack[4]});
+    protocol.poll(20);
+    EXPECT_EQ(1, protocol.getQueueSize());
+}
+
+TEST_F(ProtocolTest, QueueIsClearedAfter2000MsWithoutBytes)
+{
+    ScriptedLine line;
+    connect(line);
+    line.push(sealed({0x06, 0x13, 0x07}));
+    protocol.poll(20);
+    ASSERT_EQ(1, protocol.getQueueSize());
+    for (int tick = 0; tick < 100; ++tick)
+        protocol.poll(20);
+    EXPECT_EQ(1, protocol.getQueueSize());
+    protocol.poll(20);
+    EXPECT_EQ(0, protocol.getQueueSize());
+}
+
+TEST_F(ProtocolTest, QueueKeepsTheNewest64Frames)
+{
+    ScriptedLine line;
+    connect(line);
+    for (int i = 0; i < 70; ++i)
+        line.push(sealed({0x16, 0x40, 0x05, 0x10, static_cast<unsigned char>(i)}));
+    for (int tick = 0; tick < 20; ++tick)
+        protocol.poll(20);
+    EXPECT_EQ(CProtocol::QueueLimit, protocol.getQueueSize());
+    // The oldest went: the first one left is number 6.
+    ASSERT_TRUE(protocol.waitReply(0x10));
+    EXPECT_EQ(6, protocol.getReply()[4]);
+}
+
+TEST_F(ProtocolTest, BroadcastAcknowledgementLeavesTheSequenceBit)
+{
+    ScriptedLine line;
+    connect(line);
+    line.push(sealed({0x06, 0x40, 0x07}));
+    protocol.poll(20);
+    EXPECT_EQ(0, protocol.getSequenceBit());
+    line.push(sealed({0x06, 0x13, 0x07}));
+    protocol.poll(20);
+    EXPECT_EQ(1, protocol.getSequenceBit());
+    line.push(sealed({0x15, 0x13, 0x07}));
+    protocol.poll(20);
+    EXPECT_EQ(1, protocol.getSequenceBit());
+}

@@ -1,0 +1,669 @@
+#include "tools/panelsim/CPanelSim.h"
+
+#include "link/Frame.h"
+#include "link/ProtocolCodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Station addresses the program uses for the main component per connection
+// type: Modem and CRA LINK, CSD and GPRS, TCP/IP.
+const unsigned char ConnectionAddresses[] = {0x00, 0x12, 0x15};
+
+constexpr int LoginReplyBytes = 7;
+constexpr int ReadChunk = 8;
+constexpr int FlashBlock = 16;
+
+bool sameFrame(const CPanelSim::Bytes& a, const CPanelSim::Bytes& b)
+{
+    // Start byte and CRC differ between a frame and its repeat.
+    return a.size() == b.size() && a.size() >= 3 && std::equal(a.begin() + 1, a.end() - 2, b.begin() + 1);
+}
+
+}  // namespace
+
+CPanelSim::CPanelSim()
+{
+    addComponent(0x01);
+}
+
+CPanelSim::Component& CPanelSim::component(int index)
+{
+    if (index < 0 || index >= static_cast<int>(components_.size()))
+        index = 0;
+    return components_[index];
+}
+
+const CPanelSim::Component& CPanelSim::component(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(components_.size()))
+        index = 0;
+    return components_[index];
+}
+
+void CPanelSim::addComponent(unsigned char address)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Component c;
+    c.address = address & StationAddress::Mask;
+    c.eeprom.assign(MemorySize, 0);
+    c.factory.assign(MemorySize, 0);
+    c.ram.assign(MemorySize, 0);
+    c.flash.assign(FlashSize, 0xFF);
+    components_.push_back(std::move(c));
+}
+
+void CPanelSim::setInstallerCode(const std::string& code)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    installerCode_ = code;
+}
+
+void CPanelSim::setBusAddress(unsigned char address)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    components_[0].address = address & StationAddress::Mask;
+}
+
+CPanelSim::Component* CPanelSim::componentFor(unsigned char address)
+{
+    for (Component& c : components_)
+        if (c.address == address)
+            return &c;
+    for (unsigned char a : ConnectionAddresses)
+        if (a == address)
+            return &components_[0];
+    return nullptr;
+}
+
+CPanelSim::Bytes CPanelSim::slice(const Bytes& image, int address, int count)
+{
+    Bytes out;
+    if (image.empty())
+        return out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(image[static_cast<size_t>(address + i) % image.size()]);
+    return out;
+}
+
+void CPanelSim::store(Bytes& image, int address, const unsigned char* data, int count)
+{
+    if (image.empty())
+        return;
+    for (int i = 0; i < count; ++i)
+        image[static_cast<size_t>(address + i) % image.size()] = data[i];
+}
+
+void CPanelSim::writeEeprom(int address, const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    store(component(index).eeprom, address, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+CPanelSim::Bytes CPanelSim::readEeprom(int address, int count, int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slice(component(index).eeprom, address, count);
+}
+
+void CPanelSim::writeRam(int address, const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    store(component(index).ram, address, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+CPanelSim::Bytes CPanelSim::readRam(int address, int count, int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slice(component(index).ram, address, count);
+}
+
+void CPanelSim::writeFlash(int address, const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    store(component(index).flash, address, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+CPanelSim::Bytes CPanelSim::readFlash(int address, int count, int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slice(component(index).flash, address, count);
+}
+
+void CPanelSim::storeFactory(int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    component(index).factory = component(index).eeprom;
+}
+
+void CPanelSim::setDescriptor(int keypadAddress, unsigned char b0, unsigned char b1, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    component(index).descriptors[keypadAddress] = {b0, b1};
+}
+
+void CPanelSim::setStatusBlock(const Bytes& tenBytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bytes& status = component(index).status;
+    status.assign(10, 0);
+    std::copy_n(tenBytes.begin(), std::min<size_t>(10, tenBytes.size()), status.begin());
+}
+
+CPanelSim::Bytes CPanelSim::statusBlock(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return component(index).status;
+}
+
+void CPanelSim::setClock(const Bytes& sixBytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bytes& clock = component(index).clock;
+    clock.assign(6, 0);
+    std::copy_n(sixBytes.begin(), std::min<size_t>(6, sixBytes.size()), clock.begin());
+}
+
+CPanelSim::Bytes CPanelSim::clock(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return component(index).clock;
+}
+
+void CPanelSim::setOutputs(const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    component(index).outputs = bytes;
+}
+
+void CPanelSim::setRelays(const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    component(index).relays = bytes;
+}
+
+void CPanelSim::setAnalog(const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    component(index).analog = bytes;
+}
+
+void CPanelSim::setWireless(const Bytes& bytes, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    component(index).wireless = bytes;
+}
+
+void CPanelSim::setEventRing(bool inFlash, int address, int bytesPerEvent, int capacity, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Component& c = component(index);
+    c.eventsInFlash = inFlash;
+    c.eventAddress = address;
+    c.bytesPerEvent = std::max(0, bytesPerEvent);
+    c.eventCapacity = std::max(0, capacity);
+    c.eventPointer = 0;
+    // An empty ring reads as 0xFF throughout.
+    Bytes empty(static_cast<size_t>(c.bytesPerEvent) * c.eventCapacity, 0xFF);
+    if (inFlash)
+        store(c.flash, address * FlashBlock, empty.data(), static_cast<int>(empty.size()));
+    else
+        store(c.eeprom, address, empty.data(), static_cast<int>(empty.size()));
+}
+
+void CPanelSim::addEvent(const Bytes& record, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Component& c = component(index);
+    if (c.eventCapacity == 0 || c.bytesPerEvent == 0)
+        return;
+    Bytes slot(c.bytesPerEvent, 0xFF);
+    std::copy_n(record.begin(), std::min(record.size(), slot.size()), slot.begin());
+    int at = c.eventPointer * c.bytesPerEvent;
+    if (c.eventsInFlash)
+        store(c.flash, c.eventAddress * FlashBlock + at, slot.data(), c.bytesPerEvent);
+    else
+        store(c.eeprom, c.eventAddress + at, slot.data(), c.bytesPerEvent);
+    c.eventPointer = (c.eventPointer + 1) % c.eventCapacity;
+}
+
+int CPanelSim::eventPointer(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return component(index).eventPointer;
+}
+
+void CPanelSim::setFaults(const Faults& faults)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_ = faults;
+}
+
+// ------------------------------------------------------------------ traffic
+
+void CPanelSim::input(const unsigned char* data, int count, int64_t now)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (faults_.closed)
+        return;
+    if (assembler_.inFrame())
+        assembler_.silence(static_cast<int>(std::min<int64_t>(now - lastInput_, 1000000)));
+    lastInput_ = now;
+    for (int i = 0; i < count; ++i) {
+        if (assembler_.push(data[i]))
+            handleFrame(Bytes(assembler_.frame(), assembler_.frame() + assembler_.length()), now);
+    }
+}
+
+int CPanelSim::output(unsigned char* data, int max, int64_t now)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (faults_.closed)
+        return -1;
+    int placed = 0;
+    while (placed < max && !pending_.empty() && pending_.front().due <= now) {
+        Pending& front = pending_.front();
+        size_t n = std::min<size_t>(static_cast<size_t>(max - placed), front.bytes.size() - front.taken);
+        std::memcpy(data + placed, front.bytes.data() + front.taken, n);
+        front.taken += n;
+        placed += static_cast<int>(n);
+        if (front.taken == front.bytes.size())
+            pending_.pop_front();
+    }
+    return placed;
+}
+
+bool CPanelSim::hasOutput() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !pending_.empty();
+}
+
+int64_t CPanelSim::nextDue() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.empty() ? -1 : pending_.front().due;
+}
+
+void CPanelSim::resetLine()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    assembler_.reset();
+    pending_.clear();
+    lastExecuted_.clear();
+    faults_.closed = false;
+}
+
+std::vector<CPanelSim::Received> CPanelSim::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+std::vector<CPanelSim::Bytes> CPanelSim::receivedCommands(unsigned char command) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Bytes> frames;
+    for (const Received& r : received_)
+        if (r.crcGood && r.bytes.size() > 5 && Frame::isDataStart(r.bytes[0]) && r.bytes[3] == command)
+            frames.push_back(r.bytes);
+    return frames;
+}
+
+void CPanelSim::clearReceived()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.clear();
+}
+
+bool CPanelSim::isLoggedIn() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loggedIn_;
+}
+
+bool CPanelSim::callbackRequested() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return callbackRequested_;
+}
+
+void CPanelSim::clearCallbackRequest()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    callbackRequested_ = false;
+}
+
+int CPanelSim::controlCount(unsigned char controlCode) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = controls_.find(controlCode);
+    return it == controls_.end() ? 0 : it->second;
+}
+
+// ------------------------------------------------------------------ frames
+
+void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
+{
+    bool crcGood = Frame::crcMatches(frame.data(), static_cast<int>(frame.size()));
+    received_.push_back({frame, crcGood, now});
+
+    unsigned char to = frame[1] & StationAddress::Mask;
+    unsigned char from = frame[2] & StationAddress::Mask;
+    bool broadcast = to == StationAddress::Broadcast;
+    Component* c = broadcast ? &components_[0] : componentFor(to);
+    if (!c)
+        return;  // another station's frame
+    if (!crcGood) {
+        if (!broadcast)
+            sendAck(FrameStart::Nak, from, to, now);
+        return;
+    }
+    if (Frame::isAckOrNak(frame[0])) {
+        // The program missed our last data frame: send it again as a repeat.
+        if (frame[0] == FrameStart::Nak && !lastSentData_.empty()) {
+            Bytes again = lastSentData_;
+            again[0] = FrameStart::Repeat;
+            Frame::sealCrc(again.data(), static_cast<int>(again.size()));
+            pending_.push_back({now + faults_.delayMs, again});
+        }
+        return;
+    }
+    if (faults_.silence > 0) {
+        --faults_.silence;
+        return;
+    }
+    if (faults_.nak > 0 && !broadcast) {
+        --faults_.nak;
+        sendAck(FrameStart::Nak, from, to, now);
+        return;
+    }
+
+    if (broadcast) {
+        for (Component& each : components_)
+            carryOut(each, frame, to, from, false, now);
+        return;
+    }
+    // A repeat of what was carried out already: our answer went astray. Reads
+    // are answered again, anything else is only acknowledged again.
+    if (frame[0] == FrameStart::Repeat && sameFrame(frame, lastExecuted_)) {
+        unsigned char command = frame[3];
+        bool answerAgain = command == CommandCode::Read || command == CommandCode::Login ||
+                           command == CommandCode::ReadFlash || command == CommandCode::ResolveAddress ||
+                           (command == CommandCode::RemoteCommand && frame[4] == RemoteCode::StateRequest);
+        if (!answerAgain) {
+            sendAck(FrameStart::Ack, from, to, now);
+            return;
+        }
+    }
+    lastExecuted_ = frame;
+    carryOut(*c, frame, to, from, true, now);
+}
+
+void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerFrom, unsigned char program,
+                         bool answer, int64_t now)
+{
+    const unsigned char* p = frame.data() + Frame::HeaderLength;
+    int n = static_cast<int>(frame.size()) - 6;
+    auto param = [&](int i) -> unsigned char { return i < n ? p[i] : 0; };
+    // A request without source flag is answered by its reply alone; with the
+    // flag, the panel acknowledges first.
+    bool sourceFlag = (frame[2] & StationAddress::SourceFlag) != 0;
+    auto ack = [&]() {
+        if (answer)
+            sendAck(FrameStart::Ack, program, answerFrom, now);
+    };
+    auto reply = [&](unsigned char command, const Bytes& parameters) {
+        if (answer)
+            sendData(program, answerFrom, command, parameters, now);
+    };
+
+    switch (frame[3]) {
+    case CommandCode::Login: {
+        std::string code;
+        static const char digits[] = "0123456789ABCDEF";
+        for (int i = 1; i <= 2; ++i) {
+            code += digits[param(i) >> 4];
+            code += digits[param(i) & 0x0F];
+        }
+        bool accepted = code == installerCode_;
+        loggedIn_ = accepted;
+        if (accepted && param(0) == 1)
+            callbackRequested_ = true;
+        if (sourceFlag)
+            ack();
+        Bytes data(LoginReplyBytes, 0);
+        data[0] = accepted ? 1 : 0;
+        reply(CommandCode::LoginReply, data);
+        break;
+    }
+    case CommandCode::Read: {
+        bool ram = (param(0) & ReadMemory::Ram) == ReadMemory::Ram;
+        int high = param(0) & 0x3F;
+        int low = param(1);
+        int count = param(3);
+        int offset = param(4);
+        if (sourceFlag)
+            ack();
+        Bytes data = readMemory(c, ram, high * 256 + low, offset, count);
+        for (int i = 0; i * ReadChunk < count; ++i) {
+            int chunk = std::min(ReadChunk, count - i * ReadChunk);
+            Bytes parameters(3 + ReadChunk, 0);
+            parameters[0] = static_cast<unsigned char>(((chunk % 8) << 5) | (high & 0x1F));
+            parameters[1] = static_cast<unsigned char>(low);
+            if (faults_.wrongEcho > 0) {
+                --faults_.wrongEcho;
+                parameters[1] = static_cast<unsigned char>(low + 1);
+            }
+            parameters[2] = static_cast<unsigned char>(offset + i * ReadChunk);
+            std::copy_n(data.begin() + i * ReadChunk, chunk, parameters.begin() + 3);
+            reply(ram ? CommandCode::DataRam : CommandCode::DataEeprom, parameters);
+        }
+        break;
+    }
+    case CommandCode::DataEeprom:
+    case CommandCode::DataRam: {
+        int count = param(0) >> 5;
+        if (count == 0)
+            count = 8;
+        int address = (param(0) & 0x1F) * 256 + param(1);
+        if (frame[3] == CommandCode::DataRam) {
+            address += param(2);
+            store(c.ram, address, p + 3, std::min(count, n - 3));
+            if (address == RamDateTime && count >= 6)
+                c.clock.assign(p + 3, p + 9);
+        } else {
+            store(c.eeprom, address, p + 3, std::min(count, n - 3));
+        }
+        ack();
+        break;
+    }
+    case CommandCode::ReadFlash: {
+        int block = param(1) * 256 + param(0);
+        int blocks = param(2);
+        ack();
+        for (int i = 0; i < blocks; ++i) {
+            int b = (block + i) & 0xFFFF;
+            Bytes parameters = {static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(b >> 8)};
+            Bytes data = slice(c.flash, b * FlashBlock, FlashBlock);
+            parameters.insert(parameters.end(), data.begin(), data.end());
+            reply(CommandCode::FlashData, parameters);
+        }
+        break;
+    }
+    case CommandCode::FlashData: {
+        int block = param(1) * 256 + param(0);
+        store(c.flash, block * FlashBlock, p + 2, std::min(FlashBlock, n - 2));
+        ack();
+        break;
+    }
+    case CommandCode::EraseFlashAddress:
+    case CommandCode::EraseFlashPage: {
+        // An address names the sector that holds its block, a page the
+        // sector of that number.
+        int sector = frame[3] == CommandCode::EraseFlashAddress
+                         ? (param(1) * 256 + param(0)) * FlashBlock / FlashSectorSize
+                         : param(0);
+        Bytes erased(FlashSectorSize, 0xFF);
+        store(c.flash, sector * FlashSectorSize, erased.data(), FlashSectorSize);
+        ack();
+        break;
+    }
+    case CommandCode::ResolveAddress: {
+        int keypad = (param(0) & ~0x10) * 256 + param(1);
+        auto it = c.descriptors.find(keypad);
+        ack();
+        // An unknown keypad address gets a descriptor the program refuses.
+        Bytes descriptor = it == c.descriptors.end() ? Bytes{0x78, 0x00} : Bytes{it->second.first, it->second.second};
+        reply(CommandCode::AddressReply, descriptor);
+        break;
+    }
+    case CommandCode::Control: {
+        unsigned char code = param(0);
+        ++controls_[code];
+        if (code == ControlCode::DeepFactoryReset || code == ControlCode::RecoverFactoryDefaults)
+            c.eeprom = c.factory;
+        else if (code == ControlCode::StoreFactoryDefaults)
+            c.factory = c.eeprom;
+        else if (code == ControlCode::EndSession)
+            loggedIn_ = false;
+        ack();
+        break;
+    }
+    case CommandCode::RemoteCommand: {
+        unsigned char code = param(0);
+        if (code == RemoteCode::StateRequest) {
+            if (sourceFlag)
+                ack();
+            reply(CommandCode::StateReply, c.status);
+            break;
+        }
+        applyRemote(c, Bytes(p, p + n));
+        // On the local bus arm, disarm and bypass come marked and without
+        // source flag: the fresh state is the answer.
+        if ((code & RemoteCode::LocalBus) && !sourceFlag) {
+            reply(CommandCode::StateReply, c.status);
+        } else {
+            ack();
+        }
+        break;
+    }
+    default:
+        ack();
+        break;
+    }
+}
+
+CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address, int offset, int count) const
+{
+    Bytes data;
+    if (ram && offset == 0) {
+        const Bytes* live = nullptr;
+        switch (address) {
+        case RamDateTime: live = &c.clock; break;
+        case RamOutputs: live = &c.outputs; break;
+        case RamAnalog: live = &c.analog; break;
+        case RamWireless: live = &c.wireless; break;
+        case RamRelays: live = &c.relays; break;
+        default: break;
+        }
+        if (live) {
+            data = *live;
+            data.resize(static_cast<size_t>(count) + ReadChunk, 0);
+            return data;
+        }
+    }
+    if (ram && address == RamEventPointer && offset == EventPointerOffset) {
+        // Small rings take the pointer from the first byte, large ones from
+        // the next two, low byte first.
+        data = {static_cast<unsigned char>(c.eventPointer & 0xFF), static_cast<unsigned char>(c.eventPointer & 0xFF),
+                static_cast<unsigned char>(c.eventPointer >> 8)};
+        data.resize(static_cast<size_t>(count) + ReadChunk, 0);
+        return data;
+    }
+    data = slice(ram ? c.ram : c.eeprom, address + offset, count);
+    data.resize(static_cast<size_t>(count) + ReadChunk, 0);
+    return data;
+}
+
+void CPanelSim::applyRemote(Component& c, const Bytes& p)
+{
+    unsigned char code = p[0] & ~RemoteCode::LocalBus;
+    unsigned char value = p.size() > 1 ? p[1] : 0;
+    auto setIndexed = [](Bytes& list, int index, unsigned char state) {
+        if (list.size() <= static_cast<size_t>(index))
+            list.resize(index + 1, 0);
+        list[index] = state;
+    };
+    switch (code) {
+    case RemoteCode::ZoneBypass: {
+        unsigned char mask = p.size() > 2 ? p[2] : 0;
+        c.status[value == RemoteCode::ZonesHigh ? 5 : 4] ^= mask;
+        break;
+    }
+    case RemoteCode::Arm: c.status[6] |= value; break;
+    case RemoteCode::Disarm: c.status[6] &= static_cast<unsigned char>(~value); break;
+    case RemoteCode::OutputEnable: setIndexed(c.outputs, value, 1); break;
+    case RemoteCode::OutputDisable: setIndexed(c.outputs, value, 0); break;
+    case RemoteCode::RelayEnable: setIndexed(c.relays, value, 1); break;
+    case RemoteCode::RelayDisable: setIndexed(c.relays, value, 0); break;
+    default: break;
+    }
+}
+
+void CPanelSim::sendAck(unsigned char start, unsigned char to, unsigned char from, int64_t now)
+{
+    Bytes frame = {start, static_cast<unsigned char>(to | (sequenceBit_ ? StationAddress::SequenceBit : 0)), from,
+                   0, 0};
+    queueFrame(frame, false, now);
+}
+
+void CPanelSim::sendData(unsigned char to, unsigned char from, unsigned char command, const Bytes& parameters,
+                         int64_t now)
+{
+    Bytes frame = {FrameStart::Fresh, static_cast<unsigned char>(to | (sequenceBit_ ? StationAddress::SequenceBit : 0)),
+                   from, command};
+    frame.insert(frame.end(), parameters.begin(), parameters.end());
+    frame.resize(frame.size() + 2);
+    sequenceBit_ ^= 1;
+    queueFrame(frame, true, now);
+}
+
+void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
+{
+    if (data && faults_.drop > 0) {
+        --faults_.drop;
+        return;
+    }
+    if (faults_.foreignSource > 0) {
+        --faults_.foreignSource;
+        frame[2] = ForeignAddress;
+    }
+    if (faults_.foreignDestination > 0) {
+        --faults_.foreignDestination;
+        frame[1] = static_cast<unsigned char>((frame[1] & StationAddress::SequenceBit) | ForeignAddress);
+    }
+    int length = static_cast<int>(frame.size());
+    Frame::sealCrc(frame.data(), length);
+    if (data)
+        lastSentData_ = frame;
+    if (faults_.badCrc > 0) {
+        --faults_.badCrc;
+        frame[length - 1] ^= 0xFF;
+    }
+    if (data && faults_.truncate > 0) {
+        --faults_.truncate;
+        frame.resize(std::min<size_t>(frame.size(), static_cast<size_t>(std::max(1, faults_.truncateTo))));
+    }
+    int64_t due = now + faults_.delayMs;
+    pending_.push_back({due, frame});
+    if (data && faults_.repeat > 0) {
+        --faults_.repeat;
+        Bytes again = frame;
+        again[0] = FrameStart::Repeat;
+        Frame::sealCrc(again.data(), static_cast<int>(again.size()));
+        pending_.push_back({due, again});
+    }
+}

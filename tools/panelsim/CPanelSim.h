@@ -1,0 +1,185 @@
+#pragma once
+// A panel of our own for testing the program: it takes the bytes the program
+// writes, assembles and checks its frames, acknowledges them as a panel does
+// and answers every request of the command set from its memory images, its
+// live state and its event ring. Faults can be injected per test, and every
+// frame received is recorded so that a test can assert on exactly what the
+// program sent.
+//
+// The panel itself knows no clock: every call carries the present time in
+// ms (virtual time in tests, the real clock behind a TCP server or a
+// pseudo-terminal), and its answers become readable at their due time. All
+// public operations lock the panel, so a server thread and a test may use
+// it side by side.
+
+#include "link/CFrameAssembler.h"
+#include "tools/panelsim/ISimEndpoint.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class CPanelSim : public ISimEndpoint {
+public:
+    using Bytes = std::vector<unsigned char>;
+
+    // Sizes of the memory images.
+    static constexpr int MemorySize = 0x10000;
+    static constexpr int FlashSize = 0x100000;   // 65536 blocks of 16 bytes
+    static constexpr int FlashSectorSize = 4096;
+    // Address the panel answers from when a fault asks for a stranger.
+    static constexpr unsigned char ForeignAddress = 0x25;
+
+    // Live-state RAM layout served to the program's fixed reads.
+    static constexpr int RamEventPointer = 0x0002;
+    static constexpr int EventPointerOffset = 19;
+    static constexpr int RamDateTime = 0x0003;
+    static constexpr int RamOutputs = 0x0006;
+    static constexpr int RamAnalog = 0x0010;
+    static constexpr int RamWireless = 0x0016;
+    static constexpr int RamRelays = 0x0032;
+
+    // Faults, each counting down one per frame it spoils.
+    struct Faults {
+        int silence = 0;          // frames received and left without any answer
+        int nak = 0;              // good frames answered with NAK and not carried out
+        int drop = 0;             // data replies not sent (the ACK still goes)
+        int badCrc = 0;           // frames sent with a broken CRC
+        int foreignSource = 0;    // frames sent from ForeignAddress
+        int foreignDestination = 0;  // frames sent to ForeignAddress
+        int repeat = 0;           // data replies sent twice, the second as a 0x02 repeat
+        int truncate = 0;         // data replies cut after truncateTo bytes
+        int truncateTo = 7;
+        int wrongEcho = 0;        // memory-read replies echoing another address
+        int delayMs = 0;          // every answer leaves this much later
+        bool closed = false;      // the connection reports lost from now on
+    };
+
+    // One frame as the panel received it.
+    struct Received {
+        Bytes bytes;
+        bool crcGood = false;
+        int64_t time = 0;
+    };
+
+    CPanelSim();
+
+    // Configuration.
+    void setInstallerCode(const std::string& code);
+    // The main component's bus address; it also answers on the addresses
+    // of the connection types (0x00, 0x12, 0x15).
+    void setBusAddress(unsigned char address);
+    // A further component on the bus with its own memory.
+    void addComponent(unsigned char address);
+    // Byte-level access to a component's images (0 = main).
+    void writeEeprom(int address, const Bytes& bytes, int component = 0);
+    Bytes readEeprom(int address, int count, int component = 0) const;
+    void writeRam(int address, const Bytes& bytes, int component = 0);
+    Bytes readRam(int address, int count, int component = 0) const;
+    void writeFlash(int address, const Bytes& bytes, int component = 0);
+    Bytes readFlash(int address, int count, int component = 0) const;
+    // The present EEPROM becomes the factory programming.
+    void storeFactory(int component = 0);
+    // Descriptor answered for a keypad address.
+    void setDescriptor(int keypadAddress, unsigned char b0, unsigned char b1, int component = 0);
+
+    // Live state.
+    void setStatusBlock(const Bytes& tenBytes, int component = 0);
+    Bytes statusBlock(int component = 0) const;
+    void setClock(const Bytes& sixBytes, int component = 0);
+    Bytes clock(int component = 0) const;
+    void setOutputs(const Bytes& bytes, int component = 0);
+    void setRelays(const Bytes& bytes, int component = 0);
+    void setAnalog(const Bytes& bytes, int component = 0);
+    void setWireless(const Bytes& bytes, int component = 0);
+    // Event ring in programming memory (EEPROM) or flash, record by record;
+    // the event pointer is the next slot the panel would write.
+    void setEventRing(bool inFlash, int address, int bytesPerEvent, int capacity, int component = 0);
+    void addEvent(const Bytes& record, int component = 0);
+    int eventPointer(int component = 0) const;
+
+    // Faults for the frames to come.
+    Faults& faults() { return faults_; }
+    void setFaults(const Faults& faults);
+
+    // Traffic. input: bytes the program wrote. output: bytes due by now,
+    // at most max; -1 once the connection is closed.
+    void input(const unsigned char* data, int count, int64_t now) override;
+    int output(unsigned char* data, int max, int64_t now) override;
+    bool hasOutput() const;
+    // Time at which the next queued byte becomes due, or -1.
+    int64_t nextDue() const;
+    // Forgets frames in progress and queued answers (a new connection).
+    void resetLine();
+
+    // What happened.
+    std::vector<Received> received() const;
+    // Good data frames received with this command byte.
+    std::vector<Bytes> receivedCommands(unsigned char command) const;
+    void clearReceived();
+    bool isLoggedIn() const;
+    bool callbackRequested() const;
+    void clearCallbackRequest();
+    int controlCount(unsigned char controlCode) const;
+
+private:
+    struct Component {
+        unsigned char address = 0;
+        Bytes eeprom;
+        Bytes factory;
+        Bytes ram;
+        Bytes flash;
+        std::map<int, std::pair<unsigned char, unsigned char>> descriptors;
+        Bytes status = Bytes(10, 0);
+        Bytes clock = Bytes(6, 0);
+        Bytes outputs;
+        Bytes relays;
+        Bytes analog;
+        Bytes wireless;
+        bool eventsInFlash = false;
+        int eventAddress = 0;
+        int bytesPerEvent = 0;
+        int eventCapacity = 0;
+        int eventPointer = 0;
+    };
+    struct Pending {
+        int64_t due;
+        Bytes bytes;
+        size_t taken = 0;
+    };
+
+    Component* componentFor(unsigned char address);
+    Component& component(int index);
+    const Component& component(int index) const;
+    void handleFrame(const Bytes& frame, int64_t now);
+    void carryOut(Component& c, const Bytes& frame, unsigned char answerFrom, unsigned char programAddress,
+                  bool answerIsAck, int64_t now);
+    void sendAck(unsigned char start, unsigned char to, unsigned char from, int64_t now);
+    void sendData(unsigned char to, unsigned char from, unsigned char command, const Bytes& parameters,
+                  int64_t now);
+    void queueFrame(Bytes frame, bool data, int64_t now);
+    Bytes readMemory(const Component& c, bool ram, int address, int offset, int count) const;
+    static Bytes slice(const Bytes& image, int address, int count);
+    static void store(Bytes& image, int address, const unsigned char* data, int count);
+    Bytes stateReply(const Component& c) const;
+    void applyRemote(Component& c, const Bytes& p);
+
+    mutable std::mutex mutex_;
+    std::vector<Component> components_;
+    std::string installerCode_ = "1234";
+    Bytes lastSentData_;
+    Faults faults_;
+    CFrameAssembler assembler_;
+    int64_t lastInput_ = 0;
+    std::deque<Pending> pending_;
+    std::vector<Received> received_;
+    Bytes lastExecuted_;
+    int sequenceBit_ = 0;
+    bool loggedIn_ = false;
+    bool callbackRequested_ = false;
+    std::map<unsigned char, int> controls_;
+};
