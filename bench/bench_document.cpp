@@ -1,0 +1,121 @@
+// Saving and opening a large installation: one panel of 10,000 codes with
+// 5,000 downloaded events. Both must stay well under a tenth of a second.
+
+#include "document/CInstalacio.h"
+#include "document/InstallationFile.h"
+#include "model/CCodi.h"
+#include "model/CEvent.h"
+#include "model/CEvents.h"
+#include "model/CModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int CodeCount = 10000;
+constexpr int CodesPerGroup = 25;
+constexpr int EventCount = 5000;
+
+// A model of our own with CodeCount decimal and string codes.
+std::string benchModel()
+{
+    std::string text = "<model id=\"BENCH\" versio=\"1\">\n\t<descr>Large panel</descr>\n";
+    for (int c = 0; c < CodeCount; ++c) {
+        if (c % CodesPerGroup == 0)
+            text += "\t<grup id=\"g" + std::to_string(c / CodesPerGroup) + "\">\n\t\t<descr>Group</descr>\n";
+        const bool isText = c % 5 == 0;
+        text += "\t\t<codi id=\"c" + std::to_string(c) + "\">\n\t\t\t<descr>Code number " + std::to_string(c)
+            + "</descr>\n\t\t\t<tipus>" + (isText ? "string" : "decimal") + "</tipus>\n"
+            + (isText ? "\t\t\t<size>16</size>\n" : "") + "\t\t\t<eeprom>" + std::to_string(1000 + c)
+            + "</eeprom>\n\t\t\t<kpaddress>" + std::to_string(c) + "</kpaddress>\n\t\t\t<val>0</val>\n\t\t</codi>\n";
+        if (c % CodesPerGroup == CodesPerGroup - 1)
+            text += "\t</grup>\n";
+    }
+    text += "\t<events>\n\t\t<address>0400</address>\n\t\t<maxevents>8000</maxevents>\n"
+            "\t\t<bytesevent>16</bytesevent>\n\t\t<tipus>contactid-extended</tipus>\n\t</events>\n</model>\n";
+    return text;
+}
+
+class Site {
+public:
+    Site()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-bench-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        std::filesystem::create_directory(folder / "models");
+        std::ofstream(folder / "models" / "BENCH-1.xml") << benchModel();
+        std::filesystem::current_path(folder);
+
+        if (!installation.setMainComponent("0", "BENCH", "1", "0"))
+            std::abort();
+        CModel& panel = installation.getMainComponent();
+        for (int c = 0; c < panel.getCodeCount(); ++c)
+            panel.getCode(c)->setValue(c % 5 == 0 ? "Zone <" + std::to_string(c) + "> & co" : std::to_string(c % 256));
+        for (int e = 0; e < EventCount; ++e) {
+            auto event = std::make_unique<CEvent>();
+            event->setContactId(e % 2 ? "1130" : "3401");
+            event->setTime("12:34:56");
+            event->setDate("01/02/26");
+            event->setZone(e % 16 + 1);
+            event->setArea(1);
+            event->setAccount("1234");
+            panel.getEvents().addEvent(std::move(event));
+        }
+        installation.setPath((folder / "site.qvi").string());
+    }
+    ~Site()
+    {
+        std::filesystem::current_path("/");
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    CInstalacio installation;
+    std::filesystem::path folder;
+};
+
+Site& site()
+{
+    static Site instance;
+    return instance;
+}
+
+void BM_SaveInstallation(benchmark::State& state)
+{
+    Site& s = site();
+    std::string error;
+    for (auto _ : state) {
+        if (!InstallationFile::save(s.installation, error))
+            state.SkipWithError(error.c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(s.installation.getPath()));
+}
+BENCHMARK(BM_SaveInstallation)->Unit(benchmark::kMillisecond);
+
+void BM_OpenInstallation(benchmark::State& state)
+{
+    Site& s = site();
+    std::string error;
+    if (!InstallationFile::save(s.installation, error))
+        state.SkipWithError(error.c_str());
+    const std::string path = s.installation.getPath();
+    CInstalacio opened;
+    for (auto _ : state) {
+        if (!InstallationFile::load(opened, path, nullptr, error))
+            state.SkipWithError(error.c_str());
+    }
+    state.counters["codes"] = opened.getMainComponent().getCodeCount();
+    state.counters["events"] = opened.getMainComponent().getEvents().getCount();
+}
+BENCHMARK(BM_OpenInstallation)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
