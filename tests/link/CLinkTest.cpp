@@ -3,9 +3,9 @@
 #include "link/CLog.h"
 #include "platform/IByteStream.h"
 #include "platform/IEventPump.h"
-#include "platform/ILogSink.h"
 #include "platform/IProgress.h"
 #include "platform/VirtualClock.h"
+#include "tests/link/TextPane.h"
 #include "tests/link/LoopbackServer.h"
 #include "tests/platform/PtyPair.h"
 
@@ -19,14 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TextPane : public ILogSink {
-public:
-    void append(const std::string& text) override { text_ += text; }
-    size_t length() const override { return text_.size(); }
-    void removeFront(size_t count) override { text_.erase(0, count); }
-    std::string text_;
-};
 
 // The far end of an in-process link: keeps what the link wrote, hands it
 // what the test queued.

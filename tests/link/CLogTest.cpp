@@ -1,20 +1,11 @@
 #include "link/CLog.h"
 
-#include "platform/ILogSink.h"
 #include "platform/VirtualClock.h"
+#include "tests/link/TextPane.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The log pane as a string.
-class TextPane : public ILogSink {
-public:
-    void append(const std::string& text) override { text_ += text; }
-    size_t length() const override { return text_.size(); }
-    void removeFront(size_t count) override { text_.erase(0, count); }
-    std::string text_;
-};
 
 class CLogTest : public ::testing::Test {
 protected:
