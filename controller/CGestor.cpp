@@ -1,0 +1,210 @@
+#include "controller/CGestor.h"
+
+#include "controller/COperationFrame.h"
+#include "model/CEstat.h"
+#include "model/CEvents.h"
+#include "model/CFlashGrup.h"
+#include "model/CGrup.h"
+#include "model/CModel.h"
+#include "platform/SystemClock.h"
+
+namespace {
+
+const char* const AbortedText = "Aborted by user";
+const char* const BusyText = "Wait, Automatic proces active";
+// Largest reply chunk of the event download, in bytes.
+constexpr int EventChunkBytes = 64;
+
+} // namespace
+
+CGestor::CGestor(IPrompt* prompt) : prompt(prompt), clock(&SystemClock::instance())
+{
+    if (!config.load()) {
+        // Start-up goes on with the settings as they stand.
+        if (prompt)
+            prompt->message(config.getError(), "Error");
+    }
+    protocol.setLog(&log);
+    link.setLog(&log);
+}
+
+CGestor::~CGestor()
+{
+    if (connected)
+        disconnect();
+}
+
+void CGestor::initGui()
+{
+    if (treeCtrl) {
+        for (int picture = 0; picture < TreeImageCount; ++picture)
+            treeIcons[picture] = treeCtrl->addImage(static_cast<TreeImage>(picture));
+    }
+    treeIndex.setTreeCtrl(treeCtrl);
+    protocol.setLink(&link);
+    protocol.setTimers(linkTimer, pollTimer);
+    protocol.setEventPump(app);
+    protocol.setClock(clock);
+    link.setEventPump(app);
+    link.setClock(clock);
+}
+
+bool CGestor::isModified()
+{
+    return installation.isModified();
+}
+
+bool CGestor::stepProgress(int n, const std::string& text)
+{
+    if (!progressDialog) {
+        if (app)
+            app->yield();
+        return true;
+    }
+    progressCount += n;
+    if (!progressDialog->update(progressCount, text)) {
+        lastError = AbortedText;
+        return false;
+    }
+    return true;
+}
+
+bool CGestor::checkAbort()
+{
+    if (!progressDialog) {
+        if (app)
+            app->yield();
+        return true;
+    }
+    if (!progressDialog->update(progressCount, std::string())) {
+        lastError = AbortedText;
+        return false;
+    }
+    return true;
+}
+
+int CGestor::countGroupCodes(CGrup* group, bool receive)
+{
+    if (!group)
+        return 0;
+    if (receive ? group->isNoRecv() : group->isNoSend())
+        return 0;
+    int count = group->getCodeCount();
+    for (int i = 0; i < group->getSubgroupCount(); ++i)
+        count += countGroupCodes(group->getSubgroup(i), receive);
+    return count;
+}
+
+int CGestor::countSteps(TreeItemId item, bool receive)
+{
+    switch (treeIndex.getKind(item)) {
+    case ItemGroup:
+        return countGroupCodes(treeIndex.getGroup(item), receive);
+    case ItemComponent: {
+        // The item's own component: selecting it made it current, but a
+        // caller may count before selecting.
+        CModel* component = treeIndex.getComponent(item);
+        return component ? countGroupCodes(&component->getRootGroup(), receive) : -1;
+    }
+    case ItemState:
+        return receive ? 6 : 0;
+    case ItemStatePage:
+        if (!receive)
+            return 0;
+        switch (treeIndex.getStatePage(item)) {
+        case PageGeneral: return 4;
+        case PageWireless: return 1;
+        case PageOutputs: return 1;
+        case PageAnalog: return 1;
+        case PageGraphic: return 3;
+        default: return 0;
+        }
+    case ItemEvents: {
+        if (!receive)
+            return 0;
+        CEvents* events = treeIndex.getEvents(item);
+        CModel* component = treeIndex.getComponent(item);
+        if (!events || !component)
+            return -1;
+        int waiting;
+        if (events->receiveAll) {
+            waiting = events->getCapacity();
+        } else {
+            waiting = component->getState().getEventPointer() - events->getReadPointer();
+            if (waiting < 0)
+                waiting += events->getCapacity();
+        }
+        if (waiting <= 0)
+            return 1;
+        // A record wider than a chunk, or none at all, still takes one
+        // record per chunk.
+        int perChunk = 1;
+        const int bytes = events->getBytesPerEvent();
+        if (bytes > 0 && bytes <= EventChunkBytes)
+            perChunk = EventChunkBytes / bytes;
+        return waiting / perChunk + 2;
+    }
+    case ItemFlashGroup: {
+        CFlashGrup* flash = treeIndex.getFlashGroup(item);
+        if (!flash)
+            return -1;
+        if (flash->getKind() == CFlashGrup::KindTable)
+            return static_cast<int>(
+                (static_cast<long long>(flash->getElementCount()) * flash->getBytesPerElement() + 15) / 16);
+        return receive ? 0 : static_cast<int>((static_cast<long long>(flash->getSelectedLength()) + 15) / 16);
+    }
+    default:
+        return -1;
+    }
+}
+
+bool CGestor::refuseWhileBusy()
+{
+    if (allowNested) {
+        // Only the call nested() makes; what arrives during its waits is
+        // refused again.
+        allowNested = false;
+        return false;
+    }
+    // A controller operation is waiting further down the stack: this call
+    // comes from an event dispatched during that wait. A page that raised
+    // busy around its own series of commands has no frame open between them.
+    if (busy && frameDepth > 0) {
+        lastError = BusyText;
+        return true;
+    }
+    return false;
+}
+
+CModel* CGestor::targetComponent()
+{
+    if (!currentComponent)
+        currentComponent = &installation.getMainComponent();
+    return currentComponent;
+}
+
+void CGestor::postponePoll()
+{
+    if (!pollTimer)
+        return;
+    // A timer the protocol stopped after a read error stays stopped.
+    if (!pollTimer->isRunning())
+        return;
+    const int period = pollTimer->interval();
+    pollTimer->stop();
+    pollTimer->start(period);
+}
+
+void CGestor::sleep(int milliseconds)
+{
+    if (clock)
+        clock->sleep(milliseconds);
+}
+
+void CGestor::closeIfConnectionLost()
+{
+    if (!connected || protocol.isStarted())
+        return;
+    link.disconnect();
+    connected = false;
+}

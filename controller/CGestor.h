@@ -1,0 +1,259 @@
+#pragma once
+// The installation controller: owns the open installation, the settings, the
+// panel link and protocol, the communications log and the tree index, keeps
+// the installation tree and the editing page in step with the installation,
+// and carries out every command of the main window and of the pages.
+//
+// The windows lend it their controls through small interfaces (tree, page,
+// timers, progress dialogs, prompts, log pane, event pump) before initGui;
+// it never frees them. Every operation returns bool and leaves its text in
+// the last error.
+
+#include "controller/CTreeIndex.h"
+#include "controller/IPage.h"
+#include "controller/IPrompt.h"
+#include "controller/ITreeView.h"
+#include "document/CConfig.h"
+#include "document/CInstalacio.h"
+#include "link/CLink.h"
+#include "link/CLog.h"
+#include "link/CProtocol.h"
+#include "platform/IClock.h"
+#include "platform/IEventPump.h"
+#include "platform/ILogSink.h"
+#include "platform/IProgress.h"
+#include "platform/ITimer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCodi;
+class CGrup;
+class CFlashGrup;
+class CFitxer;
+class CModel;
+class CPanelLlegenda;
+class COperationFrame;
+
+// The pop-up menu of a tree item.
+enum TreeMenuKind {
+    MenuNone = 0,
+    MenuProgramming = 1,
+    MenuInstallation = 2,
+    MenuReceiveOnly = 3,
+    MenuComponent = 4
+};
+
+class CGestor {
+public:
+    // prompt shows the settings error when config.xml cannot be read (none: not shown).
+    explicit CGestor(IPrompt* prompt = nullptr);
+    ~CGestor();
+    CGestor(const CGestor&) = delete;
+    CGestor& operator=(const CGestor&) = delete;
+
+    // ---- life and start-up ----
+    // Once, after the controls below have been lent: tree images, tree index,
+    // protocol bound to the link, timers and event pump handed on.
+    void initGui();
+    const std::string& getLastError() const { return lastError; }
+    bool isModified();
+    // Advances the running operation's dialog by n steps (yields when there is
+    // none); false after Cancel, with "Aborted by user".
+    bool stepProgress(int n, const std::string& text);
+    // Steps that receiving (true) or sending (false) the item takes; -1 when
+    // the item cannot be transferred.
+    int countSteps(TreeItemId item, bool receive);
+    int countGroupCodes(CGrup* group, bool receive);
+    void getAboutText(std::string& text);
+    bool saveConfig();
+
+    // ---- timers ----
+    void onLinkTimer();
+    // False when the connection has just been closed (third failed tick).
+    bool onPollTimer();
+
+    // ---- tree and page ----
+    void rebuildTree();
+    void addComponentItems(TreeItemId parent, CModel* component);
+    void addGroupItems(TreeItemId parent, CGrup* group);
+    void addFlashGroupItem(TreeItemId parent, CFlashGrup* flashGroup);
+    void addStatePages(TreeItemId parent, CModel* component);
+    void showItem(TreeItemId item);
+    void commitAndClearPage();
+    TreeMenuKind getItemMenuKind(TreeItemId item);
+    CModel* getItemComponent(TreeItemId item);
+
+    // ---- installation and components ----
+    bool newInstallation(const std::string& model, const std::string& version);
+    void closeInstallation();
+    bool addComponent(const std::string& model, const std::string& version, const std::string& busDir);
+    bool removeComponent(int index);
+    bool resetValues(TreeItemId item);
+
+    // ---- installation files ----
+    bool saveInstallation();
+    bool saveInstallationAs(const std::string& path);
+    bool loadInstallation(const std::string& path);
+    bool openInstallation(const std::string& path);
+    bool exportText(const std::string& path);
+    bool installationToXml(std::string& text);
+    bool componentToXml(CModel* component, std::string& text);
+    bool installationToText(std::string& text);
+    bool componentToText(CModel* component, std::string& text);
+
+    // ---- connection ----
+    bool configureLink();
+    bool needsLinkSettings();
+    bool setConnectionSettings(int type, int comPort, const std::string& phone, bool callback,
+                               bool special, const std::string& host, int tcpPort);
+    bool connect();
+    bool disconnect();
+    bool isConnected() const { return connected; }
+
+    // ---- programming transfer ----
+    bool receive(TreeItemId item);
+    bool send(TreeItemId item);
+    bool verify(TreeItemId item);
+    // The keypad bar's group of the main panel.
+    bool receiveGroup(CGrup* group);
+    bool sendGroup(CGrup* group);
+    bool receiveGroupTree(CGrup* group, bool verify);
+    bool sendGroupTree(CGrup* group);
+    bool receiveGroupBlock(CGrup* group, bool verify);
+    bool sendGroupBlock(CGrup* group);
+    bool receiveCode(CCodi* code, bool verify);
+    bool sendCode(CCodi* code);
+    bool resolveCodeAddress(const std::string& destination, CCodi* code);
+
+    // ---- flash transfer ----
+    bool sendFlashGroup(CFlashGrup* flashGroup);
+    bool sendFlashFile(CFlashGrup* flashGroup, CFitxer* file);
+    bool receiveFlashTable(CFlashGrup* flashGroup, bool verify);
+
+    // ---- events ----
+    bool receiveEvents();
+
+    // ---- live state ----
+    // localShortcut: on a Local link take the state reply already received.
+    bool readState(bool localShortcut);
+    bool receiveOutputStates();
+    bool receiveRelayStates();
+    bool receiveAnalogMeasures();
+    bool receiveWirelessState();
+
+    // ---- remote commands ----
+    // mask: bit j of byte i stands for zone 8 * i + j + 1 (two bytes).
+    bool toggleZoneBypass(const std::vector<unsigned char>& mask, int zoneCount);
+    // mask: bit i stands for area i + 1.
+    bool armAreas(unsigned char mask, bool arm);
+    bool setOutput(int output, bool on);
+    bool setRelay(int relay, bool on);
+    bool sendPhoneTest();
+    // clock: hour, minute, second, day, month, year - 2000; null takes the
+    // computer's local time.
+    bool setDateTime(const unsigned char* clock = nullptr);
+
+    // ---- panel-wide commands ----
+    bool apply(TreeItemId item);
+    bool deepFactoryReset();
+    bool flashToEeprom();
+    bool eepromToFlash();
+    bool hasFlashGroups();
+    bool hasCoverage();
+    int getCoverageLevel();
+
+    // ---- members (in the order they are built) ----
+    CTreeIndex treeIndex;
+    CProtocol protocol;
+    bool connected = false;
+    // Next live-page refresh: false the state, true outputs and relays.
+    bool pollToggle = false;
+    std::string lastError;
+    // Addressed by panel requests; null means the main component.
+    CModel* currentComponent = nullptr;
+    CGrup* currentGroup = nullptr;
+    int treeIcons[TreeImageCount] = {0, 1, 2, 3, 4, 5, 6};
+    // A live page (State, General, Graphic) is shown.
+    bool monitoring = false;
+    CInstalacio installation;
+    CLink link;
+    CLog log;
+    CConfig config;
+
+    // Lent by the window layer; never freed here.
+    ILogSink* logText = nullptr;
+    ITreeView* treeCtrl = nullptr;
+    ITimer* pollTimer = nullptr;
+    ITimer* linkTimer = nullptr;
+    std::string installationName;
+    IPage* panelEdit = nullptr;
+    CPanelLlegenda* panelLlegenda = nullptr;
+    // Dialog of the running operation; a page running several commands in a
+    // row may lend its own here for their duration.
+    IProgress* progressDialog = nullptr;
+    IEventPump* app = nullptr;
+    IProgressFactory* progressFactory = nullptr;
+    IPrompt* prompt = nullptr;
+    // Every wait of the controller; the real clock unless a test lends another.
+    IClock* clock = nullptr;
+
+    int progressCount = 0;
+    // An operation that talks to the panel is running (also raised by a page
+    // around its own series of commands).
+    bool busy = false;
+    std::string topGroupName;
+    CGrup* zoneAliasGroup = nullptr;
+    CGrup* areaAliasGroup = nullptr;
+    CGrup* outputAliasGroup = nullptr;
+    CGrup* userAliasGroup = nullptr;
+
+private:
+    friend class COperationFrame;
+
+    // True (with "Wait, Automatic proces active") when a command arrives while
+    // an operation of the controller is running: a window event dispatched
+    // during one of its waits. A page that raised busy itself around its own
+    // commands is not refused, nor is a call the running operation makes
+    // itself through nested(). Every top-level command that talks to the
+    // panel or replaces records starts with it.
+    bool refuseWhileBusy();
+    // Runs one top-level command as a step of the running operation.
+    template <typename Call>
+    auto nested(Call call)
+    {
+        allowNested = true;
+        auto result = call();
+        allowNested = false;
+        return result;
+    }
+    // The protocol stops itself when the link reports the connection lost;
+    // the controller then closes the link and is no longer connected.
+    void closeIfConnectionLost();
+    // The main component when none is current.
+    CModel* targetComponent();
+    // Abort check between steps: the dialog's Cancel, or a yield without one.
+    bool checkAbort();
+    void postponePoll();
+    void sleep(int milliseconds);
+    // Empties the tree, the index and the page before the records they point
+    // at change.
+    void clearTreeAndPage();
+    void clearAliasGroups();
+    // The destination of single-code requests: the current group's own bus
+    // address, else the current component's.
+    std::string codeDestination();
+    bool connectBody(COperationFrame& frame);
+    bool sendFactoryControl(unsigned char controlCode);
+    // Receive's branches for the live-state items and the event list; they run
+    // inside Receive's frame (the event branch replaces its dialog).
+    bool receiveStateItem(TreeItemId item);
+    bool receiveEventsItem(TreeItemId item, COperationFrame& frame);
+    void closeAfterFailedConnect();
+
+    // Controller operations running now (frames on the stack).
+    int frameDepth = 0;
+    // Set by nested() for the one call it makes; taken by refuseWhileBusy.
+    bool allowNested = false;
+};

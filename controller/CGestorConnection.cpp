@@ -1,0 +1,293 @@
+// Opening and closing the connection to the panel: link settings, the ways
+// of opening by connection type, the login and the end of the session.
+
+#include "controller/CGestor.h"
+
+#include "controller/COperationFrame.h"
+#include "link/ProtocolCodes.h"
+#include "model/CModel.h"
+#include "model/Helpers.h"
+
+namespace {
+
+const char* const NotConfiguredText = "Not enought configured parameters.";
+const char* const StartFailedText = "Error when trying to start connection:\n";
+const char* const StopFailedText = "Error when trying to stop connection:\n";
+const char* const RefusedText = "Connection not accepted.\n Maybe the installator code is incorrect.\n";
+const char* const CallbackRefusedText =
+    "Callback not accepted.\n The option is not supported by the panel or\n the installator code is incorrect.";
+const char* const SpecialCallText =
+    "Special call:\nPlease press \"Cancel\" when you listen the ringtone\n and the program will call again.";
+const char* const AbortedText = "Aborted by user";
+const char* const BroadcastDestination = "40";
+
+constexpr int LoginSettleMs = 50;
+constexpr int CallbackSettleMs = 1000;
+constexpr int ApplySettleMs = 2000;
+constexpr int EndSessionSettleMs = 500;
+
+bool isSerialType(int type)
+{
+    return type == ConnectionType::Local || type == ConnectionType::Modem || type == ConnectionType::CSD;
+}
+
+} // namespace
+
+bool CGestor::configureLink()
+{
+    const CDades& dades = installation.getDades();
+    const int type = dades.getTipusConexio();
+    if (!config.setConnectionType(type) || !link.setType(type))
+        return false;
+    // A flag left from an earlier session of another type must not turn this
+    // connection into a callback or special call.
+    if (type != ConnectionType::Modem && type != ConnectionType::CSD)
+        link.setCallback(0);
+    if (type != ConnectionType::Modem)
+        link.setSpecialCall(0);
+    if (isSerialType(type)) {
+        int baud = stringToInt(config.getConnectionValue("baud"));
+        if (type == ConnectionType::Local && dades.getBaudrate() != 0)
+            baud = dades.getBaudrate();
+        if (!link.setBaudRate(baud) ||
+            !link.setDataBits(static_cast<unsigned>(stringToInt(config.getConnectionValue("bitsdata")))) ||
+            !link.setStopBits(static_cast<unsigned>(stringToInt(config.getConnectionValue("bitsstop")))) ||
+            !link.setParity(stringToInt(config.getConnectionValue("paritat"))) ||
+            !link.setComPort(stringToInt(config.getConnectionValue("portcom"))))
+            return false;
+    }
+    switch (type) {
+    case ConnectionType::Modem:
+        if (!link.setPhoneNumber(dades.getTelfConexio()) || !link.setCallback(dades.getCallback() ? 1 : 0) ||
+            !link.setSpecialCall(dades.getEspecial() ? 1 : 0))
+            return false;
+        link.loadModemStrings(&config);
+        break;
+    case ConnectionType::CSD:
+        if (!link.setPhoneNumber(dades.getTelfConexioCSD()) || !link.setCallback(dades.getCallback() ? 1 : 0))
+            return false;
+        link.loadModemStrings(&config);
+        break;
+    case ConnectionType::TCPIP:
+        if (!link.setHost(dades.getIpDest()) || !link.setTcpPort(dades.getIpPort()))
+            return false;
+        break;
+    case ConnectionType::GPRS:
+        if (!link.setHost(dades.getIpGprsDest()) || !link.setTcpPort(dades.getIpGprsPort()))
+            return false;
+        break;
+    case ConnectionType::CRALINK:
+        if (!link.setHost(dades.getIpCraLnkDest()) || !link.setTcpPort(dades.getIpCraLnkPort()))
+            return false;
+        break;
+    default:
+        break;
+    }
+    return link.checkSettings();
+}
+
+bool CGestor::needsLinkSettings()
+{
+    return !configureLink();
+}
+
+bool CGestor::setConnectionSettings(int type, int comPort, const std::string& phone, bool callback,
+                                    bool special, const std::string& host, int tcpPort)
+{
+    if (!link.setType(type)) {
+        lastError = "No valid connection type";
+        return false;
+    }
+    CDades& dades = installation.getDades();
+    dades.setTipusConexio(type);
+    config.setConnectionType(type);
+    if (isSerialType(type))
+        config.setConnectionValue("portcom", intToString(comPort));
+    switch (type) {
+    case ConnectionType::Modem:
+    case ConnectionType::CSD:
+        if (type == ConnectionType::Modem)
+            dades.setTelfConexio(phone);
+        else
+            dades.setTelfConexioCSD(phone);
+        dades.setCallback(callback);
+        dades.setEspecial(special);
+        break;
+    case ConnectionType::TCPIP:
+        dades.setIpDest(host);
+        dades.setIpPort(tcpPort);
+        break;
+    case ConnectionType::GPRS:
+        dades.setIpGprsDest(host);
+        dades.setIpGprsPort(tcpPort);
+        break;
+    case ConnectionType::CRALINK:
+        dades.setIpCraLnkDest(host);
+        dades.setIpCraLnkPort(tcpPort);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CGestor::closeAfterFailedConnect()
+{
+    link.setProgress(nullptr, nullptr);
+    link.disconnect();
+    protocol.setProgress(nullptr, nullptr);
+    // Nothing may keep ticking for a connection that never came up.
+    protocol.stop();
+    connected = false;
+}
+
+bool CGestor::connect()
+{
+    if (connected)
+        return true;
+    if (refuseWhileBusy())
+        return false;
+    if (!configureLink()) {
+        lastError = NotConfiguredText;
+        return false;
+    }
+    COperationFrame frame(*this);
+    bool ok = connectBody(frame);
+    if (!ok)
+        closeAfterFailedConnect();
+    return ok;
+}
+
+bool CGestor::connectBody(COperationFrame& frame)
+{
+    const int type = link.getType();
+    const int maximum = link.getCallback() ? 10 : 5;
+    frame.openDialog("Connecting...", "Connecting...", maximum);
+    frame.lendToLink();
+    CModel& main = installation.getMainComponent();
+
+    bool open = false;
+    if (link.getCallback()) {
+        if (link.requestCallback()) {
+            if (!stepProgress(1, "Asking for callback"))
+                return false;
+            if (type == ConnectionType::Modem) {
+                // A data call answered by a login that asks the panel to
+                // call back; then the modem hangs up.
+                protocol.start(CProtocol::AddressByLinkType);
+                frame.lendToProtocol();
+                bool accepted = protocol.buildLogin(main.getBusDir(), installation.getInstallerCode(), true) &&
+                                protocol.send() &&
+                                protocol.waitReply(CommandCode::LoginReply, CommandCode::DataEeprom,
+                                                   CommandCode::DataRam);
+                frame.takeBackFromProtocol();
+                protocol.stop();
+                link.disconnect();
+                if (!accepted) {
+                    lastError = CallbackRefusedText;
+                    return false;
+                }
+            }
+            if (!stepProgress(1, "Waiting call..."))
+                return false;
+            sleep(CallbackSettleMs);
+            open = link.waitCallback();
+        }
+    } else if (link.getSpecialCall()) {
+        if (prompt)
+            prompt->message(SpecialCallText, std::string());
+        open = link.connect();
+        if (!open) {
+            if (link.getLastError() != AbortedText) {
+                lastError = link.getLastError();
+                return false;
+            }
+            // Cancel on hearing the ring tone: the panel now expects the
+            // second call.
+            frame.openDialog("Connecting...", "Connecting...", maximum);
+            open = link.connect();
+        }
+    } else {
+        open = link.connect();
+    }
+    if (!open) {
+        lastError = StartFailedText + link.getLastError();
+        return false;
+    }
+    connected = true;
+    targetComponent();
+    if (!stepProgress(1, "Establishing..."))
+        return false;
+
+    protocol.start(CProtocol::AddressByLinkType);
+    protocol.setPollFailures(0);
+    frame.lendToProtocol();
+
+    std::string destination;
+    switch (type) {
+    case ConnectionType::Local: destination = main.getBusDir(); break;
+    case ConnectionType::Modem: destination = "00"; break;
+    case ConnectionType::CSD: destination = "12"; break;
+    case ConnectionType::TCPIP: destination = "15"; break;
+    case ConnectionType::GPRS: destination = "12"; break;
+    case ConnectionType::CRALINK: destination = "00"; break;
+    default: break;
+    }
+    protocol.setPingDestination(destination);
+
+    const std::string& code =
+        type == ConnectionType::CRALINK ? installation.getCraLinkCode() : installation.getInstallerCode();
+    if (!protocol.buildLogin(destination, code, false) || !protocol.send()) {
+        lastError = RefusedText + protocol.getLastError();
+        return false;
+    }
+    // CRA LINK accepts with the acknowledgement alone.
+    if (type != ConnectionType::CRALINK) {
+        if (!protocol.waitReply(CommandCode::LoginReply, CommandCode::None, CommandCode::None)) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        // The local bus answers the login without saying yes or no.
+        if (type != ConnectionType::Local) {
+            int count = 0;
+            const unsigned char* data = protocol.getReplyData(count);
+            if (count < 1 || data[0] == 0) {
+                lastError = RefusedText;
+                return false;
+            }
+        }
+    }
+    sleep(LoginSettleMs);
+    nested([this] { return setDateTime(nullptr); });
+    return stepProgress(1, "Connected");
+}
+
+bool CGestor::disconnect()
+{
+    if (!connected)
+        return true;
+    if (refuseWhileBusy())
+        return false;
+    COperationFrame frame(*this);
+    // Every device of the bus applies what it was sent, then the session ends.
+    if (!protocol.buildApply(BroadcastDestination, true) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        closeAfterFailedConnect();
+        return false;
+    }
+    sleep(ApplySettleMs);
+    if (!protocol.buildEndSession(BroadcastDestination) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        closeAfterFailedConnect();
+        return false;
+    }
+    sleep(EndSessionSettleMs);
+    connected = false;
+    if (!link.disconnect()) {
+        lastError = StopFailedText + link.getLastError();
+        protocol.stop();
+        return false;
+    }
+    protocol.stop();
+    return true;
+}

@@ -1,0 +1,581 @@
+// Moving programming between the installation and the panel: Receive, Send
+// and Verify of a tree item, the keypad bar's group transfers, the walk over
+// a group tree, single codes (echo check, repeats, one or two writes, address
+// resolution) and block groups (one read, 8-byte writes).
+
+#include "controller/CGestor.h"
+
+#include "controller/COperationFrame.h"
+#include "link/ProtocolCodes.h"
+#include "model/CCodi.h"
+#include "model/CFlashGrup.h"
+#include "model/CGrup.h"
+#include "model/CModel.h"
+#include "model/Helpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char* const NotConnectedText = "Not connected";
+const char* const IncorrectValueText = "Incorrect value";
+const char* const NothingToReceiveText = "Nothing to receive";
+const char* const NothingToSendText = "Nothing to send";
+const char* const NoValidOptionText = "No valid option";
+const char* const BusyText = "Wait, Automatic proces active";
+
+// A code is requested at most this many times.
+constexpr int CodeRequests = 4;
+// Replies with a wrong echo accepted per request before it is given up.
+constexpr int EchoMismatches = 3;
+constexpr int EchoMismatchPauseMs = 500;
+// Timed-out requests of a block group asked again.
+constexpr int BlockRetries = 3;
+// The count byte of a memory read.
+constexpr int LargestBlock = 255;
+constexpr int WriteChunk = 8;
+constexpr int CsdChunkPauseMs = 150;
+// Parameter bytes before the data in a memory reply: count, address, offset.
+constexpr int ReplyHeader = 3;
+constexpr int MaxCodeBytes = 16;
+
+std::string differenceText(const CCodi* code)
+{
+    return "Diferences verifying code " + code->getKpAddress() + "\n" + "Verifying process stops here.";
+}
+
+std::string unconvertibleText(const CCodi* code)
+{
+    return "Value of code " + code->getKpAddress() + " can not be sent to the panel";
+}
+
+std::string padLeft(const std::string& text, size_t width)
+{
+    return text.size() >= width ? text : std::string(width - text.size(), '0') + text;
+}
+
+// High and low byte of a four-digit address or keypad text.
+void addressBytes(const std::string& text, unsigned char& high, unsigned char& low)
+{
+    const std::string padded = padLeft(text, 4);
+    high = static_cast<unsigned char>(hexToInt(padded.substr(0, 2)));
+    low = static_cast<unsigned char>(hexToInt(padded.substr(2, 2)));
+}
+
+bool isRam(const CCodi* code)
+{
+    return code->getMemory() == 1;
+}
+
+// The image layout of a block group: code k at k x stride.
+struct BlockLayout {
+    int stride = 0;
+    int length = 0;
+};
+
+BlockLayout blockLayout(CGrup* group)
+{
+    BlockLayout layout;
+    CCodi* first = group->getCode(0);
+    layout.stride = group->getDistancia() != 0 ? group->getDistancia() : first->updateSize();
+    for (int k = 0; k < group->getCodeCount(); ++k) {
+        CCodi* code = group->getCode(k);
+        const int end = k * layout.stride + code->updateSize();
+        layout.length = std::max(layout.length, end);
+    }
+    return layout;
+}
+
+} // namespace
+
+std::string CGestor::codeDestination()
+{
+    if (currentGroup && currentGroup->hasBusDir())
+        return currentGroup->getBusDir();
+    return targetComponent()->getBusDir();
+}
+
+// ---- tree items ----
+
+bool CGestor::receive(TreeItemId item)
+{
+    const TreeItemKind kind = treeIndex.getKind(item);
+    lastError.clear();
+    const int steps = countSteps(item, true);
+    if (steps < 1) {
+        lastError = NothingToReceiveText;
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    if (busy) {
+        lastError = BusyText;
+        return false;
+    }
+    COperationFrame frame(*this);
+    frame.postponePoll();
+    frame.openDialog("Receiving...", "Receiving...", steps);
+    frame.lendToProtocol();
+    currentComponent = treeIndex.getComponent(item);
+    protocol.clearQueue();
+
+    bool result = false;
+    switch (kind) {
+    case ItemGroup:
+        result = receiveGroupTree(treeIndex.getGroup(item), false);
+        break;
+    case ItemFlashGroup:
+        result = receiveFlashTable(treeIndex.getFlashGroup(item), false);
+        break;
+    case ItemComponent:
+        result = receiveGroupTree(&targetComponent()->getRootGroup(), false);
+        break;
+    case ItemState:
+    case ItemStatePage:
+        result = receiveStateItem(item);
+        break;
+    case ItemEvents:
+        result = receiveEventsItem(item, frame);
+        break;
+    default:
+        lastError = NoValidOptionText;
+        break;
+    }
+    if (panelEdit)
+        panelEdit->showAll();
+    return result;
+}
+
+bool CGestor::verify(TreeItemId item)
+{
+    const TreeItemKind kind = treeIndex.getKind(item);
+    lastError.clear();
+    const int steps = countSteps(item, true);
+    if (steps < 1) {
+        lastError = NothingToReceiveText;
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    if (panelEdit)
+        panelEdit->readAll();
+    COperationFrame frame(*this);
+    frame.openDialog("Verifying...", "Verifying...", steps);
+    frame.lendToProtocol();
+    currentComponent = treeIndex.getComponent(item);
+    protocol.clearQueue();
+
+    bool result = false;
+    switch (kind) {
+    case ItemGroup:
+        result = receiveGroupTree(treeIndex.getGroup(item), true);
+        break;
+    case ItemFlashGroup:
+        result = receiveFlashTable(treeIndex.getFlashGroup(item), true);
+        break;
+    default:
+        lastError = NoValidOptionText;
+        break;
+    }
+    if (panelEdit)
+        panelEdit->showAll();
+    return result;
+}
+
+bool CGestor::send(TreeItemId item)
+{
+    const TreeItemKind kind = treeIndex.getKind(item);
+    if (panelEdit)
+        panelEdit->readAll();
+    const int steps = countSteps(item, false);
+    if (steps < 1) {
+        lastError = NothingToSendText;
+        return false;
+    }
+    if (kind != ItemGroup && kind != ItemFlashGroup) {
+        lastError = NoValidOptionText;
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    COperationFrame frame(*this);
+    frame.postponePoll();
+    frame.openDialog("Sending...", "Sending...", steps);
+    frame.lendToProtocol();
+    currentComponent = treeIndex.getComponent(item);
+    protocol.clearQueue();
+    if (kind == ItemGroup)
+        return sendGroupTree(treeIndex.getGroup(item));
+    return sendFlashGroup(treeIndex.getFlashGroup(item));
+}
+
+// ---- the keypad bar ----
+
+bool CGestor::receiveGroup(CGrup* group)
+{
+    lastError.clear();
+    // A flagged group counts no code at all.
+    const int steps = countGroupCodes(group, true);
+    if (steps < 1) {
+        lastError = NothingToReceiveText;
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    COperationFrame frame(*this);
+    frame.openDialog("Receiving...", "Receiving...", steps);
+    frame.lendToProtocol();
+    currentComponent = &installation.getMainComponent();
+    const bool result = receiveGroupTree(group, false);
+    if (panelEdit)
+        panelEdit->showAll();
+    return result;
+}
+
+bool CGestor::sendGroup(CGrup* group)
+{
+    if (panelEdit)
+        panelEdit->readAll();
+    // A flagged group counts no code at all.
+    const int steps = countGroupCodes(group, false);
+    if (steps < 1) {
+        lastError = NothingToSendText;
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    COperationFrame frame(*this);
+    frame.postponePoll();
+    frame.openDialog("Sending...", "Sending...", steps);
+    frame.lendToProtocol();
+    currentComponent = &installation.getMainComponent();
+    return sendGroupTree(group);
+}
+
+// ---- group trees ----
+
+bool CGestor::receiveGroupTree(CGrup* group, bool verify)
+{
+    if (!group || group->isNoRecv())
+        return true;
+    currentGroup = group;
+    bool result = true;
+    if (group->isSeguits()) {
+        result = receiveGroupBlock(group, verify);
+    } else {
+        for (int i = 0; i < group->getCodeCount() && result; ++i)
+            result = receiveCode(group->getCode(i), verify);
+        for (int i = 0; i < group->getSubgroupCount() && result; ++i)
+            result = receiveGroupTree(group->getSubgroup(i), verify);
+    }
+    currentGroup = nullptr;
+    return result;
+}
+
+bool CGestor::sendGroupTree(CGrup* group)
+{
+    if (!group || group->isNoSend())
+        return true;
+    currentGroup = group;
+    bool result = true;
+    if (group->isSeguits()) {
+        result = sendGroupBlock(group);
+    } else {
+        for (int i = 0; i < group->getCodeCount() && result; ++i)
+            result = sendCode(group->getCode(i));
+        for (int i = 0; i < group->getSubgroupCount() && result; ++i)
+            result = sendGroupTree(group->getSubgroup(i));
+    }
+    currentGroup = nullptr;
+    return result;
+}
+
+// ---- block groups ----
+
+bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    if (group->getCodeCount() == 0)
+        return true;
+    // Block reads always go to the component, even when the group has a bus
+    // address of its own.
+    const std::string destination = targetComponent()->getBusDir();
+    CCodi* first = group->getCode(0);
+    const BlockLayout layout = blockLayout(group);
+    if (layout.length > LargestBlock) {
+        lastError = "Block group too large: " + group->getDescr();
+        return false;
+    }
+    if (verify) {
+        for (int k = 0; k < group->getCodeCount(); ++k) {
+            if (!group->getCode(k)->valueToBytes()) {
+                lastError = unconvertibleText(group->getCode(k));
+                return false;
+            }
+        }
+    }
+
+    std::vector<unsigned char> image(static_cast<size_t>(layout.length), 0);
+    int held = 0;
+    for (int retries = 0;; ++retries) {
+        std::string address = first->getAddress();
+        if (!protocol.buildRead(destination, address, isRam(first), layout.length) || !protocol.send()) {
+            if (!checkAbort())
+                return false;
+            lastError = protocol.getLastError();
+            return false;
+        }
+        held = 0;
+        while (held < layout.length) {
+            if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
+                break;
+            int count = 0;
+            const unsigned char* data = protocol.getReplyData(count);
+            for (int i = ReplyHeader; i < count && held < layout.length; ++i)
+                image[held++] = data[i];
+        }
+        if (held > 0)
+            break;
+        if (!checkAbort())
+            return false;
+        if (!protocol.isTimedOut() || retries >= BlockRetries) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+    }
+
+    // Only codes whose bytes all arrived are stored or compared.
+    for (int k = 0; k < group->getCodeCount(); ++k) {
+        CCodi* code = group->getCode(k);
+        const int offset = k * layout.stride;
+        if (offset + code->getSize() > held)
+            break;
+        if (verify) {
+            if (!code->compareBytes(&image[offset])) {
+                lastError = differenceText(code);
+                return false;
+            }
+        } else {
+            code->setValueFromBytes(&image[offset]);
+        }
+    }
+    if (held < layout.length) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    return stepProgress(group->getCodeCount(), std::string());
+}
+
+bool CGestor::sendGroupBlock(CGrup* group)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    if (group->getCodeCount() == 0)
+        return true;
+    const std::string destination = group->hasBusDir() ? group->getBusDir() : targetComponent()->getBusDir();
+    CCodi* first = group->getCode(0);
+    const BlockLayout layout = blockLayout(group);
+    if (layout.length > LargestBlock) {
+        lastError = "Block group too large: " + group->getDescr();
+        return false;
+    }
+    // The bytes between codes are not any code's: they go out as zeros.
+    std::vector<unsigned char> image(static_cast<size_t>(layout.length), 0);
+    for (int k = 0; k < group->getCodeCount(); ++k) {
+        CCodi* code = group->getCode(k);
+        const unsigned char* bytes = code->valueToBytes();
+        if (!bytes) {
+            lastError = unconvertibleText(code);
+            return false;
+        }
+        std::memcpy(&image[static_cast<size_t>(k) * layout.stride], bytes, static_cast<size_t>(code->getSize()));
+    }
+    const bool csd = link.getType() == ConnectionType::CSD;
+    const int chunks = (layout.length + WriteChunk - 1) / WriteChunk;
+    for (int h = 0; h < chunks; ++h) {
+        const int count = std::min(WriteChunk, layout.length - WriteChunk * h);
+        std::string address = first->getAddress();
+        if (!protocol.buildWrite(destination, address, isRam(first), &image[static_cast<size_t>(WriteChunk) * h],
+                                 count, WriteChunk * h)) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        const bool last = h == chunks - 1;
+        // A data call carries a block as one message: only its last frame
+        // asks for the panel's attention.
+        if (csd && !last)
+            protocol.clearSourceFlag();
+        if (!protocol.send()) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        if (csd && !last)
+            sleep(CsdChunkPauseMs);
+    }
+    return stepProgress(group->getCodeCount(), std::string());
+}
+
+// ---- single codes ----
+
+bool CGestor::receiveCode(CCodi* code, bool verify)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    postponePoll();
+    const std::string destination = codeDestination();
+    if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
+        return false;
+    const int size = std::min(code->updateSize(), MaxCodeBytes);
+    if (verify && !code->valueToBytes()) {
+        lastError = unconvertibleText(code);
+        return false;
+    }
+    unsigned char high = 0;
+    unsigned char low = 0;
+    addressBytes(code->getAddress(), high, low);
+
+    unsigned char value[MaxCodeBytes] = {};
+    int requests = 0;
+    for (;;) {
+        std::string address = code->getAddress();
+        if (!protocol.buildReadOffset(destination, address, isRam(code), size, code->getOffset()) ||
+            !protocol.send()) {
+            if (!checkAbort())
+                return false;
+            lastError = protocol.getLastError();
+            return false;
+        }
+        int held = 0;
+        int mismatches = 0;
+        bool endedByMismatches = false;
+        while (held < size) {
+            if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
+                break;
+            int count = 0;
+            const unsigned char* data = protocol.getReplyData(count);
+            if (count <= ReplyHeader) {
+                lastError = IncorrectValueText;
+                return false;
+            }
+            const bool echoed = (data[0] & 0x1F) == (high & 0x1F) && data[1] == low;
+            if (echoed) {
+                for (int i = ReplyHeader; i < count && held < size; ++i)
+                    value[held++] = data[i];
+                continue;
+            }
+            if (++mismatches <= EchoMismatches) {
+                sleep(EchoMismatchPauseMs);
+                continue;
+            }
+            protocol.clearQueue();
+            ++requests;
+            log.writeLine("Address doesn't match");
+            lastError = IncorrectValueText;
+            held = 0;
+            endedByMismatches = true;
+            break;
+        }
+        if (held >= size) {
+            if (verify) {
+                if (!code->compareBytes(value)) {
+                    lastError = differenceText(code);
+                    return false;
+                }
+            } else {
+                code->setValueFromBytes(value);
+            }
+            return stepProgress(1, std::string());
+        }
+        // Part of a value is no value: the code keeps what it held and the
+        // request is made again or the read fails.
+        if (!checkAbort())
+            return false;
+        if (endedByMismatches) {
+            if (requests < CodeRequests)
+                continue;
+            return false;
+        }
+        if (protocol.isTimedOut() && requests < CodeRequests - 1) {
+            ++requests;
+            log.writeLine("retry no data");
+            continue;
+        }
+        lastError = protocol.getLastError();
+        return false;
+    }
+}
+
+bool CGestor::sendCode(CCodi* code)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    const std::string destination = codeDestination();
+    if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
+        return false;
+    const int size = std::min(code->updateSize(), MaxCodeBytes);
+    const unsigned char* converted = code->valueToBytes();
+    if (!converted) {
+        lastError = unconvertibleText(code);
+        return false;
+    }
+    unsigned char bytes[MaxCodeBytes];
+    std::memcpy(bytes, converted, sizeof bytes);
+    const int writes = size > WriteChunk ? 2 : 1;
+    for (int i = 0; i < writes; ++i) {
+        const int count = (writes == 2 && i == 0) ? WriteChunk : size - WriteChunk * i;
+        std::string address = code->getAddress();
+        if (!protocol.buildWrite(destination, address, isRam(code), bytes + WriteChunk * i, count,
+                                 WriteChunk * i + code->getOffset()) ||
+            !protocol.send()) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+    }
+    return stepProgress(1, std::string());
+}
+
+bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
+{
+    postponePoll();
+    unsigned char first = 0;
+    unsigned char second = 0;
+    addressBytes(code->getKpAddress(), first, second);
+    unsigned char descriptor[2];
+    if (first == 0x0F) {
+        // Keypad addresses 0Fxx name RAM cells directly: nothing to ask.
+        descriptor[0] = 0x40;
+        descriptor[1] = second;
+    } else {
+        std::string keypad = code->getKpAddress();
+        if (!protocol.buildResolveAddress(destination, keypad, code->isUserCode()) || !protocol.send() ||
+            !protocol.waitReply(CommandCode::AddressReply, CommandCode::DataEeprom, CommandCode::DataRam)) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        if (count <= 1) {
+            lastError = IncorrectValueText;
+            return false;
+        }
+        descriptor[0] = data[0];
+        descriptor[1] = data[1];
+    }
+    if (!code->setFromDescriptor(descriptor[0], descriptor[1])) {
+        lastError = "Not valid address";
+        return false;
+    }
+    log.writeLine("Adre\xE7" "a del codi " + code->getKpAddress() + ": " + code->getAddress());
+    return true;
+}
