@@ -89,6 +89,10 @@ void XmlEscape::append(std::string& out, std::string_view text, bool attribute)
         case '&': reference = "&amp;"; break;
         case '<': reference = "&lt;"; break;
         case '>': reference = "&gt;"; break;
+        // Files are read with their line breaks dropped: a line break kept
+        // inside a value would be lost.
+        case '\n': reference = "&#10;"; break;
+        case '\r': reference = "&#13;"; break;
         case '"':
             if (!attribute)
                 continue;

@@ -88,6 +88,7 @@ TEST(InstallationFile, ASavedSiteReopensToTheSameFile)
     EXPECT_EQ(first, second);
 
     EXPECT_EQ("Fran\xe7ois \"Fran\" O'Neil", reopened.getDades().getNomClient());
+    EXPECT_EQ("Pla\xe7\x61 Major & 3 > 2\r\nBarcelona", reopened.getDades().getDireccio());
     EXPECT_EQ(-1, reopened.getDades().getIpGprsPort());
     ASSERT_EQ(1, reopened.getComponentCount());
     EXPECT_EQ("1A", reopened.getComponent(0)->getBusDir());

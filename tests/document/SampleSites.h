@@ -127,7 +127,7 @@ inline void buildFullSite(CInstalacio& site)
     CDades& dades = site.getDades();
     dades.setNomInstal("R&D <lab>");
     dades.setNomClient("Fran\xe7ois \"Fran\" O'Neil");
-    dades.setDireccio("Pla\xe7\x61 Major & 3 > 2");
+    dades.setDireccio("Pla\xe7\x61 Major & 3 > 2\r\nBarcelona");
     dades.setEmail("x<y>@z");
     dades.setTelfConexioCSD("+34 600");
     dades.setIpGprsDest("gprs&co");

@@ -10,6 +10,9 @@ TEST(XmlEscape, WritesMarkupCharactersAsReferences)
     out.clear();
     XmlEscape::append(out, "say \"hi\" & <go>", true);
     EXPECT_EQ("say &quot;hi&quot; &amp; &lt;go&gt;", out);
+    out.clear();
+    XmlEscape::append(out, "two\r\nlines\t");
+    EXPECT_EQ("two&#13;&#10;lines\t", out);
 }
 
 TEST(XmlEscape, DecodesKnownReferencesAndKeepsEverythingElse)
@@ -40,7 +43,7 @@ TEST(XmlEscape, DecodesKnownReferencesAndKeepsEverythingElse)
 
 TEST(XmlEscape, DecodingUndoesEscaping)
 {
-    const std::string value = "<&>\"'&amp;\xe9\x80&#1;";
+    const std::string value = "<&>\"'&amp;\xe9\x80&#1;\r\n";
     std::string out;
     XmlEscape::append(out, value, true);
     EXPECT_EQ(value, XmlEscape::decode(out));
