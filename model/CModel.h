@@ -28,7 +28,7 @@ class CFitxer;
 class CFlashGrup;
 class CMesura;
 
-class CModel : public XmlNotify {
+class CModel final : public XmlNotify {
 public:
     // The live-state record of a component is built for this many zones.
     static constexpr int32_t DefaultZoneCount = 16;
