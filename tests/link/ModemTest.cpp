@@ -5,10 +5,13 @@
 #include "platform/IProgress.h"
 #include "platform/VirtualClock.h"
 #include "tests/link/TextPane.h"
+#include "tests/platform/PtyPair.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <stdlib.h>
 
 namespace {
 
@@ -392,4 +395,84 @@ TEST_F(ModemTest, ConfiguredStringsReplaceTheBuiltInOnes)
     link.loadModemStrings(none);
     EXPECT_EQ(link.getModemString(CLink::ModemDialPrefix), "ATDT");
     EXPECT_EQ(link.getModemString(CLink::ModemInit), Init);
+}
+
+namespace {
+
+// The same kind of modem at the far end of a real pseudo-terminal. It runs
+// whenever the link sleeps; it learns from the log which command lines the
+// link has written, waits (bounded) until their bytes have crossed, and
+// answers, again waiting until the answer has crossed, so nothing rests on
+// how fast the kernel moves the bytes.
+class PtyModem {
+public:
+    PtyModem(PtyPair& pty, TextPane& pane) : pty_(pty), pane_(pane) {}
+
+    void serve()
+    {
+        size_t expected = 0;
+        for (size_t at = pane_.text_.find("] >"); at != std::string::npos; at = pane_.text_.find("] >", at + 3))
+            expected += pane_.text_.find('\n', at) - (at + 3);
+        if (expected <= received_.size())
+            return;
+        std::vector<unsigned char> bytes = pty_.readMaster(expected - received_.size());
+        received_.append(bytes.begin(), bytes.end());
+        size_t end;
+        while ((end = received_.find('\r', parsed_)) != std::string::npos) {
+            std::string command = received_.substr(parsed_, end - parsed_);
+            parsed_ = end + 1;
+            commands.push_back(command);
+            auto found = replies.find(command);
+            std::string reply = found == replies.end() ? Ok : found->second;
+            if (reply.empty())
+                continue;
+            int before = PtyPair::waitQueued(pty_.slave, 0);
+            pty_.writeMaster(std::vector<unsigned char>(reply.begin(), reply.end()));
+            PtyPair::waitQueued(pty_.slave, before + static_cast<int>(reply.size()));
+        }
+    }
+
+    std::map<std::string, std::string> replies;
+    std::vector<std::string> commands;
+
+private:
+    PtyPair& pty_;
+    TextPane& pane_;
+    std::string received_;
+    size_t parsed_ = 0;
+};
+
+} // namespace
+
+TEST(ModemOverPty, DataCallAndHangUpOverAPseudoTerminal)
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.slavePath.empty());
+    char pattern[] = "/tmp/kestrin-modem-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path folder = pattern;
+    std::filesystem::create_symlink(pty.slavePath, folder / "COM1");
+
+    VirtualClock clock;
+    TextPane pane;
+    CLog log;
+    log.setTextCtrl(&pane);
+    log.setClock(&clock);
+    CLink link;
+    link.setLog(&log);
+    link.setClock(&clock);
+    link.portCom().setPortsFolder(folder.string());
+    configure(link, ConnectionType::CSD);
+
+    PtyModem modem(pty, pane);
+    modem.replies["+++"] = "";
+    modem.replies["ATDT5551234"] = "\r\nCONNECT 9600\r\n";
+    clock.addListener([&](int64_t) { modem.serve(); });
+
+    ASSERT_TRUE(link.connect()) << link.getLastError();
+    EXPECT_TRUE(link.disconnect());
+    EXPECT_FALSE(link.portCom().isOpen());
+    EXPECT_EQ(modem.commands,
+              (std::vector<std::string>{"+++", "ATH", "ATZ", "ATV1", "ATE0", Init, "ATDT5551234", "+++", "ATH"}));
+    std::filesystem::remove_all(folder);
 }
