@@ -1,0 +1,135 @@
+// kestrin-panelsim: a simulated panel for trying the program without
+// hardware. It serves TCP on 127.0.0.1 and/or a pseudo-terminal (with a
+// modem in front of the panel when asked) until interrupted.
+
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimModem.h"
+#include "tools/panelsim/CSimPty.h"
+#include "tools/panelsim/CSimTcpServer.h"
+#include "tools/panelsim/SimModel.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int)
+{
+    stopRequested = 1;
+}
+
+void usage()
+{
+    std::cerr << "usage: kestrin-panelsim --model FILE [--tcp HOST:PORT] [--pty] [--modem]\n"
+                 "                        [--com N] [--ports DIR] [--installer-code CODE]\n"
+                 "                        [--expander FILE]\n"
+                 "  --tcp HOST:PORT       serve TCP (host 127.0.0.1; port 0 lets the system choose)\n"
+                 "  --pty                 serve a pseudo-terminal and print its path\n"
+                 "  --modem               put a modem in front of the panel on the pseudo-terminal\n"
+                 "  --com N               link DIR/COM<N> to the pseudo-terminal (DIR: --ports, default ports)\n"
+                 "  --installer-code CODE the code the panel accepts at login (default 1234)\n"
+                 "  --expander FILE       a further bus component from its model file\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string modelPath;
+    std::string tcp;
+    std::string portsDir = "ports";
+    std::string installerCode = "1234";
+    std::string expander;
+    bool pty = false;
+    bool modem = false;
+    int com = -1;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--model") modelPath = value();
+        else if (arg == "--tcp") tcp = value();
+        else if (arg == "--pty") pty = true;
+        else if (arg == "--modem") modem = true;
+        else if (arg == "--com") com = std::atoi(value().c_str());
+        else if (arg == "--ports") portsDir = value();
+        else if (arg == "--installer-code") installerCode = value();
+        else if (arg == "--expander") expander = value();
+        else {
+            usage();
+            return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+    if (modelPath.empty() || (tcp.empty() && !pty)) {
+        usage();
+        return 2;
+    }
+
+    CPanelSim panel;
+    panel.setInstallerCode(installerCode);
+    std::string error;
+    if (!SimModel::load(panel, modelPath, 0, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    if (!expander.empty()) {
+        panel.addComponent(0x02);
+        if (!SimModel::load(panel, expander, 1, error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+    }
+
+    std::unique_ptr<CSimTcpServer> server;
+    if (!tcp.empty()) {
+        std::string host = "127.0.0.1";
+        std::string port = tcp;
+        size_t colon = tcp.rfind(':');
+        if (colon != std::string::npos) {
+            host = tcp.substr(0, colon);
+            port = tcp.substr(colon + 1);
+        }
+        server = std::make_unique<CSimTcpServer>(panel);
+        if (!server->start(host, std::atoi(port.c_str()))) {
+            std::cerr << server->lastError() << "\n";
+            return 1;
+        }
+        std::cout << "TCP: " << host << ":" << server->port() << std::endl;
+    }
+
+    CSimModem modemFront(panel);
+    std::unique_ptr<CSimPty> line;
+    if (pty) {
+        line = modem ? std::make_unique<CSimPty>(modemFront) : std::make_unique<CSimPty>(panel);
+        if (!line->open()) {
+            std::cerr << line->lastError() << "\n";
+            return 1;
+        }
+        std::cout << "PTY: " << line->path() << (modem ? " (modem)" : "") << std::endl;
+        if (com >= 0) {
+            std::string link = portsDir + "/COM" + std::to_string(com);
+            if (!line->linkAs(link)) {
+                std::cerr << "Cannot link " << link << ": " << line->lastError() << "\n";
+                return 1;
+            }
+            std::cout << "COM" << com << ": " << link << std::endl;
+        }
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!stopRequested)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return 0;
+}
