@@ -154,6 +154,8 @@ void CLink::setProgress(IProgress* progress, int* counter)
 {
     progress_ = progress;
     progressCounter_ = counter;
+    // A new dialog is a new operation: an earlier Cancel does not carry over.
+    aborted_ = false;
 }
 
 void CLink::setClock(IClock* clock)

@@ -295,6 +295,23 @@ TEST_F(ModemTest, CancelWhileDiallingHangsUp)
     EXPECT_FALSE(link.isConnected());
 }
 
+TEST_F(ModemTest, SecondDialAfterCancelWithAFreshDialogConnects)
+{
+    // The special call: the installer cancels on hearing the ring tone, and
+    // the program dials again under a new dialog.
+    modem.replies["ATDT5551234"] = {};
+    dialog.cancelAt = "Dialing...";
+    EXPECT_FALSE(link.connect());
+    EXPECT_EQ(link.getLastError(), "Aborted by user");
+
+    Dialog again;
+    int steps = 0;
+    link.setProgress(&again, &steps);
+    modem.replies["ATDT5551234"] = {{0, "\r\nCONNECT\r\n"}};
+    EXPECT_TRUE(link.connect()) << link.getLastError();
+    EXPECT_EQ(steps, 3);
+}
+
 TEST_F(ModemTest, AnswersThePanelsCall)
 {
     modem.replies[Init] = {{0, Ok}, {4000, "\r\nRING\r\n"}};
