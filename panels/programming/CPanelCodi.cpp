@@ -43,6 +43,9 @@ void CPanelCodi::build()
     } else {
         buildTextRow();
     }
+    // The default size placed the row; its height on the page is what its
+    // controls need (a bit box is eight lines high).
+    SetMinSize(wxDefaultSize);
 }
 
 void CPanelCodi::buildBitBox()

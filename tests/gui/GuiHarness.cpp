@@ -33,6 +33,18 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_str().data();
 }
 
+// The dialog keeps the chosen text only when its OK handler runs; a scripted
+// answer never clicks, so the choice is taken the way that handler takes it.
+struct ChoiceAccess : wxSingleChoiceDialog {
+    static void takeChoice(wxSingleChoiceDialog* dialog)
+    {
+        // It also tries to end a modal loop that the script never started.
+        wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+        (dialog->*(&ChoiceAccess::DoChoice))();
+        wxSetAssertHandler(previous);
+    }
+};
+
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
@@ -89,6 +101,7 @@ DialogScript& DialogScript::choose(const std::string& item)
                     return static_cast<int>(wxID_CANCEL);
                 }
                 choice->SetSelection(index);
+                ChoiceAccess::takeChoice(choice);
                 return static_cast<int>(wxID_OK);
             }
         }

@@ -1,0 +1,55 @@
+#include "app/MyApp.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+
+#include <wx/filefn.h>
+
+#include <filesystem>
+#include <system_error>
+
+bool MyApp::OnInit()
+{
+    // The program folder is that of the executable, whatever folder the
+    // program was started from: config.xml, models/ and icons/ live there.
+    std::string folder = programFolder();
+    if (!folder.empty()) {
+        wxSetWorkingDirectory(toWx(folder));
+    } else if (argc > 0) {
+        folder = toStd(argv[0]);
+    }
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(toStd(argv[i]));
+    }
+    startUp(folder, args);
+    return true;
+}
+
+std::string MyApp::programFolder()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !exe.has_parent_path()) {
+        return std::string();
+    }
+    return exe.parent_path().string();
+}
+
+MyFrame* MyApp::startUp(const std::string& folder, const std::vector<std::string>& args)
+{
+    auto* frame = new MyFrame(nullptr, _("QV Kestrin"));
+    frame->Show(true);
+
+    auto* gestor = new CGestor(frame->getPrompt());
+    frame->setGestor(gestor);
+    frame->lendControls();
+
+    gestor->log.writeLine(folder);
+    if (!args.empty()) {
+        gestor->log.writeLine(args[0]);
+        frame->openInstallation(args[0]);
+    }
+    return frame;
+}

@@ -1,0 +1,1225 @@
+#include "app/MyFrame.h"
+
+#include "app/IconFile.h"
+#include "app/Text1252.h"
+#include "app/WxProgress.h"
+#include "controller/CGestor.h"
+#include "model/CModelList.h"
+#include "model/Helpers.h"
+#include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelLlegenda.h"
+#include "platform/ComPorts.h"
+#include "platform/SystemClock.h"
+
+#include <wx/bitmap.h>
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+// Drawn here, before the event table below, so that the table sees their
+// values whatever the order in which the program's files start up.
+const wxWindowID ID_MENU_QUIT = wxNewId();
+const wxWindowID ID_MENU_ABOUT = wxNewId();
+const wxWindowID ID_MENU_NEW = wxNewId();
+const wxWindowID ID_MENU_OPEN = wxNewId();
+const wxWindowID ID_MENU_SAVE = wxNewId();
+const wxWindowID ID_MENU_SAVE_AS = wxNewId();
+const wxWindowID ID_MENU_EXPORT = wxNewId();
+const wxWindowID ID_MENU_CLOSE = wxNewId();
+const wxWindowID ID_MENU_ADD_COMPONENT = wxNewId();
+const wxWindowID ID_MENU_REMOVE_COMPONENT = wxNewId();
+const wxWindowID ID_MENU_CONFIGURE = wxNewId();
+const wxWindowID ID_MENU_CONNECT = wxNewId();
+const wxWindowID ID_MENU_RECEIVE = wxNewId();
+const wxWindowID ID_MENU_SEND = wxNewId();
+const wxWindowID ID_POPUP_RENAME_COMPONENT = wxNewId();
+const wxWindowID ID_TREE = wxNewId();
+const wxWindowID ID_TIMER_LINK = wxNewId();
+const wxWindowID ID_TIMER_POLL = wxNewId();
+const wxWindowID ID_TOOL_RECEIVE = wxNewId();
+const wxWindowID ID_TOOL_SEND = wxNewId();
+const wxWindowID ID_TOOL_APPLY = wxNewId();
+const wxWindowID ID_TOOL_CONNECT = wxNewId();
+const wxWindowID ID_TOOL_DISCONNECT = wxNewId();
+const wxWindowID ID_TOOL_NEW = wxNewId();
+const wxWindowID ID_TOOL_OPEN = wxNewId();
+const wxWindowID ID_TOOL_SAVE = wxNewId();
+const wxWindowID ID_TOOL_SAVE_AS = wxNewId();
+const wxWindowID ID_TOOL_ADD_COMPONENT = wxNewId();
+const wxWindowID ID_TOOL_REMOVE_COMPONENT = wxNewId();
+const wxWindowID ID_TOOL_CONFIGURE = wxNewId();
+const wxWindowID ID_TOOL_CLOSE = wxNewId();
+const wxWindowID ID_TOOL_QUIT = wxNewId();
+const wxWindowID ID_TOOL_VERIFY = wxNewId();
+const wxWindowID ID_TOOL_KEYPAD = wxNewId();
+const wxWindowID ID_TOOL_LOG = wxNewId();
+const wxWindowID ID_TOOL_RESET_VALUES = wxNewId();
+const wxWindowID ID_TOOL_DEEP_FACTORY_RESET = wxNewId();
+const wxWindowID ID_TOOL_EEP_TO_FLASH = wxNewId();
+const wxWindowID ID_TOOL_FLASH_TO_EEP = wxNewId();
+const wxWindowID ID_RECENT_1 = wxNewId();
+const wxWindowID ID_RECENT_2 = wxNewId();
+const wxWindowID ID_RECENT_3 = wxNewId();
+const wxWindowID ID_RECENT_4 = wxNewId();
+
+namespace {
+
+const wxWindowID* const RecentIds[4] = {&ID_RECENT_1, &ID_RECENT_2, &ID_RECENT_3, &ID_RECENT_4};
+
+// Position of the separator in front of which the recent items go.
+constexpr int RecentPosition = 10;
+
+// Connection types as the settings chain offers them; a label's first
+// character is the type.
+const char* const ConnectionLabels[] = {"0 - None", "1 - Local", "2 - Modem", "3 - CSD",
+                                        "4 - TCP/IP", "5 - GPRS", "6 - CRA LINK"};
+
+enum ConnectionType { TypeNone = 0, TypeLocal = 1, TypeModem = 2, TypeCsd = 3, TypeTcpip = 4, TypeGprs = 5,
+                      TypeCraLink = 6 };
+
+struct MenuEntry {
+    const char* text;
+    const char* help;
+    const wxWindowID* id;   // null for a separator
+};
+
+const MenuEntry InstallationMenu[] = {
+    {"&New...", "Creates a new installation", &ID_MENU_NEW},
+    {"&Open...", "Open an existent installation", &ID_MENU_OPEN},
+    {"&Save", "Save the installation", &ID_MENU_SAVE},
+    {"S&ave as...", "Save the installation with a different name", &ID_MENU_SAVE_AS},
+    {"&Export programing...", "Exports programing codes to a printable text file.", &ID_MENU_EXPORT},
+    {"&Close", "Close the installation", &ID_MENU_CLOSE},
+    {nullptr, nullptr, nullptr},
+    {"A&dd Component...", "Adds a bus component to the current installation", &ID_MENU_ADD_COMPONENT},
+    {"&Remove Component...", "Removes a bus component from the current installation", &ID_MENU_REMOVE_COMPONENT},
+    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr},
+    {"&Quit\tAlt+F4", "Quit the application", &ID_MENU_QUIT},
+};
+
+struct ToolEntry {
+    const wxWindowID* id;   // null for a separator
+    const char* label;
+    const char* bitmap;
+    const char* help;
+    wxItemKind kind;
+};
+
+const ToolEntry Tools[] = {
+    {&ID_TOOL_NEW, "New installation", "icons/toolbar/filenew.png", "Creates a new installation", wxITEM_NORMAL},
+    {&ID_TOOL_OPEN, "Open installation", "icons/toolbar/fileopen.png", "Open an existent installation",
+     wxITEM_NORMAL},
+    {&ID_TOOL_SAVE, "Save installation", "icons/toolbar/filesave.png", "Save the installation", wxITEM_NORMAL},
+    {&ID_TOOL_SAVE_AS, "Save installation as", "icons/toolbar/filesaveas.png",
+     "Save the installation with a different name", wxITEM_NORMAL},
+    {&ID_TOOL_ADD_COMPONENT, "A&dd Component...", "icons/toolbar/edit_add.png",
+     "Adds a bus component to the current installation", wxITEM_NORMAL},
+    {&ID_TOOL_REMOVE_COMPONENT, "&Remove Component...", "icons/toolbar/edit_remove.png",
+     "Removes a bus component from the current installation", wxITEM_NORMAL},
+    {&ID_TOOL_CLOSE, "&Close", "icons/toolbar/fileclose.png", "Close the installation", wxITEM_NORMAL},
+    {nullptr, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {&ID_TOOL_CONFIGURE, "&Configure...", "icons/toolbar/configure.png", "Configures the connections",
+     wxITEM_NORMAL},
+    {&ID_TOOL_CONNECT, "Connect", "icons/toolbar/connect_creating.png", "Connect", wxITEM_NORMAL},
+    {&ID_TOOL_DISCONNECT, "Disconnect", "icons/toolbar/connect_no.png", "Disconnect", wxITEM_NORMAL},
+    {&ID_TOOL_RECEIVE, "Receive", "icons/toolbar/download.png", "Receive data from central panel", wxITEM_NORMAL},
+    {&ID_TOOL_SEND, "Send", "icons/toolbar/upload.png", "Send data to the central panel", wxITEM_NORMAL},
+    {&ID_TOOL_APPLY, "Apply", "icons/toolbar/rebuild.png", "Apply Programming", wxITEM_NORMAL},
+    {&ID_TOOL_VERIFY, "Verify", "icons/toolbar/ok.png",
+     "Verifies configuration receiving it and comparing with local values", wxITEM_NORMAL},
+    {&ID_TOOL_RESET_VALUES, "Reset values (soft)", "icons/toolbar/undo.png",
+     "Restore codes with default values (soft)", wxITEM_NORMAL},
+    {&ID_TOOL_DEEP_FACTORY_RESET, "Deep Factory programming (hard)", "icons/toolbar/EepReset.png",
+     "Reset programming with factory defaults (hard)", wxITEM_NORMAL},
+    {&ID_TOOL_EEP_TO_FLASH, "Eep values to Flash", "icons/toolbar/flash.png", "Eep values to Flash",
+     wxITEM_NORMAL},
+    {&ID_TOOL_FLASH_TO_EEP, "Recover Flash values to Eeprom", "icons/toolbar/flash2eep.png", "Flash values to Eep",
+     wxITEM_NORMAL},
+    {&ID_TOOL_KEYPAD, "KeyPad", "icons/toolbar/kcalc.png", "Shows KeyPad for a quick programming", wxITEM_CHECK},
+    {nullptr, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {&ID_TOOL_LOG, "Log", "icons/toolbar/kwrite.png", "Show a log of some program actions and comunications.",
+     wxITEM_CHECK},
+    {&ID_TOOL_QUIT, "Quit", "icons/toolbar/exit.png", "Quit the application", wxITEM_NORMAL},
+};
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    EVT_CLOSE(MyFrame::onCloseWindow)
+    EVT_MENU(ID_MENU_QUIT, MyFrame::onQuit)
+    EVT_MENU(ID_TOOL_QUIT, MyFrame::onQuit)
+    EVT_MENU(ID_MENU_ABOUT, MyFrame::onAbout)
+    EVT_MENU(ID_MENU_NEW, MyFrame::onNew)
+    EVT_MENU(ID_TOOL_NEW, MyFrame::onNew)
+    EVT_MENU(ID_MENU_OPEN, MyFrame::onOpen)
+    EVT_MENU(ID_TOOL_OPEN, MyFrame::onOpen)
+    EVT_MENU(ID_MENU_SAVE, MyFrame::onSave)
+    EVT_MENU(ID_TOOL_SAVE, MyFrame::onSave)
+    EVT_MENU(ID_MENU_SAVE_AS, MyFrame::onSaveAs)
+    EVT_MENU(ID_TOOL_SAVE_AS, MyFrame::onSaveAs)
+    EVT_MENU(ID_MENU_EXPORT, MyFrame::onExport)
+    EVT_MENU(ID_MENU_CLOSE, MyFrame::onCloseInstallation)
+    EVT_MENU(ID_TOOL_CLOSE, MyFrame::onCloseInstallation)
+    EVT_MENU(ID_MENU_ADD_COMPONENT, MyFrame::onAddComponent)
+    EVT_MENU(ID_TOOL_ADD_COMPONENT, MyFrame::onAddComponent)
+    EVT_MENU(ID_MENU_REMOVE_COMPONENT, MyFrame::onRemoveComponent)
+    EVT_MENU(ID_TOOL_REMOVE_COMPONENT, MyFrame::onRemoveComponent)
+    EVT_MENU(ID_POPUP_RENAME_COMPONENT, MyFrame::onRenameComponent)
+    EVT_MENU(ID_RECENT_1, MyFrame::onRecent1)
+    EVT_MENU(ID_RECENT_2, MyFrame::onRecent2)
+    EVT_MENU(ID_RECENT_3, MyFrame::onRecent3)
+    EVT_MENU(ID_RECENT_4, MyFrame::onRecent4)
+    EVT_MENU(ID_MENU_CONFIGURE, MyFrame::onConfigure)
+    EVT_MENU(ID_TOOL_CONFIGURE, MyFrame::onConfigure)
+    EVT_MENU(ID_MENU_CONNECT, MyFrame::onConnect)
+    EVT_TREE_SEL_CHANGED(ID_TREE, MyFrame::onTreeSelChanged)
+    EVT_MENU(ID_TOOL_CONNECT, MyFrame::onConnect)
+    EVT_MENU(ID_TOOL_DISCONNECT, MyFrame::onDisconnect)
+    EVT_MENU(ID_TOOL_RECEIVE, MyFrame::onReceive)
+    EVT_MENU(ID_MENU_RECEIVE, MyFrame::onReceive)
+    EVT_MENU(ID_TOOL_SEND, MyFrame::onSend)
+    EVT_MENU(ID_MENU_SEND, MyFrame::onSend)
+    EVT_MENU(ID_TOOL_APPLY, MyFrame::onApply)
+    EVT_MENU(ID_TOOL_RESET_VALUES, MyFrame::onResetValues)
+    EVT_MENU(ID_TOOL_DEEP_FACTORY_RESET, MyFrame::onDeepFactoryReset)
+    EVT_MENU(ID_TOOL_EEP_TO_FLASH, MyFrame::onEepToFlash)
+    EVT_MENU(ID_TOOL_FLASH_TO_EEP, MyFrame::onFlashToEep)
+    EVT_MENU(ID_TOOL_VERIFY, MyFrame::onVerify)
+    EVT_MENU(ID_TOOL_KEYPAD, MyFrame::onToggleKeyPad)
+    EVT_MENU(ID_TOOL_LOG, MyFrame::onToggleLog)
+    EVT_TIMER(ID_TIMER_LINK, MyFrame::onLinkTimer)
+    EVT_TIMER(ID_TIMER_POLL, MyFrame::onPollTimer)
+    EVT_TREE_ITEM_MENU(ID_TREE, MyFrame::onTreeItemMenu)
+wxEND_EVENT_TABLE()
+
+// ---------------------------------------------------------------------------
+// Construction
+
+MyFrame::MyFrame(wxWindow* parent, const wxString& title)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
+      clock(&SystemClock::instance())
+{
+    // Once per program; a second window must not register them again.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxInitAllImageHandlers();
+    }
+    buildMenuBar();
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    outerSplitter = new wxSplitterWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(600, 400), wxSP_3DBORDER);
+    innerSplitter = new wxSplitterWindow(outerSplitter, wxID_ANY, wxPoint(0, 0), wxSize(600, 400), wxSP_3DBORDER);
+    tree = new wxTreeCtrl(innerSplitter, ID_TREE, wxPoint(0, 0), wxSize(200, 300),
+                          wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT);
+
+    rightPanel = new wxPanel(innerSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* rightSizer = new wxBoxSizer(wxVERTICAL);
+    panelEdit = new CPanelEdit(rightPanel, wxID_ANY, wxDefaultPosition, wxSize(400, 300),
+                               wxVSCROLL | wxSUNKEN_BORDER, "scrolledWindow");
+    rightSizer->Add(panelEdit, 1, wxEXPAND, 0);
+    legend = new CPanelLlegenda(rightPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                "scrolledWindow");
+    legend->Hide();
+    rightSizer->Add(legend, 0, wxEXPAND, 0);
+    rightPanel->SetSizer(rightSizer);
+
+    logPane = new wxTextCtrl(outerSplitter, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             wxTE_MULTILINE | wxTE_RICH2);
+    logPane->Hide();
+
+    innerSplitter->SplitVertically(tree, rightPanel, 150);
+    outerSplitter->Initialize(innerSplitter);
+    frameSizer->Add(outerSplitter, 1, wxEXPAND | wxALL, 1);
+
+    keyPad = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    frameSizer->Add(keyPad, 0, wxEXPAND | wxALL, 1);
+
+    linkTimer = new wxTimer(this, ID_TIMER_LINK);
+    pollTimer = new wxTimer(this, ID_TIMER_POLL);
+
+    buildToolBar();
+    setInstallationOpen(false);
+    setConnected(false);
+    toolBar->Realize();
+
+    CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
+    SetSizer(frameSizer);
+    frameSizer->SetSizeHints(this);
+    Maximize(true);
+    keyPad->Hide();
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+
+    tree->AssignImageList(new wxImageList(16, 16, true, 1));
+
+    treeView = std::make_unique<WxTreeView>(tree);
+    logSink = std::make_unique<WxLogSink>(logPane);
+    linkTimerView = std::make_unique<WxTimer>(linkTimer);
+    pollTimerView = std::make_unique<WxTimer>(pollTimer);
+}
+
+MyFrame::~MyFrame()
+{
+    // The timers are the frame's; no tick may reach a controller being deleted.
+    linkTimer->Stop();
+    pollTimer->Stop();
+    delete gestor;
+    gestor = nullptr;
+    delete linkTimer;
+    delete pollTimer;
+}
+
+void MyFrame::buildMenuBar()
+{
+    auto* menuBar = new wxMenuBar;
+    auto* installation = new wxMenu(wxEmptyString);
+    buildInstallationMenu(installation);
+    menuBar->Append(installation, _("&Installation"));
+
+    auto* connections = new wxMenu(wxEmptyString);
+    connections->Append(ID_MENU_CONFIGURE, _("&Configure..."), _("Configures the connections"));
+    connections->Append(ID_MENU_CONNECT, _("Connect"), _("Connect"));
+    connections->Append(ID_MENU_RECEIVE, _("Receive\tF3"), _("Receive data from central panel"));
+    connections->Append(ID_MENU_SEND, _("Send\tF4"), _("Send data to the central panel"));
+    menuBar->Append(connections, _("&Connections"));
+
+    auto* help = new wxMenu(wxEmptyString);
+    help->Append(ID_MENU_ABOUT, _("&About\tF1"), _("Show information about this application"));
+    menuBar->Append(help, _("&Help"));
+    SetMenuBar(menuBar);
+}
+
+void MyFrame::buildToolBar()
+{
+    toolBar = CreateToolBar();
+    toolBar->SetToolBitmapSize(wxSize(32, 32));
+    for (const ToolEntry& tool : Tools) {
+        if (tool.id == nullptr) {
+            toolBar->AddSeparator();
+            continue;
+        }
+        toolBar->AddTool(*tool.id, tool.label, IconFile::load(tool.bitmap, wxSize(32, 32)), wxNullBitmap, tool.kind, tool.label,
+                         tool.help, nullptr);
+    }
+}
+
+void MyFrame::buildInstallationMenu(wxMenu* menu)
+{
+    if (menu->GetMenuItemCount() == 0) {
+        for (const MenuEntry& entry : InstallationMenu) {
+            if (entry.id == nullptr) {
+                menu->AppendSeparator();
+            } else {
+                menu->Append(*entry.id, wxGetTranslation(entry.text), wxGetTranslation(entry.help));
+            }
+        }
+    }
+    if (gestor == nullptr) {
+        return;
+    }
+    for (const wxWindowID* id : RecentIds) {
+        if (wxMenuItem* item = menu->FindItem(*id)) {
+            menu->Destroy(item);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = gestor->config.getLastInstallation(i);
+        if (path.empty()) {
+            break;
+        }
+        menu->Insert(RecentPosition + i, *RecentIds[i], toWx("&" + intToString(i + 1) + ". " + path),
+                     wxEmptyString);
+    }
+}
+
+void MyFrame::setGestor(CGestor* controller)
+{
+    gestor = controller;
+
+    const std::string iconFile = gestor->config.getOem("icono");
+    if (iconFile.empty()) {
+        if (wxFileExists("icons/lock.ico")) {
+            SetIcon(wxIcon("icons/lock.ico", wxBITMAP_TYPE_ICO));
+        }
+    } else if (wxFileExists(toWx(iconFile))) {
+        wxImage image(toWx(iconFile), wxBITMAP_TYPE_GIF);
+        if (image.IsOk()) {
+            image.SetMaskColour(0, 0, 0);
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(image));
+            SetIcon(icon);
+        }
+    }
+
+    const std::string programName = gestor->config.getOem("nom-programa");
+    if (!programName.empty()) {
+        SetTitle(toWx(programName));
+    }
+    buildInstallationMenu(GetMenuBar()->GetMenu(0));
+}
+
+void MyFrame::lendControls()
+{
+    gestor->treeCtrl = treeView.get();
+    gestor->logText = logSink.get();
+    gestor->panelLlegenda = legend;
+    gestor->panelEdit = panelEdit;
+    gestor->linkTimer = linkTimerView.get();
+    gestor->log.setTextCtrl(logSink.get());
+    gestor->pollTimer = pollTimerView.get();
+    gestor->app = &eventPump;
+    gestor->progressFactory = &progressFactory;
+    gestor->prompt = &prompt;
+    gestor->initGui();
+}
+
+// ---------------------------------------------------------------------------
+// Window state and title
+
+void MyFrame::setConnected(bool on)
+{
+    connected = on;
+    wxMenuBar* menuBar = GetMenuBar();
+    if (on) {
+        for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY}) {
+            toolBar->EnableTool(id, true);
+        }
+        // The flash tools follow the component connected to; a connection
+        // without flash groups leaves them as the last disconnection left them.
+        if (gestor != nullptr && gestor->hasFlashGroups()) {
+            toolBar->EnableTool(ID_TOOL_EEP_TO_FLASH, true);
+            toolBar->EnableTool(ID_TOOL_FLASH_TO_EEP, true);
+        }
+        toolBar->EnableTool(ID_TOOL_DEEP_FACTORY_RESET, true);
+        toolBar->EnableTool(ID_TOOL_CONNECT, false);
+        menuBar->Enable(ID_MENU_CONNECT, false);
+        menuBar->Enable(ID_MENU_RECEIVE, true);
+        menuBar->Enable(ID_MENU_SEND, true);
+        keyPad->Enable(true);
+    } else {
+        for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY,
+                              ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP, ID_TOOL_DEEP_FACTORY_RESET}) {
+            toolBar->EnableTool(id, false);
+        }
+        toolBar->EnableTool(ID_TOOL_CONNECT, installationOpen);
+        menuBar->Enable(ID_MENU_CONNECT, installationOpen);
+        menuBar->Enable(ID_MENU_RECEIVE, false);
+        menuBar->Enable(ID_MENU_SEND, false);
+        keyPad->Enable(false);
+    }
+}
+
+void MyFrame::setInstallationOpen(bool open)
+{
+    installationOpen = open;
+    toolBar->EnableTool(ID_TOOL_NEW, !open);
+    toolBar->EnableTool(ID_TOOL_OPEN, !open);
+    for (wxWindowID id : {ID_TOOL_SAVE, ID_TOOL_SAVE_AS, ID_TOOL_ADD_COMPONENT, ID_TOOL_REMOVE_COMPONENT,
+                          ID_TOOL_CLOSE, ID_TOOL_CONFIGURE, ID_TOOL_VERIFY, ID_TOOL_RESET_VALUES,
+                          ID_TOOL_KEYPAD}) {
+        toolBar->EnableTool(id, open);
+    }
+    wxMenuBar* menuBar = GetMenuBar();
+    for (wxWindowID id : {ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT, ID_MENU_ADD_COMPONENT,
+                          ID_MENU_REMOVE_COMPONENT, ID_MENU_CLOSE, ID_MENU_CONFIGURE}) {
+        menuBar->Enable(id, open);
+    }
+    setConnected(connected);
+}
+
+void MyFrame::updateTitle()
+{
+    wxString title = titleBase + " - ";
+    if (gestor != nullptr) {
+        title += toWx(gestor->installationName);
+    }
+    if (!connected) {
+        title += " - Connection closed";
+    } else {
+        switch (gestor != nullptr ? gestor->link.getType() : 0) {
+        case TypeLocal: title += " - Local : "; break;
+        case TypeModem: title += " - Modem : "; break;
+        case TypeCsd: title += " - CSD : "; break;
+        case TypeTcpip: title += " - TCP/IP : "; break;
+        case TypeGprs: title += " - GPRS : "; break;
+        case TypeCraLink: title += " - Cra Link : "; break;
+        default: break;
+        }
+        title += "Connected";
+        if (gestor != nullptr && gestor->hasCoverage()) {
+            const int level = gestor->getCoverageLevel();
+            if (level >= 0) {
+                title += " - Cover : " + toWx(intToString(level)) + "%";
+            }
+        }
+    }
+    title += " - QV Kestrin";
+    SetTitle(wxGetTranslation(title));
+}
+
+wxTreeItemId MyFrame::getTreeSelection() const
+{
+    return tree->GetSelection();
+}
+
+bool MyFrame::isBusy() const
+{
+    return commandDepth > 0 || (gestor != nullptr && gestor->busy);
+}
+
+MyFrame::CommandScope::CommandScope(MyFrame* owner) : frame(owner)
+{
+    ++frame->commandDepth;
+}
+
+MyFrame::CommandScope::~CommandScope()
+{
+    if (--frame->commandDepth == 0) {
+        frame->afterCommands();
+    }
+}
+
+void MyFrame::afterCommands()
+{
+    if (destroying || (!selectionPending && !closePending)) {
+        return;
+    }
+    // Left for the next turn of the event loop, when no handler of this
+    // window is on the stack any more.
+    if (!idleRetryBound) {
+        idleRetryBound = true;
+        Bind(wxEVT_IDLE, &MyFrame::onIdleRetry, this);
+    }
+}
+
+void MyFrame::onIdleRetry(wxIdleEvent& event)
+{
+    event.Skip();
+    if (isBusy() || destroying) {
+        return;
+    }
+    idleRetryBound = false;
+    Unbind(wxEVT_IDLE, &MyFrame::onIdleRetry, this);
+    if (closePending) {
+        closePending = false;
+        Close(true);
+        return;
+    }
+    if (selectionPending) {
+        selectionPending = false;
+        showSelection();
+    }
+}
+
+void MyFrame::showSelection()
+{
+    gestor->showItem(WxTreeView::toId(tree->GetSelection()));
+    Layout();
+    rightPanel->Layout();
+    updateTitle();
+}
+
+void MyFrame::onTreeSelChanged(wxTreeEvent&)
+{
+    if (gestor == nullptr || destroying) {
+        return;
+    }
+    // Never rebuild the page while an operation runs: its handler may be on
+    // the stack below this event, working on the page's panels.
+    if (isBusy()) {
+        selectionPending = true;
+        afterCommands();
+        return;
+    }
+    showSelection();
+}
+
+void MyFrame::onToggleKeyPad(wxCommandEvent&)
+{
+    keyPad->Show(toolBar->GetToolState(ID_TOOL_KEYPAD));
+    Layout();
+}
+
+void MyFrame::onToggleLog(wxCommandEvent&)
+{
+    if (toolBar->GetToolState(ID_TOOL_LOG)) {
+        outerSplitter->SplitHorizontally(innerSplitter, logPane, -100);
+        logPane->Show(true);
+    } else {
+        outerSplitter->Unsplit(logPane);
+        logPane->Hide();
+    }
+    Layout();
+}
+
+void MyFrame::onLinkTimer(wxTimerEvent&)
+{
+    if (gestor != nullptr) {
+        gestor->onLinkTimer();
+    }
+}
+
+void MyFrame::onPollTimer(wxTimerEvent&)
+{
+    if (gestor == nullptr) {
+        return;
+    }
+    if (!gestor->onPollTimer()) {
+        wxMessageBox(toWx(gestor->getLastError()), _("Error"), wxOK | wxCENTRE);
+        setConnected(false);
+    }
+}
+
+void MyFrame::onQuit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+// ---------------------------------------------------------------------------
+// Result boxes
+
+void MyFrame::showError()
+{
+    wxMessageBox(toWx(gestor->getLastError()), _("Error"), wxOK | wxCENTRE);
+}
+
+void MyFrame::showInformation(const wxString& message)
+{
+    wxMessageBox(message, _("Information"), wxOK | wxCENTRE);
+}
+
+bool MyFrame::confirm(const std::string& message, const std::string& caption)
+{
+    wxMessageDialog dialog(this, toWx(message), toWx(caption), wxYES_NO);
+    return dialog.ShowModal() == wxID_YES;
+}
+
+void MyFrame::closeConnection()
+{
+    if (connected) {
+        gestor->disconnect();
+        setConnected(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Installation files
+
+std::string MyFrame::dialogPath(const wxFileDialog& dialog)
+{
+    return toStd(wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath());
+}
+
+wxString MyFrame::baseName(const std::string& path)
+{
+    std::string name = path;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) {
+        name = name.substr(slash + 1);
+    }
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name = name.substr(0, dot);
+    }
+    return toWx(name);
+}
+
+bool MyFrame::askSaveChanges()
+{
+    if (!gestor->isModified()) {
+        return true;
+    }
+    wxMessageDialog dialog(this,
+                           "The current installation has been modified but not saved. Do you want to save it now?",
+                           "Save", wxYES_NO | wxCANCEL);
+    const int answer = dialog.ShowModal();
+    if (answer == wxID_YES) {
+        // Going on after a cancelled or failed save would lose the changes.
+        return saveInstallation();
+    }
+    return answer != wxID_CANCEL;
+}
+
+bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
+{
+    CModelList models;
+    models.scan("models");
+    models.buildModels();
+
+    wxArrayString modelIds;
+    for (int i = 0; i < models.getModelCount(); ++i) {
+        modelIds.Add(toWx(models.getModel(i)));
+    }
+    // No model files: nothing to choose from, as if the choice was cancelled.
+    if (modelIds.IsEmpty()) {
+        return false;
+    }
+    model = toStd(wxGetSingleChoice("Select the main panel model for the new installation:", "Choose model",
+                                    modelIds, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150));
+    if (model.empty()) {
+        return false;
+    }
+
+    wxArrayString versions;
+    for (int i = 0; i < models.getVersionCount(model); ++i) {
+        versions.Add(toWx(models.getVersion(model, i)));
+    }
+    if (versions.GetCount() == 1) {
+        version = toStd(versions[0]);
+    } else if (versions.IsEmpty()) {
+        version.clear();
+    } else {
+        version = toStd(wxGetSingleChoice("Select the model version", "Choose version", versions, nullptr,
+                                          wxDefaultCoord, wxDefaultCoord, true, 200, 150));
+    }
+    return !version.empty();
+}
+
+void MyFrame::onNew(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (!askSaveChanges()) {
+        return;
+    }
+    closeConnection();
+    std::string model;
+    std::string version;
+    if (!askMainPanelModel(model, version)) {
+        return;
+    }
+    gestor->commitAndClearPage();
+    if (gestor->newInstallation(model, version)) {
+        showInformation(_("New Installation created"));
+        setInstallationOpen(true);
+        titleBase = toWx(model + " " + version);
+        updateTitle();
+    } else {
+        wxMessageBox(toWx("Some errors ocurred during installation creation:\n" + gestor->getLastError()),
+                     _("Error"), wxOK | wxCENTRE);
+        setInstallationOpen(false);
+    }
+}
+
+void MyFrame::onOpen(wxCommandEvent&)
+{
+    chooseInstallation(-1);
+}
+
+void MyFrame::onRecent1(wxCommandEvent&)
+{
+    chooseInstallation(0);
+}
+
+void MyFrame::onRecent2(wxCommandEvent&)
+{
+    chooseInstallation(1);
+}
+
+void MyFrame::onRecent3(wxCommandEvent&)
+{
+    chooseInstallation(2);
+}
+
+void MyFrame::onRecent4(wxCommandEvent&)
+{
+    chooseInstallation(3);
+}
+
+void MyFrame::chooseInstallation(int index)
+{
+    CommandScope scope(this);
+    if (!askSaveChanges()) {
+        return;
+    }
+    closeConnection();
+    std::string path;
+    if (index < 0) {
+        wxFileDialog dialog(this, "Choose an Installation", wxEmptyString, wxEmptyString, "*.qvi;*.QVI",
+                            wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK) {
+            return;
+        }
+        path = dialogPath(dialog);
+    } else {
+        path = gestor->config.getLastInstallation(index);
+    }
+    openInstallation(path);
+}
+
+void MyFrame::openInstallation(const std::string& path)
+{
+    CommandScope scope(this);
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    const bool opened = gestor->openInstallation(path);
+    SetCursor(wxNullCursor);
+    if (!opened) {
+        showError();
+    }
+    setInstallationOpen(opened);
+    if (opened) {
+        gestor->config.addLastInstallation(path);
+        buildInstallationMenu(GetMenuBar()->GetMenu(0));
+        titleBase = baseName(path);
+        updateTitle();
+    }
+}
+
+bool MyFrame::saveInstallation()
+{
+    if (gestor->installation.getPath().empty()) {
+        return saveInstallationAs();
+    }
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    const bool saved = gestor->saveInstallation();
+    SetCursor(wxNullCursor);
+    if (!saved) {
+        showError();
+        return false;
+    }
+    showInformation(_("Installation saved succesfully"));
+    gestor->config.addLastInstallation(gestor->installation.getPath());
+    buildInstallationMenu(GetMenuBar()->GetMenu(0));
+    return true;
+}
+
+bool MyFrame::saveInstallationAs()
+{
+    wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString,
+                        "*.qvi;*.QVI", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    const std::string path = dialogPath(dialog);
+    const bool saved = gestor->saveInstallationAs(path);
+    SetCursor(wxNullCursor);
+    if (!saved) {
+        showError();
+        return false;
+    }
+    showInformation(_("Installation saved succesfully"));
+    gestor->config.addLastInstallation(path);
+    buildInstallationMenu(GetMenuBar()->GetMenu(0));
+    titleBase = baseName(path);
+    updateTitle();
+    return true;
+}
+
+void MyFrame::onSave(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    saveInstallation();
+}
+
+void MyFrame::onSaveAs(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    saveInstallationAs();
+}
+
+void MyFrame::onExport(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString, "*.txt;*.TXT",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    const bool exported = gestor->exportText(dialogPath(dialog));
+    SetCursor(wxNullCursor);
+    if (exported) {
+        showInformation(_("Programing exported succesfully"));
+    } else {
+        showError();
+    }
+}
+
+void MyFrame::onCloseInstallation(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (!askSaveChanges()) {
+        return;
+    }
+    closeConnection();
+    gestor->closeInstallation();
+    setInstallationOpen(false);
+    SetTitle("Kestrin");
+}
+
+void MyFrame::onCloseWindow(wxCloseEvent& event)
+{
+    if (gestor == nullptr) {
+        Destroy();
+        return;
+    }
+    // The controller may not go while one of its operations is on the stack:
+    // refused now, or, when the close cannot be refused, done once it ends.
+    if (isBusy() || destroying) {
+        if (!event.CanVeto()) {
+            closePending = true;
+            afterCommands();
+        } else {
+            event.Veto();
+        }
+        return;
+    }
+    CommandScope scope(this);
+    closeConnection();
+    const bool mayClose = askSaveChanges();
+    if (event.CanVeto()) {
+        if (!mayClose) {
+            event.Veto();
+            return;
+        }
+        wxMessageDialog dialog(this, "Do you want to close Kestrin ?", "Close", wxYES_NO);
+        if (dialog.ShowModal() != wxID_YES) {
+            event.Veto();
+            return;
+        }
+    }
+    // A close that cannot be refused (the session ends) goes on after the
+    // save offer whatever its answer.
+    gestor->saveConfig();
+    destroying = true;
+    closePending = false;
+    selectionPending = false;
+    Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Components (their commands come with the component dialogs)
+
+void MyFrame::onAddComponent(wxCommandEvent&)
+{
+}
+
+void MyFrame::onRemoveComponent(wxCommandEvent&)
+{
+}
+
+void MyFrame::onRenameComponent(wxCommandEvent&)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+void MyFrame::configureConnection()
+{
+    panelEdit->readAll();
+
+    wxArrayString labels;
+    for (const char* label : ConnectionLabels) {
+        labels.Add(label);
+    }
+    const wxString typeLabel = wxGetSingleChoice("Select connection type you want to use", "Choose connection type",
+                                                 labels, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150);
+    if (typeLabel.empty()) {
+        return;
+    }
+    const int type = static_cast<char>(typeLabel[0].GetValue()) - '0';
+
+    int comPort = 0;
+    std::string phone;
+    bool callback = false;
+    bool special = false;
+    std::string host;
+    int tcpPort = 0;
+    CDades& dades = gestor->installation.getDades();
+
+    if (type == TypeLocal || type == TypeModem || type == TypeCsd) {
+        wxArrayString ports;
+        for (const ComPortEntry& port : ComPorts::list()) {
+            ports.Add(toWx(port.label()));
+        }
+        if (ports.IsEmpty()) {
+            return;
+        }
+        const wxString port = wxGetSingleChoice("COM Port (serial port) where modem or bus is connected", "Com Port",
+                                                ports, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150);
+        if (port.empty()) {
+            return;
+        }
+        // "COM12 (USB)" gives 12: the letters are skipped and the number ends
+        // at the first character that is not a digit.
+        const std::string entry = toStd(port);
+        comPort = entry.size() > 3 ? stringToInt(entry.substr(3)) : 0;
+    }
+    if (type == TypeModem || type == TypeCsd) {
+        const std::string phoneDefault = type == TypeModem ? gestor->installation.getTelfConexio()
+                                                           : gestor->installation.getTelfConexioCSD();
+        phone = toStd(wxGetTextFromUser("Phone number to call", "Phone number", toWx(phoneDefault), nullptr,
+                                        wxDefaultCoord, wxDefaultCoord, true));
+        if (phone.empty()) {
+            return;
+        }
+        const int answer = wxMessageBox("Use callback mode?", "Callback mode", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        if (answer != wxYES && answer != wxNO) {
+            return;
+        }
+        callback = answer == wxYES;
+    }
+    if (type == TypeModem) {
+        const int answer = wxMessageBox("Llamada especial?", "Llamada especial", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        if (answer != wxYES && answer != wxNO) {
+            return;
+        }
+        special = answer == wxYES;
+    }
+    if (type == TypeTcpip || type == TypeGprs || type == TypeCraLink) {
+        std::string hostDefault;
+        int portDefault = 0;
+        if (type == TypeTcpip) {
+            hostDefault = dades.getIpDest();
+            portDefault = dades.getIpPort();
+        } else if (type == TypeGprs) {
+            hostDefault = dades.getIpGprsDest();
+            portDefault = dades.getIpGprsPort();
+        } else {
+            hostDefault = dades.getIpCraLnkDest();
+            portDefault = dades.getIpCraLnkPort();
+        }
+        host = toStd(wxGetTextFromUser("Write IP address destination", "IP dest", toWx(hostDefault), nullptr,
+                                       wxDefaultCoord, wxDefaultCoord, true));
+        if (host.empty()) {
+            return;
+        }
+        const std::string portText = toStd(wxGetTextFromUser("Write IP port destination", "IP Port",
+                                                             toWx(intToString(portDefault)), nullptr,
+                                                             wxDefaultCoord, wxDefaultCoord, true));
+        if (portText.empty()) {
+            return;
+        }
+        tcpPort = stringToInt(portText);
+    }
+
+    if (!gestor->setConnectionSettings(type, comPort, phone, callback, special, host, tcpPort)) {
+        showError();
+    }
+    panelEdit->showAll();
+}
+
+void MyFrame::onConfigure(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    configureConnection();
+}
+
+void MyFrame::onConnect(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    panelEdit->readAll();
+    if (gestor->needsLinkSettings()) {
+        configureConnection();
+    }
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    const bool ok = gestor->connect();
+    SetCursor(wxNullCursor);
+    if (ok) {
+        showInformation(_("Connected"));
+        setConnected(true);
+        updateTitle();
+    } else {
+        showError();
+    }
+}
+
+void MyFrame::onDisconnect(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (gestor->disconnect()) {
+        showInformation(_("Connection closed"));
+    } else {
+        showError();
+    }
+    // The controller leaves the connection closed whatever it reports.
+    setConnected(false);
+    updateTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Transfer and factory commands
+
+void MyFrame::onReceive(wxCommandEvent&)
+{
+    if (gestor->link.getType() == TypeCraLink) {
+        return;
+    }
+    CommandScope scope(this);
+    if (!gestor->receive(WxTreeView::toId(tree->GetSelection()))) {
+        showError();
+    }
+    updateTitle();
+}
+
+void MyFrame::onSend(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (!gestor->send(WxTreeView::toId(tree->GetSelection()))) {
+        showError();
+    }
+}
+
+void MyFrame::onVerify(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (gestor->verify(WxTreeView::toId(tree->GetSelection()))) {
+        wxMessageBox("All values verified correctly", "Information", wxOK | wxCENTRE);
+    } else {
+        showError();
+    }
+}
+
+void MyFrame::onApply(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (!gestor->apply(WxTreeView::toId(tree->GetSelection()))) {
+        showError();
+        return;
+    }
+    // The panel takes about ten seconds to apply; no command may reach it
+    // meanwhile, and the wait cannot be cut short.
+    constexpr int Seconds = 10;
+    WxProgress wait("Applying...", "Applying...", Seconds, false);
+    for (int step = 1; step <= Seconds; ++step) {
+        clock->sleep(1000);
+        wait.update(step);
+    }
+}
+
+void MyFrame::onResetValues(wxCommandEvent&)
+{
+    CommandScope scope(this);
+    if (!confirm("Are you sure you want to reset values?", "Reset")) {
+        return;
+    }
+    if (!gestor->resetValues(WxTreeView::toId(tree->GetSelection()))) {
+        showError();
+    }
+}
+
+void MyFrame::runFactoryCommand(const char* question, bool (CGestor::*command)())
+{
+    CommandScope scope(this);
+    if (!confirm(question, "Reset")) {
+        return;
+    }
+    if (!(gestor->*command)()) {
+        showError();
+    }
+}
+
+void MyFrame::onEepToFlash(wxCommandEvent&)
+{
+    runFactoryCommand("Are you sure to set current programming as factory defaults (soft)?", &CGestor::eepromToFlash);
+}
+
+void MyFrame::onFlashToEep(wxCommandEvent&)
+{
+    runFactoryCommand("Are you sure to recover flash factory defaults as current programming?",
+                      &CGestor::flashToEeprom);
+}
+
+void MyFrame::onDeepFactoryReset(wxCommandEvent&)
+{
+    runFactoryCommand("Are you sure of doing a Deep Factory Reset of programming (Hard)?", &CGestor::deepFactoryReset);
+}
+
+void MyFrame::onAbout(wxCommandEvent&)
+{
+    std::string text;
+    gestor->getAboutText(text);
+    wxMessageBox(toWx(text), _("About"), wxOK | wxCENTRE);
+}
+
+// ---------------------------------------------------------------------------
+// Tree pop-up menus
+
+void MyFrame::onTreeItemMenu(wxTreeEvent&)
+{
+    if (gestor == nullptr) {
+        return;
+    }
+    // The menu belongs to the selected item, not to the one under the mouse.
+    std::unique_ptr<wxMenu> menu = createItemMenu();
+    if (menu) {
+        PopupMenu(menu.get());
+    }
+}
+
+std::unique_ptr<wxMenu> MyFrame::createItemMenu()
+{
+    switch (gestor->getItemMenuKind(WxTreeView::toId(tree->GetSelection()))) {
+    case MenuProgramming: return createProgrammingMenu();
+    case MenuInstallation: return createInstallationMenu();
+    case MenuReceiveOnly: return createReceiveMenu();
+    case MenuComponent: return createComponentMenu();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<wxMenu> MyFrame::createProgrammingMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_TOOL_RECEIVE, _("Receive"), _("Receive data from central panel"));
+    menu->Append(ID_TOOL_SEND, _("Send"), _("Send data to the central panel"));
+    menu->Append(ID_TOOL_VERIFY, _("Verify"), _("Verifies configuration receiving it and comparing with local values"));
+    menu->Append(ID_TOOL_RESET_VALUES, _("Reset values (soft)"), _("Restore codes with default values (soft)"));
+    if (!connected) {
+        menu->Enable(ID_TOOL_RECEIVE, false);
+        menu->Enable(ID_TOOL_SEND, false);
+        menu->Enable(ID_TOOL_VERIFY, false);
+    }
+    return menu;
+}
+
+std::unique_ptr<wxMenu> MyFrame::createInstallationMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_MENU_NEW, _("&New..."), _("Creates a new installation"));
+    menu->Append(ID_MENU_OPEN, _("&Open..."), _("Open an existent installation"));
+    menu->Append(ID_MENU_SAVE, _("&Save"), _("Save the installation"));
+    menu->Append(ID_MENU_SAVE_AS, _("S&ave as..."), _("Save the installation with a different name"));
+    menu->AppendSeparator();
+    menu->Append(ID_MENU_ADD_COMPONENT, _("A&dd Component..."), _("Adds a bus component to the current installation"));
+    menu->Append(ID_MENU_REMOVE_COMPONENT, _("&Remove Component..."),
+                 _("Removes a bus component from the current installation"));
+    return menu;
+}
+
+std::unique_ptr<wxMenu> MyFrame::createReceiveMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_TOOL_RECEIVE, _("Receive"), _("Receive data from central panel"));
+    if (!connected) {
+        menu->Enable(ID_TOOL_RECEIVE, false);
+    }
+    return menu;
+}
+
+std::unique_ptr<wxMenu> MyFrame::createComponentMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_POPUP_RENAME_COMPONENT, _("&Change component's name..."),
+                 _("Assigns a new name or alias to the component"));
+    menu->AppendSeparator();
+    menu->Append(ID_MENU_ADD_COMPONENT, _("A&dd Component..."), _("Adds a bus component to the current installation"));
+    menu->Append(ID_MENU_REMOVE_COMPONENT, _("&Remove Component..."),
+                 _("Removes a bus component from the current installation"));
+    return menu;
+}

@@ -1,0 +1,118 @@
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyApp.h"
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "model/CModelList.h"
+
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <functional>
+
+void FrameTest::SetUp()
+{
+    folder = std::make_unique<ProgramFolder>();
+}
+
+void FrameTest::TearDown()
+{
+    if (frame != nullptr) {
+        frame->Destroy();
+        frame = nullptr;
+        flushEvents();
+    }
+    folder.reset();
+}
+
+void FrameTest::start(const std::vector<std::string>& args)
+{
+    frame = MyApp::startUp(folder->path(), args);
+    gestor = frame->getGestor();
+    flushEvents();
+}
+
+void FrameTest::command(wxWindowID id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void FrameTest::toggleTool(wxWindowID id, bool on)
+{
+    frame->GetToolBar()->ToggleTool(id, on);
+    command(id);
+}
+
+bool FrameTest::toolEnabled(wxWindowID id) const
+{
+    return frame->GetToolBar()->GetToolEnabled(id);
+}
+
+bool FrameTest::menuEnabled(wxWindowID id) const
+{
+    return frame->GetMenuBar()->IsEnabled(id);
+}
+
+void FrameTest::newInstallation(const std::string& model, const std::string& version)
+{
+    DialogScript dialogs;
+    dialogs.choose(model);
+    CModelList models;
+    models.scan("models");
+    models.buildModels();
+    if (models.getVersionCount(model) > 1) {
+        dialogs.choose(version);
+    }
+    dialogs.press(wxID_OK);
+    command(ID_MENU_NEW);
+    ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"New Installation created"});
+    flushEvents();
+}
+
+wxTreeItemId FrameTest::findItem(const std::string& label) const
+{
+    wxTreeCtrl* tree = frame->getTree();
+    std::function<wxTreeItemId(wxTreeItemId)> search = [&](wxTreeItemId item) -> wxTreeItemId {
+        if (!item.IsOk()) {
+            return wxTreeItemId();
+        }
+        if (toStd(tree->GetItemText(item)) == label) {
+            return item;
+        }
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie)) {
+            wxTreeItemId found = search(child);
+            if (found.IsOk()) {
+                return found;
+            }
+        }
+        return wxTreeItemId();
+    };
+    return search(tree->GetRootItem());
+}
+
+wxTreeItemId FrameTest::select(const std::string& label)
+{
+    wxTreeItemId item = findItem(label);
+    EXPECT_TRUE(item.IsOk()) << "no tree item \"" << label << "\"";
+    if (item.IsOk()) {
+        frame->getTree()->SelectItem(item);
+        flushEvents();
+    }
+    return item;
+}
+
+std::string FrameTest::title() const
+{
+    return toStd(frame->GetTitle());
+}
+
+std::string FrameTest::logText() const
+{
+    return toStd(frame->getLogPane()->GetValue());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The whole program for one test: a fresh program folder, the main window and
+// its controller started the way the program starts them, and helpers to
+// drive the window as a user would.
+
+#include "tests/gui/GuiHarness.h"
+
+#include <wx/treectrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MyFrame;
+class CGestor;
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program; the settings file may be replaced first.
+    void start(const std::vector<std::string>& args = {});
+    // Sends a menu or tool command as a click would.
+    void command(wxWindowID id);
+    // Ticks a check tool and sends its command.
+    void toggleTool(wxWindowID id, bool on);
+    bool toolEnabled(wxWindowID id) const;
+    bool menuEnabled(wxWindowID id) const;
+    // Creates an installation of a sample model through the New command.
+    void newInstallation(const std::string& model, const std::string& version);
+    // Selects the tree item with this label (depth first), as a click would.
+    wxTreeItemId select(const std::string& label);
+    wxTreeItemId findItem(const std::string& label) const;
+    std::string title() const;
+    std::string logText() const;
+
+    std::unique_ptr<ProgramFolder> folder;
+    MyFrame* frame = nullptr;
+    CGestor* gestor = nullptr;
+};

@@ -1,0 +1,384 @@
+// The main window: start-up state, the Installation menu's recent items, the
+// enable rules, the title, the Log and KeyPad tools, tree selection, and the
+// window's refusals while an operation runs.
+
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelLlegenda.h"
+
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+#include <set>
+
+namespace {
+
+const wxWindowID* const AllTools[] = {
+    &ID_TOOL_NEW, &ID_TOOL_OPEN, &ID_TOOL_SAVE, &ID_TOOL_SAVE_AS, &ID_TOOL_ADD_COMPONENT,
+    &ID_TOOL_REMOVE_COMPONENT, &ID_TOOL_CLOSE, &ID_TOOL_CONFIGURE, &ID_TOOL_CONNECT, &ID_TOOL_DISCONNECT,
+    &ID_TOOL_RECEIVE, &ID_TOOL_SEND, &ID_TOOL_APPLY, &ID_TOOL_VERIFY, &ID_TOOL_RESET_VALUES,
+    &ID_TOOL_DEEP_FACTORY_RESET, &ID_TOOL_EEP_TO_FLASH, &ID_TOOL_FLASH_TO_EEP, &ID_TOOL_KEYPAD, &ID_TOOL_LOG,
+    &ID_TOOL_QUIT,
+};
+
+const wxWindowID* const AllMenuItems[] = {
+    &ID_MENU_NEW, &ID_MENU_OPEN, &ID_MENU_SAVE, &ID_MENU_SAVE_AS, &ID_MENU_EXPORT, &ID_MENU_CLOSE,
+    &ID_MENU_ADD_COMPONENT, &ID_MENU_REMOVE_COMPONENT, &ID_MENU_QUIT, &ID_MENU_CONFIGURE, &ID_MENU_CONNECT,
+    &ID_MENU_RECEIVE, &ID_MENU_SEND, &ID_MENU_ABOUT,
+};
+
+class MainWindowTest : public FrameTest {
+protected:
+    // The ids among these that are enabled, asked with the given test.
+    template <size_t N, typename Enabled>
+    std::set<wxWindowID> enabled(const wxWindowID* const (&ids)[N], Enabled isEnabled) const
+    {
+        std::set<wxWindowID> result;
+        for (const wxWindowID* id : ids) {
+            if ((this->*isEnabled)(*id)) {
+                result.insert(*id);
+            }
+        }
+        return result;
+    }
+    std::set<wxWindowID> enabledTools() const { return enabled(AllTools, &MainWindowTest::toolEnabled); }
+    std::set<wxWindowID> enabledMenuItems() const { return enabled(AllMenuItems, &MainWindowTest::menuEnabled); }
+    std::vector<std::string> installationMenuTexts() const
+    {
+        std::vector<std::string> texts;
+        for (wxMenuItem* item : frame->GetMenuBar()->GetMenu(0)->GetMenuItems()) {
+            texts.push_back(item->IsSeparator() ? "-" : toStd(item->GetItemLabel()));
+        }
+        return texts;
+    }
+};
+
+TEST_F(MainWindowTest, StartsWithNothingOpenAndOnlyTheFileCommandsEnabled)
+{
+    start();
+    EXPECT_EQ(title(), "QV Kestrin");
+    EXPECT_EQ(enabledTools(), (std::set<wxWindowID>{ID_TOOL_NEW, ID_TOOL_OPEN, ID_TOOL_LOG, ID_TOOL_QUIT}));
+    EXPECT_EQ(enabledMenuItems(), (std::set<wxWindowID>{ID_MENU_NEW, ID_MENU_OPEN, ID_MENU_QUIT, ID_MENU_ABOUT}));
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_FALSE(frame->isInstallationOpen());
+    EXPECT_FALSE(frame->getKeyPad()->IsShown());
+    EXPECT_FALSE(frame->getLogPane()->IsShown());
+    EXPECT_FALSE(frame->getOuterSplitter()->IsSplit());
+    EXPECT_FALSE(frame->getLegend()->IsShown());
+    EXPECT_FALSE(frame->getLinkTimer()->IsRunning());
+    EXPECT_FALSE(frame->getPollTimer()->IsRunning());
+    EXPECT_EQ(frame->getTree()->GetCount(), 0u);
+    EXPECT_EQ(frame->getPanelEdit()->GetChildren().size(), 0u);
+    EXPECT_FALSE(frame->GetToolBar()->GetToolState(ID_TOOL_KEYPAD));
+    EXPECT_FALSE(frame->GetToolBar()->GetToolState(ID_TOOL_LOG));
+    EXPECT_TRUE(frame->IsMaximized());
+    EXPECT_EQ(frame->GetToolBar()->GetToolsCount(), 23u);
+    EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 1);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuCount(), 3u);
+    EXPECT_EQ(installationMenuTexts(),
+              (std::vector<std::string>{"&New...", "&Open...", "&Save", "S&ave as...", "&Export programing...",
+                                        "&Close", "-", "A&dd Component...", "&Remove Component...", "-", "-",
+                                        "&Quit\tAlt+F4"}));
+    // The first log line names the program folder.
+    EXPECT_NE(logText().find("] " + folder->path() + "\n"), std::string::npos) << logText();
+    EXPECT_EQ(logText().find("["), 0u);
+}
+
+TEST_F(MainWindowTest, ProgramNameFromTheSettingsTitlesTheWindowUntilTheFirstRecomposition)
+{
+    std::string config = folder->readFile("config.xml");
+    const std::string empty = "<nom-programa></nom-programa>";
+    config.replace(config.find(empty), empty.size(), "<nom-programa>Shop Tool</nom-programa>");
+    folder->writeFile("config.xml", config);
+    start();
+    EXPECT_EQ(title(), "Shop Tool");
+    frame->updateTitle();
+    EXPECT_EQ(title(), " - " " - Connection closed - QV Kestrin");
+}
+
+TEST_F(MainWindowTest, RecentItemsStopAtTheFirstEmptyEntryAndAreReplacedOnRebuild)
+{
+    start();
+    gestor->config.addLastInstallation("/sites/b.qvi");
+    gestor->config.addLastInstallation("/sites/a.qvi");
+    wxMenu* menu = frame->GetMenuBar()->GetMenu(0);
+    frame->buildInstallationMenu(menu);
+    std::vector<std::string> texts = installationMenuTexts();
+    ASSERT_EQ(texts.size(), 14u);
+    EXPECT_EQ(texts[10], "&1. /sites/a.qvi");
+    EXPECT_EQ(texts[11], "&2. /sites/b.qvi");
+    EXPECT_EQ(texts[12], "-");
+    EXPECT_EQ(menu->FindItemByPosition(10)->GetId(), ID_RECENT_1);
+    EXPECT_EQ(menu->FindItemByPosition(11)->GetId(), ID_RECENT_2);
+    EXPECT_TRUE(menuEnabled(ID_RECENT_1));
+
+    gestor->config.addLastInstallation("/sites/c.qvi");
+    frame->buildInstallationMenu(menu);
+    texts = installationMenuTexts();
+    ASSERT_EQ(texts.size(), 15u);
+    EXPECT_EQ(texts[10], "&1. /sites/c.qvi");
+    EXPECT_EQ(texts[12], "&3. /sites/b.qvi");
+    EXPECT_EQ(texts[14], "&Quit\tAlt+F4");
+}
+
+TEST_F(MainWindowTest, EnableRulesFollowInstallationAndConnection)
+{
+    start();
+    frame->setInstallationOpen(true);
+    EXPECT_EQ(enabledTools(),
+              (std::set<wxWindowID>{ID_TOOL_SAVE, ID_TOOL_SAVE_AS, ID_TOOL_ADD_COMPONENT, ID_TOOL_REMOVE_COMPONENT,
+                                    ID_TOOL_CLOSE, ID_TOOL_CONFIGURE, ID_TOOL_CONNECT, ID_TOOL_RESET_VALUES,
+                                    ID_TOOL_KEYPAD, ID_TOOL_LOG, ID_TOOL_QUIT}));
+    EXPECT_EQ(enabledMenuItems(),
+              (std::set<wxWindowID>{ID_MENU_NEW, ID_MENU_OPEN, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
+                                    ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT, ID_MENU_QUIT,
+                                    ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_MENU_ABOUT}));
+
+    frame->setConnected(true);
+    const std::set<wxWindowID> connectedTools = enabledTools();
+    for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY,
+                          ID_TOOL_DEEP_FACTORY_RESET}) {
+        EXPECT_EQ(connectedTools.count(id), 1u);
+    }
+    EXPECT_EQ(connectedTools.count(ID_TOOL_CONNECT), 0u);
+    EXPECT_FALSE(menuEnabled(ID_MENU_CONNECT));
+    EXPECT_TRUE(menuEnabled(ID_MENU_RECEIVE));
+    EXPECT_TRUE(menuEnabled(ID_MENU_SEND));
+    EXPECT_TRUE(frame->getKeyPad()->IsEnabled());
+
+    // Closing while connected: the installation tools go, the connection ones stay.
+    frame->setInstallationOpen(false);
+    EXPECT_TRUE(toolEnabled(ID_TOOL_VERIFY));
+    EXPECT_TRUE(toolEnabled(ID_TOOL_NEW));
+    EXPECT_FALSE(toolEnabled(ID_TOOL_SAVE));
+
+    frame->setConnected(false);
+    EXPECT_EQ(enabledTools(), (std::set<wxWindowID>{ID_TOOL_NEW, ID_TOOL_OPEN, ID_TOOL_LOG, ID_TOOL_QUIT}));
+    EXPECT_FALSE(frame->getKeyPad()->IsEnabled());
+}
+
+TEST_F(MainWindowTest, FlashToolsFollowTheComponentOfTheConnection)
+{
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->hasFlashGroups());
+    frame->setConnected(true);
+    EXPECT_TRUE(toolEnabled(ID_TOOL_EEP_TO_FLASH));
+    EXPECT_TRUE(toolEnabled(ID_TOOL_FLASH_TO_EEP));
+    frame->setConnected(false);
+    EXPECT_FALSE(toolEnabled(ID_TOOL_EEP_TO_FLASH));
+
+    // A component without flash groups: the new connection leaves them disabled.
+    DialogScript dialogs;
+    dialogs.press(wxID_NO).choose("KX100").choose("1").press(wxID_OK);
+    command(ID_MENU_NEW);
+    ASSERT_FALSE(gestor->hasFlashGroups());
+    frame->setConnected(true);
+    EXPECT_FALSE(toolEnabled(ID_TOOL_EEP_TO_FLASH));
+    EXPECT_FALSE(toolEnabled(ID_TOOL_FLASH_TO_EEP));
+    frame->setConnected(false);
+}
+
+TEST_F(MainWindowTest, TitleNamesLinkTypeAndCoverage)
+{
+    start();
+    newInstallation("KX100", "2");
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+
+    struct Case {
+        int type;
+        std::string part;
+    } cases[] = {
+        {1, " - Local : "}, {2, " - Modem : "}, {3, " - CSD : "}, {4, " - TCP/IP : "},
+        {5, " - GPRS : "},  {6, " - Cra Link : "}, {0, " - "},
+    };
+    gestor->installation.getMainComponent().getState().getCoverageCode().setValue("00003F");
+    frame->setConnected(true);
+    for (const Case& c : cases) {
+        gestor->link.setType(c.type);
+        frame->updateTitle();
+        const std::string expected = c.type == 0 ? "KX100 2 - New InstallationConnected - Cover : 63% - QV Kestrin"
+                                                 : "KX100 2 - New Installation" + c.part +
+                                                       "Connected - Cover : 63% - QV Kestrin";
+        EXPECT_EQ(title(), expected) << "type " << c.type;
+    }
+    gestor->installation.getMainComponent().getState().getCoverageCode().setValue("000000");
+    gestor->link.setType(4);
+    frame->updateTitle();
+    EXPECT_EQ(title(), "KX100 2 - New Installation - TCP/IP : Connected - Cover : 0% - QV Kestrin");
+    frame->setConnected(false);
+    frame->updateTitle();
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+}
+
+TEST_F(MainWindowTest, TitleWithoutCoverageHasNoCoveragePart)
+{
+    start();
+    newInstallation("KX100", "1");
+    gestor->link.setType(1);
+    frame->setConnected(true);
+    frame->updateTitle();
+    EXPECT_EQ(title(), "KX100 1 - New Installation - Local : Connected - QV Kestrin");
+    frame->setConnected(false);
+}
+
+TEST_F(MainWindowTest, LogToolSplitsThePaneInHundredPixelsHighEachTime)
+{
+    start();
+    // A virtual screen has no window manager to maximise the window.
+    frame->SetSize(1000, 800);
+    frame->Layout();
+    for (int round = 0; round < 2; ++round) {
+        toggleTool(ID_TOOL_LOG, true);
+        flushEvents();
+        wxSplitterWindow* splitter = frame->getOuterSplitter();
+        EXPECT_TRUE(splitter->IsSplit());
+        EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_HORIZONTAL);
+        EXPECT_EQ(splitter->GetWindow2(), frame->getLogPane());
+        EXPECT_TRUE(frame->getLogPane()->IsShown());
+        EXPECT_NEAR(frame->getLogPane()->GetSize().y, 100, 10);
+
+        toggleTool(ID_TOOL_LOG, false);
+        EXPECT_FALSE(splitter->IsSplit());
+        EXPECT_FALSE(frame->getLogPane()->IsShown());
+    }
+}
+
+TEST_F(MainWindowTest, KeyPadToolShowsTheBarWhichStaysWhenTheInstallationCloses)
+{
+    start();
+    newInstallation("KX100", "1");
+    toggleTool(ID_TOOL_KEYPAD, true);
+    EXPECT_TRUE(frame->getKeyPad()->IsShown());
+    frame->setInstallationOpen(false);
+    EXPECT_FALSE(toolEnabled(ID_TOOL_KEYPAD));
+    EXPECT_TRUE(frame->GetToolBar()->GetToolState(ID_TOOL_KEYPAD));
+    EXPECT_TRUE(frame->getKeyPad()->IsShown());
+    EXPECT_FALSE(frame->getKeyPad()->IsEnabled());
+    toggleTool(ID_TOOL_KEYPAD, false);
+    EXPECT_FALSE(frame->getKeyPad()->IsShown());
+}
+
+TEST_F(MainWindowTest, SelectingTreeItemsBuildsTheirPages)
+{
+    start();
+    newInstallation("KX100", "2");
+    CPanelEdit* page = frame->getPanelEdit();
+
+    select("System");
+    ASSERT_NE(page->getTitle(), nullptr);
+    EXPECT_EQ(page->getTitle()->GetLabel(), "System");
+    EXPECT_GT(page->getCodiRowCount(), 3);
+    EXPECT_EQ(toStd(page->getCodiRow(0)->getLabel()->GetLabel()), " 0001 - Installer code");
+
+    select("KX100 panel");
+    ASSERT_NE(page->getTitle(), nullptr);
+    EXPECT_EQ(page->getTitle()->GetLabel(), "KX100");
+    EXPECT_EQ(page->getCodiRowCount(), 0);
+
+    select("New Installation");
+    EXPECT_EQ(page->getTitle(), nullptr);
+    EXPECT_EQ(page->getCodiRowCount(), 0);
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+}
+
+TEST_F(MainWindowTest, LeavingAPageCommitsItsRows)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("System");
+    CPanelEdit* page = frame->getPanelEdit();
+    CCodi* code = page->getCodi(0);
+    page->getCodiRow(0)->getTextControl()->ChangeValue("4321");
+    select("Zones");
+    EXPECT_EQ(code->getValue(), "4321");
+    select("System");
+    EXPECT_EQ(toStd(page->getCodiRow(0)->getTextControl()->GetValue()), "4321");
+}
+
+TEST_F(MainWindowTest, SelectionChangeWhileBusyWaitsUntilTheOperationEnds)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("System");
+    CPanelEdit* page = frame->getPanelEdit();
+    wxWindow* systemRow = page->getCodiRow(0);
+
+    gestor->busy = true;
+    frame->getTree()->SelectItem(findItem("Zones"));
+    flushEvents();
+    // The page of the running operation is still there.
+    EXPECT_EQ(page->getCodiRow(0), systemRow);
+    EXPECT_EQ(page->getTitle()->GetLabel(), "System");
+
+    gestor->busy = false;
+    flushEvents();
+    EXPECT_EQ(page->getTitle()->GetLabel(), "Zones");
+}
+
+TEST_F(MainWindowTest, CloseIsRefusedWhileAnOperationRuns)
+{
+    start();
+    gestor->busy = true;
+    EXPECT_FALSE(frame->Close(false));
+    flushEvents();
+    EXPECT_TRUE(frame->IsShown());
+    gestor->busy = false;
+
+    DialogScript dialogs;
+    dialogs.press(wxID_NO);
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_EQ(dialogs.seen().at(0).message, "Do you want to close Kestrin ?");
+}
+
+TEST_F(MainWindowTest, QuitAnsweredYesWritesTheSettingsAndClosesTheWindow)
+{
+    start();
+    gestor->config.addLastInstallation("/sites/kept.qvi");
+    DialogScript dialogs;
+    dialogs.press(wxID_YES);
+    command(ID_TOOL_QUIT);
+    EXPECT_EQ(dialogs.seen().at(0).title, "Close");
+    EXPECT_NE(folder->readFile("config.xml").find("<ultim>/sites/kept.qvi</ultim>"), std::string::npos);
+    flushEvents();
+    frame = nullptr;   // destroyed by the close
+}
+
+TEST_F(MainWindowTest, StartUpArgumentIsLoggedAndOpened)
+{
+    // A saved installation to open at start-up.
+    start();
+    newInstallation("KX100", "1");
+    const std::string path = folder->file("site.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(path));
+    frame->Destroy();
+    flushEvents();
+
+    start({path, "ignored.qvi"});
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(toStd(frame->getTitleBase()), "site");
+    EXPECT_NE(logText().find("] " + path + "\n"), std::string::npos);
+    EXPECT_EQ(logText().find("ignored"), std::string::npos);
+    EXPECT_EQ(gestor->config.getLastInstallation(0), path);
+}
+
+TEST_F(MainWindowTest, StartUpArgumentThatCannotBeOpenedShowsTheError)
+{
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    start({folder->file("missing.qvi")});
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_FALSE(frame->isInstallationOpen());
+}
+
+} // namespace
