@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 TcpSocket::~TcpSocket()
@@ -80,8 +81,11 @@ bool TcpSocket::connect(const std::string& host, int port, int timeoutMs, std::s
         error = std::strerror(result);
         return false;
     }
-    // Blocking again: a frame is sent whole in one call.
+    // Blocking again, so a frame is sent whole in one call; but a peer that
+    // takes nothing must not hold the program longer than a serial write.
     fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    timeval limit{SendTimeoutMs / 1000, (SendTimeoutMs % 1000) * 1000};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     return true;
 }
 

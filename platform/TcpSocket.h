@@ -6,6 +6,8 @@
 
 class TcpSocket {
 public:
+    static constexpr int SendTimeoutMs = 1000;
+
     TcpSocket() = default;
     ~TcpSocket();
     TcpSocket(const TcpSocket&) = delete;
