@@ -1,0 +1,363 @@
+// The simulated panel on its own: frames in, frames out, at given times.
+
+#include "link/CFrameAssembler.h"
+#include "link/Frame.h"
+#include "link/ProtocolCodes.h"
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/SimModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes frame(Bytes head)
+{
+    head.resize(head.size() + 2);
+    Frame::sealCrc(head.data(), static_cast<int>(head.size()));
+    return head;
+}
+
+// A request from the program at station 0x13: fresh start, sequence bit 0.
+Bytes request(unsigned char to, unsigned char command, Bytes parameters, bool sourceFlag = true)
+{
+    Bytes head = {FrameStart::Fresh, to, static_cast<unsigned char>(0x13 | (sourceFlag ? 0x80 : 0)), command};
+    head.insert(head.end(), parameters.begin(), parameters.end());
+    return frame(head);
+}
+
+class PanelSimTest : public ::testing::Test {
+protected:
+    // Sends bytes at time now and returns every frame the panel has due by
+    // then (or by until).
+    std::vector<Bytes> exchange(const Bytes& bytes, int64_t until = -1)
+    {
+        panel.input(bytes.data(), static_cast<int>(bytes.size()), now);
+        return collect(until < 0 ? now : until);
+    }
+    std::vector<Bytes> collect(int64_t until)
+    {
+        std::vector<Bytes> frames;
+        unsigned char buffer[64];
+        int n;
+        while ((n = panel.output(buffer, sizeof buffer, until)) > 0)
+            for (int i = 0; i < n; ++i)
+                if (assembler.push(buffer[i]))
+                    frames.emplace_back(assembler.frame(), assembler.frame() + assembler.length());
+        return frames;
+    }
+    static Bytes data(const Bytes& f) { return Bytes(f.begin() + 4, f.end() - 2); }
+
+    CPanelSim panel;
+    CFrameAssembler assembler;
+    int64_t now = 1000;
+};
+
+}  // namespace
+
+TEST_F(PanelSimTest, AcknowledgesFromTheAddressAskedOnEveryConnectionAddress)
+{
+    panel.setBusAddress(0x01);
+    for (unsigned char to : {0x00, 0x12, 0x15, 0x01}) {
+        auto out = exchange(request(to, CommandCode::Ping, {}));
+        ASSERT_EQ(1u, out.size()) << int(to);
+        EXPECT_EQ(FrameStart::Ack, out[0][0]);
+        EXPECT_EQ(0x13, out[0][1] & 0x7F);
+        EXPECT_EQ(to, out[0][2]);
+        EXPECT_TRUE(Frame::crcMatches(out[0].data(), 5));
+    }
+    // Another station's frame is none of its business.
+    EXPECT_TRUE(exchange(request(0x05, CommandCode::Ping, {})).empty());
+}
+
+TEST_F(PanelSimTest, BadCrcIsAnsweredWithNak)
+{
+    Bytes ping = request(0x15, CommandCode::Ping, {});
+    ping.back() ^= 0x01;
+    auto out = exchange(ping);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Nak, out[0][0]);
+    ASSERT_EQ(1u, panel.received().size());
+    EXPECT_FALSE(panel.received()[0].crcGood);
+}
+
+TEST_F(PanelSimTest, ReadIsAnsweredInChunksOfEightEchoingTheAddress)
+{
+    Bytes stored;
+    for (int i = 0; i < 20; ++i)
+        stored.push_back(static_cast<unsigned char>(i + 1));
+    panel.writeEeprom(0x0123 + 2, stored);
+    auto out = exchange(request(0x15, CommandCode::Read, {0x41, 0x23, 0xFF, 20, 2}, false));
+    ASSERT_EQ(3u, out.size());  // ceil(20 / 8), no ACK: the data answers
+    Bytes collected;
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(CommandCode::DataEeprom, out[i][3]);
+        Bytes d = data(out[i]);
+        ASSERT_EQ(11u, d.size());
+        EXPECT_EQ(0x01, d[0] & 0x1F);
+        EXPECT_EQ(0x23, d[1]);
+        collected.insert(collected.end(), d.begin() + 3, d.end());
+    }
+    EXPECT_EQ(0x80 | 0x01, out[2][0 + 4]);  // last chunk: 4 bytes
+    collected.resize(20);
+    EXPECT_EQ(stored, collected);
+    // The panel's own sequence bit alternates over its data frames.
+    EXPECT_NE(out[0][1] & 0x80, out[1][1] & 0x80);
+}
+
+TEST_F(PanelSimTest, WritesAreStoredAndTheClockFollowsItsRamBlock)
+{
+    auto out = exchange(request(0x15, CommandCode::DataEeprom, {0x41, 0x38, 0x00, 9, 8, 7, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ((Bytes{9, 8}), panel.readEeprom(0x0138, 2));
+
+    exchange(request(0x15, CommandCode::DataRam, {0xC0, 0x03, 0x00, 14, 3, 27, 12, 12, 26, 0, 0}));
+    EXPECT_EQ((Bytes{14, 3, 27, 12, 12, 26}), panel.clock());
+    out = exchange(request(0x15, CommandCode::Read, {0xC0, 0x03, 0xFF, 6, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ((Bytes{14, 3, 27, 12, 12, 26}), Bytes(out[0].begin() + 7, out[0].begin() + 13));
+}
+
+TEST_F(PanelSimTest, LiveValuesAreServedAtTheirRamAddresses)
+{
+    panel.setOutputs({1, 0, 1});
+    panel.setRelays({0, 1});
+    panel.setAnalog({0x40, 0x80});
+    panel.setWireless({0x01, 0, 0, 0});
+    panel.setEventRing(false, 0x0800, 8, 300);
+    for (int i = 0; i < 258; ++i)
+        panel.addEvent({1, 2, 3});
+    struct Case { Bytes read; Bytes expected; };
+    const Case cases[] = {
+        {{0xC0, 0x06, 0xFF, 3, 0}, {1, 0, 1}},
+        {{0xC0, 0x32, 0xFF, 2, 0}, {0, 1}},
+        {{0xC0, 0x10, 0xFF, 2, 0}, {0x40, 0x80}},
+        {{0xC0, 0x16, 0xFF, 4, 0}, {0x01, 0, 0, 0}},
+        // Event pointer 258 of a ring above 256: low byte, then low and high.
+        {{0xC0, 0x02, 0xFF, 3, 19}, {0x02, 0x02, 0x01}},
+    };
+    for (const Case& c : cases) {
+        auto out = exchange(request(0x15, CommandCode::Read, c.read, false));
+        ASSERT_EQ(1u, out.size());
+        Bytes d = data(out[0]);
+        EXPECT_EQ(c.expected, Bytes(d.begin() + 3, d.begin() + 3 + c.expected.size()));
+    }
+}
+
+TEST_F(PanelSimTest, EventRingWrapsAndHoldsItsRecords)
+{
+    panel.setEventRing(false, 0x0800, 4, 3);
+    EXPECT_EQ((Bytes{0xFF, 0xFF, 0xFF, 0xFF}), panel.readEeprom(0x0800, 4));
+    panel.addEvent({1, 1, 1, 1});
+    panel.addEvent({2, 2, 2, 2});
+    panel.addEvent({3, 3, 3, 3});
+    panel.addEvent({4, 4, 4, 4});
+    EXPECT_EQ(1, panel.eventPointer());
+    EXPECT_EQ((Bytes{4, 4, 4, 4, 2, 2, 2, 2}), panel.readEeprom(0x0800, 8));
+
+    panel.setEventRing(true, 0x0040, 16, 4);
+    panel.addEvent({7});
+    auto out = exchange(request(0x15, CommandCode::ReadFlash, {0x40, 0x00, 1, 0}));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(7, out[1][6]);
+}
+
+TEST_F(PanelSimTest, FlashIsWrittenReadAndErased)
+{
+    Bytes block(16);
+    for (int i = 0; i < 16; ++i)
+        block[i] = static_cast<unsigned char>(0xA0 + i);
+    Bytes write = {0x02, 0x01};
+    write.insert(write.end(), block.begin(), block.end());
+    exchange(request(0x15, CommandCode::FlashData, write));
+    EXPECT_EQ(block, panel.readFlash(0x0102 * 16, 16));
+
+    auto out = exchange(request(0x15, CommandCode::ReadFlash, {0x02, 0x01, 2, 0}));
+    ASSERT_EQ(3u, out.size());
+    EXPECT_EQ(CommandCode::FlashData, out[1][3]);
+    EXPECT_EQ((Bytes{0x02, 0x01}), Bytes(out[1].begin() + 4, out[1].begin() + 6));
+    EXPECT_EQ(block, Bytes(out[1].begin() + 6, out[1].begin() + 22));
+    EXPECT_EQ((Bytes{0x03, 0x01}), Bytes(out[2].begin() + 4, out[2].begin() + 6));
+
+    // Block 0x0102 lies in sector 16 (4096 bytes each).
+    exchange(request(0x15, CommandCode::EraseFlashAddress, {0x00, 0x01}));
+    EXPECT_EQ(Bytes(16, 0xFF), panel.readFlash(0x0102 * 16, 16));
+    panel.writeFlash(3 * 4096, {1, 2});
+    exchange(request(0x15, CommandCode::EraseFlashPage, {3, 0}));
+    EXPECT_EQ((Bytes{0xFF, 0xFF}), panel.readFlash(3 * 4096, 2));
+}
+
+TEST_F(PanelSimTest, LoginChecksTheInstallerCode)
+{
+    panel.setInstallerCode("4D21");
+    auto out = exchange(request(0x12, CommandCode::Login, {0, 0x12, 0x34, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(CommandCode::LoginReply, out[0][3]);
+    EXPECT_EQ(0, out[0][4]);
+    EXPECT_FALSE(panel.isLoggedIn());
+
+    out = exchange(request(0x12, CommandCode::Login, {1, 0x4D, 0x21, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(1, out[0][4]);
+    EXPECT_TRUE(panel.isLoggedIn());
+    EXPECT_TRUE(panel.callbackRequested());
+
+    // The end of the session is a broadcast: carried out, not answered.
+    EXPECT_TRUE(exchange(request(0x40, CommandCode::Control, {ControlCode::EndSession}, false)).empty());
+    EXPECT_FALSE(panel.isLoggedIn());
+    EXPECT_EQ(1, panel.controlCount(ControlCode::EndSession));
+}
+
+TEST_F(PanelSimTest, ResolvesKeypadAddressesAndRefusesUnknownOnes)
+{
+    panel.setDescriptor(0x0012, 0x03, 0x45);
+    auto out = exchange(request(0x15, CommandCode::ResolveAddress, {0x10, 0x12}));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ((Bytes{0x03, 0x45}), data(out[1]));
+    out = exchange(request(0x15, CommandCode::ResolveAddress, {0x00, 0x99}));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ((Bytes{0x78, 0x00}), data(out[1]));
+}
+
+TEST_F(PanelSimTest, FactoryCommandsMoveTheProgramming)
+{
+    panel.writeEeprom(0x0100, {0x11});
+    exchange(request(0x15, CommandCode::Control, {ControlCode::StoreFactoryDefaults}));
+    panel.writeEeprom(0x0100, {0x22});
+    exchange(request(0x15, CommandCode::Control, {ControlCode::RecoverFactoryDefaults}));
+    EXPECT_EQ((Bytes{0x11}), panel.readEeprom(0x0100, 1));
+    panel.writeEeprom(0x0100, {0x33});
+    exchange(request(0x15, CommandCode::Control, {ControlCode::DeepFactoryReset}));
+    EXPECT_EQ((Bytes{0x11}), panel.readEeprom(0x0100, 1));
+    exchange(request(0x15, CommandCode::Control, {ControlCode::Apply}));
+    EXPECT_EQ(1, panel.controlCount(ControlCode::Apply));
+}
+
+TEST_F(PanelSimTest, RemoteCommandsChangeTheState)
+{
+    panel.setStatusBlock({0x01, 0, 0, 0, 0, 0, 0, 0x80, 0, 0});
+    struct Case { Bytes command; int byte; unsigned char value; };
+    const Case cases[] = {
+        {{RemoteCode::Arm, 0x05, 0, 0, 0}, 6, 0x05},
+        {{RemoteCode::Disarm, 0x01, 0, 0, 0}, 6, 0x04},
+        {{RemoteCode::ZoneBypass, RemoteCode::ZonesLow, 0x03, 0, 0}, 4, 0x03},
+        {{RemoteCode::ZoneBypass, RemoteCode::ZonesLow, 0x01, 0, 0}, 4, 0x02},
+        {{RemoteCode::ZoneBypass, RemoteCode::ZonesHigh, 0x80, 0, 0}, 5, 0x80},
+    };
+    for (const Case& c : cases) {
+        auto out = exchange(request(0x15, CommandCode::RemoteCommand, c.command));
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(FrameStart::Ack, out[0][0]);
+        EXPECT_EQ(c.value, panel.statusBlock()[c.byte]);
+    }
+    exchange(request(0x15, CommandCode::RemoteCommand, {RemoteCode::OutputEnable, 2, 0, 0, 0}));
+    exchange(request(0x15, CommandCode::RemoteCommand, {RemoteCode::RelayEnable, 1, 0, 0, 0}));
+    auto out = exchange(request(0x15, CommandCode::Read, {0xC0, 0x06, 0xFF, 3, 0}, false));
+    EXPECT_EQ((Bytes{0, 0, 1}), Bytes(out[0].begin() + 7, out[0].begin() + 10));
+
+    out = exchange(request(0x15, CommandCode::RemoteCommand, {RemoteCode::StateRequest, 0, 0, 0, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(CommandCode::StateReply, out[0][3]);
+    EXPECT_EQ(panel.statusBlock(), data(out[0]));
+}
+
+TEST_F(PanelSimTest, LocalBusAnswersArmWithTheState)
+{
+    auto out = exchange(request(0x01, CommandCode::RemoteCommand, {0x82, 0x01, 0, 0, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(CommandCode::StateReply, out[0][3]);
+    EXPECT_EQ(0x01, data(out[0])[6]);
+}
+
+TEST_F(PanelSimTest, RepeatOfAFrameCarriedOutIsOnlyAcknowledgedAgain)
+{
+    Bytes apply = request(0x15, CommandCode::Control, {ControlCode::Apply});
+    exchange(apply);
+    Bytes again = apply;
+    again[0] = FrameStart::Repeat;
+    Frame::sealCrc(again.data(), static_cast<int>(again.size()));
+    auto out = exchange(again);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(1, panel.controlCount(ControlCode::Apply));
+}
+
+TEST_F(PanelSimTest, FaultsSpoilTheFramesToCome)
+{
+    std::vector<Bytes> out;
+    auto ping = request(0x15, CommandCode::Ping, {});
+    auto read = request(0x15, CommandCode::Read, {0xC0, 0x40, 0xFF, 1, 0}, false);
+
+    panel.faults().silence = 1;
+    EXPECT_TRUE(exchange(ping).empty());
+    EXPECT_EQ(1u, exchange(ping).size());
+
+    panel.faults().nak = 1;
+    out = exchange(ping);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Nak, out[0][0]);
+
+    panel.faults().drop = 1;
+    EXPECT_TRUE(exchange(read).empty());
+
+    panel.faults().wrongEcho = 1;
+    out = exchange(read);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(0x41, out[0][5]);
+
+    panel.faults().repeat = 1;
+    out = exchange(read);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Repeat, out[1][0]);
+    EXPECT_TRUE(std::equal(out[0].begin() + 1, out[0].end() - 2, out[1].begin() + 1));
+
+    panel.faults().foreignSource = 1;
+    EXPECT_EQ(CPanelSim::ForeignAddress, exchange(ping)[0][2]);
+    panel.faults().foreignDestination = 1;
+    EXPECT_EQ(CPanelSim::ForeignAddress, exchange(ping)[0][1] & 0x7F);
+
+    panel.faults().badCrc = 1;
+    out = exchange(ping);
+    EXPECT_FALSE(Frame::crcMatches(out[0].data(), 5));
+
+    panel.faults().delayMs = 300;
+    EXPECT_TRUE(exchange(ping).empty());
+    EXPECT_EQ(1u, collect(now + 300).size());
+    panel.faults().delayMs = 0;
+
+    panel.faults().closed = true;
+    unsigned char buffer[8];
+    EXPECT_EQ(-1, panel.output(buffer, 8, now));
+    panel.resetLine();
+    EXPECT_EQ(0, panel.output(buffer, 8, now));
+}
+
+TEST_F(PanelSimTest, TruncatedReplyIsCutShort)
+{
+    panel.faults().truncate = 1;
+    panel.faults().truncateTo = 7;
+    Bytes read = request(0x15, CommandCode::Read, {0xC0, 0x40, 0xFF, 1, 0}, false);
+    panel.input(read.data(), static_cast<int>(read.size()), now);
+    unsigned char buffer[64];
+    EXPECT_EQ(7, panel.output(buffer, sizeof buffer, now));
+}
+
+TEST_F(PanelSimTest, LoadsTheProgrammingAndAddressesOfAModel)
+{
+    std::string error;
+    ASSERT_TRUE(SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error)) << error;
+    // Installer code 1234 as nibbles at its EEPROM address, resolvable from
+    // its keypad address 0001 as a nibble4 code.
+    EXPECT_EQ((Bytes{0x12, 0x34}), panel.readEeprom(0x0100, 2));
+    auto out = exchange(request(0x01, CommandCode::ResolveAddress, {0x00, 0x01}));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ((Bytes{0x18 | 0x01, 0x00}), data(out[1]));
+    EXPECT_FALSE(SimModel::load(panel, "/nonexistent/model-1.xml", 0, error));
+}
