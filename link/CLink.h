@@ -155,6 +155,9 @@ private:
     bool abortAfterCall();
     bool escapeAndHangUp();
     bool riseAfterConnect();
+    // From the modem reset to the dial command written; false once the
+    // sequence has ended (port closed, last error set).
+    bool resetAndDial(bool waitForReset, const std::string& dialCommand);
     // The failure the last modem response reports (busy, no carrier, no
     // dial tone), its text made the last error; ModemStringCount for none.
     ModemString callFailure();

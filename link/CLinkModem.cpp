@@ -197,6 +197,23 @@ bool CLink::riseAfterConnect()
     return true;
 }
 
+bool CLink::resetAndDial(bool waitForReset, const std::string& dialCommand)
+{
+    if (!sendAtCommand(modemStrings_[ModemReset], waitForReset))
+        return modemFailure();
+    sleep(1000);
+    sendAtCommand(verbose_, false);
+    sleep(1000);
+    if (!sendAtCommand(echoOff_, true) || !sendAtCommand(modemStrings_[ModemInit], true))
+        return modemFailure();
+    sleep(500);
+    if (!stepProgress("Dialing..."))
+        return abortBeforeCall();
+    if (!sendAtCommand(dialCommand, false))
+        return modemFailure();
+    return true;
+}
+
 bool CLink::hangUp()
 {
     if (!escapeAndHangUp()) {
@@ -224,18 +241,8 @@ bool CLink::dialModem()
         return abortBeforeCall();
     sleep(2000);
     drainModem();
-    if (!sendAtCommand(modemStrings_[ModemReset], false))
-        return modemFailure();
-    sleep(1000);
-    sendAtCommand(verbose_, false);
-    sleep(1000);
-    if (!sendAtCommand(echoOff_, true) || !sendAtCommand(modemStrings_[ModemInit], true))
-        return modemFailure();
-    sleep(500);
-    if (!stepProgress("Dialing..."))
-        return abortBeforeCall();
-    if (!sendAtCommand(modemStrings_[ModemDialPrefix] + phoneNumber_, false))
-        return modemFailure();
+    if (!resetAndDial(false, modemStrings_[ModemDialPrefix] + phoneNumber_))
+        return false;
     sleep(1500);
 
     bool connected = false;
@@ -310,20 +317,10 @@ bool CLink::requestMissedCall()
     if (!escapeAndHangUp())
         return modemFailure();
     drainModem();
-    if (!sendAtCommand(modemStrings_[ModemReset], true))
-        return modemFailure();
-    sleep(1000);
-    sendAtCommand(verbose_, false);
-    sleep(1000);
-    if (!sendAtCommand(echoOff_, true) || !sendAtCommand(modemStrings_[ModemInit], true))
-        return modemFailure();
-    sleep(500);
-    if (!stepProgress("Dialing..."))
-        return abortBeforeCall();
     // A voice call (";"): the panel sees the ring, does not answer, and
     // calls back.
-    if (!sendAtCommand(modemStrings_[ModemDialPrefix] + phoneNumber_ + ";", false))
-        return modemFailure();
+    if (!resetAndDial(true, modemStrings_[ModemDialPrefix] + phoneNumber_ + ";"))
+        return false;
 
     bool rung = false;
     for (int attempt = 0; attempt < MissedCallAttempts; ++attempt) {
