@@ -68,8 +68,9 @@ void CSimModem::input(const unsigned char* data, int count, int64_t now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (online_) {
-        // The escape comes alone, between guard times.
-        if (count == 3 && std::memcmp(data, "+++", 3) == 0) {
+        // The escape comes alone, between guard times (the program's
+        // command writer ends it with a carriage return).
+        if ((count == 3 || (count == 4 && data[3] == '\r')) && std::memcmp(data, "+++", 3) == 0) {
             online_ = false;
             reply(Ok, now);
             return;
