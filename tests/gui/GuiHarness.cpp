@@ -175,7 +175,9 @@ int DialogScript::Enter(wxDialog* dialog)
         seen.kind = "text";
     } else if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
         seen.kind = "file";
-        seen.message = toStd(files->GetMessage());
+        // A file dialog's message is its title.
+        seen.title = toStd(files->GetMessage());
+        seen.message = seen.title;
         seen.style = files->GetWindowStyle();
     }
     seen_.push_back(seen);

@@ -11,6 +11,7 @@
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelLlegenda.h"
 
+#include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -279,6 +280,12 @@ TEST_F(MainWindowTest, SelectingTreeItemsBuildsTheirPages)
     EXPECT_EQ(page->getTitle()->GetLabel(), "System");
     EXPECT_GT(page->getCodiRowCount(), 3);
     EXPECT_EQ(toStd(page->getCodiRow(0)->getLabel()->GetLabel()), " 0001 - Installer code");
+    // The system options are a bit mask: eight boxes ticked from the value.
+    CPanelCodi* options = page->getCodiRow(2);
+    ASSERT_EQ(options->getCheckBoxes().size(), 8u);
+    EXPECT_TRUE(options->getCheckBoxes()[0]->GetValue());
+    EXPECT_FALSE(options->getCheckBoxes()[1]->GetValue());
+    EXPECT_TRUE(options->getCheckBoxes()[2]->GetValue());
 
     select("KX100 panel");
     ASSERT_NE(page->getTitle(), nullptr);

@@ -1,0 +1,251 @@
+// The installation file commands of the main window: the save prompt in
+// front of New, Open, Close and the window close; save, save as, export;
+// the recent list; closing the installation and the program.
+
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "model/CCodi.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+class FileCommandsTest : public FrameTest {
+protected:
+    // A new installation with one code changed, so that it needs saving.
+    void modifiedInstallation()
+    {
+        start();
+        newInstallation("KX100", "2");
+        select("System");
+        frame->getPanelEdit()->getCodiRow(0)->getTextControl()->ChangeValue("4321");
+        frame->getPanelEdit()->readAll();
+        ASSERT_TRUE(gestor->isModified());
+    }
+    std::string installerCode() const
+    {
+        return gestor->installation.getMainComponent().getRootGroup().getSubgroup(0)->getCode(0)->getValue();
+    }
+};
+
+const char* const SavePrompt = "The current installation has been modified but not saved. Do you want to save it now?";
+
+TEST_F(FileCommandsTest, UnmodifiedInstallationIsReplacedWithoutAsking)
+{
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->saveInstallationAs(folder->file("site.qvi")));
+    DialogScript dialogs;
+    dialogs.choose("KXE8").press(wxID_OK);
+    command(ID_MENU_NEW);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Choose model");
+    EXPECT_EQ(dialogs.seen()[0].choices, (std::vector<std::string>{"KX100", "KXE8"}));
+    EXPECT_EQ(toStd(frame->getTitleBase()), "KXE8 1");
+}
+
+TEST_F(FileCommandsTest, SavePromptCancelKeepsTheInstallationAndItsChanges)
+{
+    modifiedInstallation();
+    DialogScript dialogs;
+    dialogs.press(wxID_CANCEL);
+    command(ID_MENU_CLOSE);
+    EXPECT_EQ(dialogs.seen().at(0).message, SavePrompt);
+    EXPECT_EQ(dialogs.seen().at(0).title, "Save");
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_TRUE(gestor->isModified());
+    EXPECT_EQ(installerCode(), "4321");
+}
+
+TEST_F(FileCommandsTest, SavePromptNoDropsTheChanges)
+{
+    modifiedInstallation();
+    DialogScript dialogs;
+    dialogs.press(wxID_NO);
+    command(ID_MENU_CLOSE);
+    EXPECT_FALSE(frame->isInstallationOpen());
+    EXPECT_EQ(title(), "Kestrin");
+    EXPECT_EQ(frame->getTree()->GetCount(), 0u);
+}
+
+TEST_F(FileCommandsTest, CancelledSaveAsStopsTheCommandAndKeepsTheChanges)
+{
+    modifiedInstallation();
+    DialogScript dialogs;
+    dialogs.press(wxID_YES).press(wxID_CANCEL);
+    command(ID_MENU_CLOSE);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[1].kind, "file");
+    EXPECT_EQ(dialogs.seen()[1].title, "Choose a name for your Installation");
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_TRUE(gestor->isModified());
+}
+
+TEST_F(FileCommandsTest, FailedWriteStopsTheCommandAndKeepsTheChanges)
+{
+    modifiedInstallation();
+    DialogScript dialogs;
+    dialogs.press(wxID_YES).pickFile(folder->file("no-such-folder/site.qvi")).press(wxID_OK);
+    command(ID_MENU_NEW);
+    ASSERT_EQ(dialogs.seen().size(), 3u);
+    EXPECT_EQ(dialogs.seen()[2].title, "Error");
+    EXPECT_NE(dialogs.seen()[2].message.find("I couldn't open file for write"), std::string::npos);
+    EXPECT_TRUE(gestor->isModified());
+    EXPECT_EQ(installerCode(), "4321");
+}
+
+TEST_F(FileCommandsTest, SavePromptYesSavesThenGoesOn)
+{
+    modifiedInstallation();
+    const std::string path = folder->file("site.qvi");
+    DialogScript dialogs;
+    dialogs.press(wxID_YES).pickFile(path).press(wxID_OK).press(wxID_YES);
+    command(ID_MENU_QUIT);
+    ASSERT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dialogs.seen()[2].message, "Installation saved succesfully");
+    EXPECT_EQ(dialogs.seen()[3].message, "Do you want to close Kestrin ?");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(folder->readFile("config.xml").find("<ultim>" + path + "</ultim>"), std::string::npos);
+    flushEvents();
+    frame = nullptr;   // the close destroyed it
+}
+
+TEST_F(FileCommandsTest, SaveAsNamesTheTitleAndLeadsTheRecentList)
+{
+    start();
+    newInstallation("KX100", "1");
+    const std::string first = folder->file("first.qvi");
+    const std::string site = folder->file("site.qvi");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(first).press(wxID_OK).pickFile(site).press(wxID_OK);
+        command(ID_TOOL_SAVE_AS);
+        command(ID_MENU_SAVE_AS);
+        EXPECT_NE(dialogs.seen()[0].style & wxFD_OVERWRITE_PROMPT, 0);
+    }
+    EXPECT_EQ(toStd(frame->getTitleBase()), "site");
+    EXPECT_EQ(title(), "site - New Installation - Connection closed - QV Kestrin");
+    EXPECT_EQ(gestor->config.getLastInstallation(0), site);
+    EXPECT_EQ(gestor->config.getLastInstallation(1), first);
+
+    // Saving an installation that has a file writes it without a dialog and
+    // moves it to the front of the list.
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(first).press(wxID_OK).press(wxID_OK);
+        command(ID_MENU_SAVE_AS);
+        std::filesystem::remove(first);
+        command(ID_MENU_SAVE);
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[2].message, "Installation saved succesfully");
+    }
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(toStd(frame->getTitleBase()), "first");
+    EXPECT_EQ(gestor->config.getLastInstallation(0), first);
+    EXPECT_EQ(gestor->config.getLastInstallation(1), site);
+    EXPECT_EQ(gestor->config.getLastInstallation(2), "");
+}
+
+TEST_F(FileCommandsTest, RecentItemReopensTheSavedValues)
+{
+    modifiedInstallation();
+    const std::string path = folder->file("shop.qvi");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(path).press(wxID_OK);
+        command(ID_MENU_SAVE);
+    }
+    command(ID_MENU_CLOSE);
+    EXPECT_FALSE(frame->isInstallationOpen());
+    command(ID_RECENT_1);
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(installerCode(), "4321");
+    EXPECT_FALSE(gestor->isModified());
+    EXPECT_EQ(title(), "shop - New Installation - Connection closed - QV Kestrin");
+}
+
+TEST_F(FileCommandsTest, OpenDialogOpensTheChosenFile)
+{
+    start();
+    newInstallation("KX100", "1");
+    const std::string path = folder->file("other.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(path));
+    command(ID_MENU_CLOSE);
+    DialogScript dialogs;
+    dialogs.pickFile(path);
+    command(ID_TOOL_OPEN);
+    EXPECT_EQ(dialogs.seen().at(0).title, "Choose an Installation");
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(toStd(frame->getTitleBase()), "other");
+}
+
+TEST_F(FileCommandsTest, RecentItemWhoseFileIsGoneShowsTheErrorAndOpensNothing)
+{
+    start();
+    gestor->config.addLastInstallation(folder->file("gone.qvi"));
+    frame->buildInstallationMenu(frame->GetMenuBar()->GetMenu(0));
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    command(ID_RECENT_1);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_FALSE(frame->isInstallationOpen());
+    EXPECT_EQ(title(), "QV Kestrin");
+}
+
+TEST_F(FileCommandsTest, ExportWritesTheProgrammingText)
+{
+    start();
+    newInstallation("KX100", "2");
+    const std::string path = folder->file("codes.txt");
+    DialogScript dialogs;
+    dialogs.pickFile(path).press(wxID_OK);
+    command(ID_MENU_EXPORT);
+    EXPECT_EQ(dialogs.seen().at(1).message, "Programing exported succesfully");
+    EXPECT_NE(folder->readFile("codes.txt").find("Installer code"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, EmptyModelFolderEndsNewWithoutAChoice)
+{
+    start();
+    std::filesystem::remove(folder->file("models"));
+    std::filesystem::create_directory(folder->file("models"));
+    DialogScript dialogs;
+    command(ID_TOOL_NEW);
+    EXPECT_TRUE(dialogs.seen().empty());
+    EXPECT_FALSE(frame->isInstallationOpen());
+}
+
+TEST_F(FileCommandsTest, WindowCloseAnsweredNoStaysOpen)
+{
+    start();
+    DialogScript dialogs;
+    dialogs.press(wxID_NO);
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(dialogs.seen().size(), 1u);
+}
+
+TEST_F(FileCommandsTest, SessionEndCannotBeRefusedButStillOffersTheSave)
+{
+    modifiedInstallation();
+    const std::string path = folder->file("kept.qvi");
+    DialogScript dialogs;
+    dialogs.press(wxID_YES).pickFile(path).press(wxID_OK);
+    EXPECT_TRUE(frame->Close(true));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(dialogs.seen().size(), 3u);
+    flushEvents();
+    frame = nullptr;
+}
+
+} // namespace
