@@ -1,0 +1,87 @@
+// Arbitrary bytes from the line into the protocol engine: the frame
+// assembler, the address and CRC checks, the ACK/NAK answers, the queue and
+// the reply matching must take anything without harm. The input is read as
+// a script: each control byte says how many line bytes follow and what the
+// program does next (a timer tick, a long silence, a ping or a reply wait).
+
+#include "link/CLink.h"
+#include "link/CProtocol.h"
+#include "platform/IByteStream.h"
+#include "platform/VirtualClock.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace {
+
+class FuzzLine : public IByteStream {
+public:
+    int write(const unsigned char*, int count) override { return count; }
+    int read(unsigned char* data, int max) override
+    {
+        int n = 0;
+        while (n < max && !incoming.empty()) {
+            data[n++] = incoming.front();
+            incoming.pop_front();
+        }
+        return n;
+    }
+    std::deque<unsigned char> incoming;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    VirtualClock clock;
+    FuzzLine line;
+    CLink link;
+    link.setClock(&clock);
+    link.setTestStream(&line);
+    link.setType(ConnectionType::TCPIP);
+    link.setHost("127.0.0.1");
+    link.setTcpPort(1);
+    if (!link.connect())
+        return 0;
+    CProtocol protocol;
+    protocol.setLink(&link);
+    protocol.setClock(&clock);
+    protocol.start();
+
+    size_t i = 0;
+    while (i < size) {
+        uint8_t control = data[i++];
+        size_t n = std::min<size_t>(control & 0x3F, size - i);
+        line.incoming.insert(line.incoming.end(), data + i, data + i + n);
+        i += n;
+        switch (control >> 6) {
+        case 0:
+            protocol.poll(20);
+            break;
+        case 1:
+            for (int tick = 0; tick < 8; ++tick)
+                protocol.poll(20);
+            break;
+        case 2:
+            protocol.ping((control & 1) ? "15" : "40");
+            break;
+        default: {
+            unsigned char code = i < size ? data[i] : 0xFF;
+            if (protocol.waitReply(code, 0x06, 0xB1)) {
+                int count = -1;
+                const unsigned char* reply = protocol.getReplyData(count);
+                volatile unsigned char sink = 0;
+                for (int k = 0; k < count; ++k)
+                    sink ^= reply[k];
+                (void)sink;
+            }
+            break;
+        }
+        }
+        if (!protocol.isStarted())
+            protocol.start();
+    }
+    return 0;
+}
