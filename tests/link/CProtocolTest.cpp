@@ -7,6 +7,7 @@
 #include "link/Frame.h"
 #include "link/ProtocolCodes.h"
 #include "platform/IByteStream.h"
+#include "platform/IEventPump.h"
 #include "platform/ILogSink.h"
 #include "platform/IProgress.h"
 #include "platform/ITimer.h"
@@ -64,6 +65,20 @@ public:
 private:
     int interval_ = 0;
     bool running_ = false;
+};
+
+// The application's event loop: while a wait yields, the 20 ms link timer
+// runs its tick, which polls the engine.
+class TickingPump : public IEventPump {
+public:
+    void yield() override
+    {
+        ++yields;
+        if (protocol)
+            protocol->poll(20);
+    }
+    CProtocol* protocol = nullptr;
+    int yields = 0;
 };
 
 class CancelledProgress : public IProgress {
@@ -384,6 +399,31 @@ TEST_F(ProtocolTest, LoginRefusedAndAccepted)
     ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
     EXPECT_EQ(1, protocol.getReplyData(count)[0]);
     EXPECT_TRUE(panel.isLoggedIn());
+}
+
+TEST_F(ProtocolTest, TimerTicksInsideAWaitShareTheQueue)
+{
+    connectToPanel();
+    TickingPump pump;
+    pump.protocol = &protocol;
+    protocol.setEventPump(&pump);
+    panel.faults().delayMs = 100;
+    panel.writeRam(0x0040, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::string address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 9));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataRam));
+    int count = 0;
+    EXPECT_EQ(1, protocol.getReplyData(count)[3]);
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataRam));
+    EXPECT_EQ(9, protocol.getReplyData(count)[3]);
+    EXPECT_GT(pump.yields, 0);
+    // Each panel frame was acknowledged once, whichever poll read it.
+    int acks = 0;
+    for (const auto& r : panel.received())
+        acks += r.bytes[0] == FrameStart::Ack ? 1 : 0;
+    EXPECT_EQ(2, acks);
+    EXPECT_EQ(0, protocol.getQueueSize());
 }
 
 // ------------------------------------------------------- scripted line
