@@ -4,6 +4,7 @@
 #include "model/CFitxer.h"
 #include "model/Helpers.h"
 
+#include <algorithm>
 #include <cstring>
 
 CFlashGrup::CFlashGrup() = default;
@@ -237,9 +238,10 @@ CFitxer* CFlashGrup::findFile(std::string_view fileId) const
 int32_t CFlashGrup::getSelectedLength()
 {
     int64_t total = 0;
+    // A file that cannot be read adds nothing (its length reads as -1).
     for (const auto& file : files)
         if (file->isSelected())
-            total += file->getDataLength();
+            total += std::max<int32_t>(file->getDataLength(), 0);
     return static_cast<int32_t>(total);
 }
 

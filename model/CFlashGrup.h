@@ -78,7 +78,8 @@ public:
     int getFileCount() const { return static_cast<int>(files.size()); }
     CFitxer* getFile(int i) const;
     CFitxer* findFile(std::string_view fileId) const;
-    // Sum of the loaded lengths of the selected files (loading them).
+    // Sum of the loaded lengths of the selected files (loading them); an
+    // unreadable file adds nothing.
     int32_t getSelectedLength();
 
     // Back to the model's defaults: table cells to the column defaults, files

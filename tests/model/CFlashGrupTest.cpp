@@ -229,6 +229,7 @@ TEST(CFlashGrup, FileListsOwnTheirFiles)
 
     logo->setFileName("/nonexistent/logo.gif");
     logo->setSelected(true);
+    EXPECT_EQ(group.getSelectedLength(), 0);
     EXPECT_TRUE(group.isModified());
     group.clearModified();
     EXPECT_FALSE(group.isModified());
