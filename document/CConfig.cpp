@@ -209,8 +209,22 @@ void CConfig::foundNode(std::string_view name, std::string_view)
     lastNode = name;
 }
 
+bool CConfig::isSectionName(std::string_view name)
+{
+    if (name == "oem" || name == "ini" || name == "conexions")
+        return true;
+    for (const Section& s : ConnectionSections)
+        if (name == s.name)
+            return true;
+    return false;
+}
+
 void CConfig::foundElement(std::string_view name, std::string_view value, std::string_view)
 {
+    // A section written empty reaches us as a leaf holding the indentation
+    // between its tags; it is no entry of the section before it.
+    if (isSectionName(name))
+        return;
     if (inConnections) {
         if (currentMap != nullptr)
             (*currentMap)[std::string(name)] = XmlEscape::decode(value);

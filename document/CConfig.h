@@ -50,6 +50,7 @@ private:
 
     const Map* mapOfType(int type) const;
     Map* mapOfType(int type);
+    static bool isSectionName(std::string_view name);
     static void appendMap(std::string& text, const Map& map, const char* indent);
     bool keepBadFile(const std::string& path);
 

@@ -20,7 +20,6 @@ namespace {
 constexpr int MapCount = 4;
 constexpr int BitsPerByte = 8;
 constexpr int TableKind = 1;
-constexpr int PhoneCallKind = 7;
 constexpr int NotSet = -1;
 // Events rebuilt from a file carry no record format of their own.
 constexpr int StoredEventFormat = 0;

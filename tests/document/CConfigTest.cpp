@@ -90,6 +90,23 @@ TEST(CConfig, EmptySettingsStillWriteEverySection)
     EXPECT_EQ(text, again);
 }
 
+// The program's own default file has an empty recent list after its oem
+// section: the empty section is no oem entry.
+TEST(CConfig, AnEmptySectionIsNoEntryOfTheSectionBeforeIt)
+{
+    TempDir dir;
+    const std::string text = "<config>\n\t<oem>\n\t\t<a>1</a>\n\t</oem>\n\t<ini>\n\t</ini>\n\t<conexions>\n"
+                             "\t\t<modem>\n\t\t\t<b>2</b>\n\t\t</modem>\n\t\t<tcpip>\n\t\t</tcpip>\n\t</conexions>\n</config>\n";
+    TempDir::write(dir.path("config.xml"), text);
+    CConfig config;
+    ASSERT_TRUE(config.load(dir.path("config.xml")));
+    std::string saved;
+    config.toXml(saved);
+    EXPECT_EQ("<config>\n\t<oem>\n\t\t<a>1</a>\n\t</oem>\n\t<ini>\n\t</ini>\n\t<conexions>\n"
+              "\t\t<modem>\n\t\t\t<b>2</b>\n\t\t</modem>\n\t</conexions>\n</config>\n",
+              saved);
+}
+
 TEST(CConfig, KeysAskedForAreAddedAndWrittenEmpty)
 {
     CConfig config;
