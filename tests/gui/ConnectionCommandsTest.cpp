@@ -1,0 +1,205 @@
+// The connection settings chain of the main window, type by type, with its
+// Cancel at every step, and what reaches the installation and config.xml.
+
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
+
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class ConnectionCommandsTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // Two ports of the program folder: a plain one and a USB adapter.
+        std::filesystem::create_directory(folder->file("ports"));
+        std::filesystem::create_directory(folder->file("dev"));
+        folder->writeFile("dev/ttyUSB7", "");
+        std::filesystem::create_symlink("/dev/null", folder->file("ports/COM5"));
+        std::filesystem::create_symlink(folder->file("dev/ttyUSB7"), folder->file("ports/COM12"));
+        start();
+        newInstallation("KX100", "2");
+    }
+
+    CDades& dades() { return gestor->installation.getDades(); }
+    std::string portcom(int type)
+    {
+        gestor->config.setConnectionType(type);
+        return gestor->config.getConnectionValue("portcom");
+    }
+    // Answers a text prompt after checking what it was pre-filled with.
+    static DialogScript::Answer typeOver(const std::string& expectedDefault, const std::string& text)
+    {
+        return [expectedDefault, text](wxDialog* dialog) {
+            auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog);
+            if (prompt == nullptr) {
+                ADD_FAILURE() << "expected a text prompt";
+                return static_cast<int>(wxID_CANCEL);
+            }
+            EXPECT_EQ(toStd(prompt->GetValue()), expectedDefault);
+            prompt->SetValue(toWx(text));
+            return static_cast<int>(wxID_OK);
+        };
+    }
+    std::vector<std::string> titles(const DialogScript& dialogs) const
+    {
+        std::vector<std::string> result;
+        for (const SeenDialog& seen : dialogs.seen()) {
+            result.push_back(seen.title);
+        }
+        return result;
+    }
+};
+
+TEST_F(ConnectionCommandsTest, NoneIsRefusedAfterTheTypeAlone)
+{
+    select("System");
+    frame->getPanelEdit()->getCodiRow(0)->getTextControl()->ChangeValue("4321");
+    DialogScript dialogs;
+    dialogs.choose("0 - None").press(wxID_OK);
+    command(ID_MENU_CONFIGURE);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Choose connection type");
+    EXPECT_EQ(dialogs.seen()[0].choices,
+              (std::vector<std::string>{"0 - None", "1 - Local", "2 - Modem", "3 - CSD", "4 - TCP/IP", "5 - GPRS",
+                                        "6 - CRA LINK"}));
+    EXPECT_EQ(dialogs.seen()[1].title, "Error");
+    EXPECT_EQ(dialogs.seen()[1].message, "No valid connection type");
+    // The page was committed first and redrawn after.
+    EXPECT_EQ(frame->getPanelEdit()->getCodi(0)->getValue(), "4321");
+}
+
+TEST_F(ConnectionCommandsTest, LocalAsksOnlyForThePort)
+{
+    DialogScript dialogs;
+    dialogs.choose("1 - Local").choose("COM12 (USB)");
+    command(ID_TOOL_CONFIGURE);
+    EXPECT_EQ(titles(dialogs), (std::vector<std::string>{"Choose connection type", "Com Port"}));
+    const std::vector<std::string>& ports = dialogs.seen()[1].choices;
+    EXPECT_NE(std::find(ports.begin(), ports.end(), "COM5"), ports.end());
+    EXPECT_EQ(dades().getTipusConexio(), 1);
+    EXPECT_EQ(portcom(1), "12");
+}
+
+TEST_F(ConnectionCommandsTest, ModemAsksPortPhoneCallbackAndSpecialCall)
+{
+    dades().setTelfConexio("5550100");
+    DialogScript dialogs;
+    dialogs.choose("2 - Modem").choose("COM5").any(typeOver("5550100", "5550199")).press(wxID_YES).press(wxID_NO);
+    command(ID_MENU_CONFIGURE);
+    EXPECT_EQ(titles(dialogs), (std::vector<std::string>{"Choose connection type", "Com Port", "Phone number",
+                                                         "Callback mode", "Llamada especial"}));
+    EXPECT_EQ(dialogs.seen()[3].message, "Use callback mode?");
+    EXPECT_EQ(dades().getTipusConexio(), 2);
+    EXPECT_EQ(dades().getTelfConexio(), "5550199");
+    EXPECT_TRUE(dades().getCallback());
+    EXPECT_FALSE(dades().getEspecial());
+    EXPECT_EQ(portcom(2), "5");
+}
+
+TEST_F(ConnectionCommandsTest, CsdAsksNoSpecialCall)
+{
+    dades().setTelfConexioCSD("600111222");
+    dades().setEspecial(true);
+    DialogScript dialogs;
+    dialogs.choose("3 - CSD").choose("COM5").any(typeOver("600111222", "600111222")).press(wxID_NO);
+    command(ID_MENU_CONFIGURE);
+    EXPECT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dades().getTipusConexio(), 3);
+    EXPECT_FALSE(dades().getCallback());
+    EXPECT_FALSE(dades().getEspecial());
+    EXPECT_EQ(portcom(3), "5");
+}
+
+TEST_F(ConnectionCommandsTest, TcpTypesAskHostAndPortPrefilledFromTheirOwnFields)
+{
+    struct Case {
+        const char* label;
+        int type;
+        std::function<void(CDades&)> preset;
+        std::string host, portDefault, portTyped;
+        int port;
+        std::function<std::pair<std::string, int>(CDades&)> stored;
+    } cases[] = {
+        {"4 - TCP/IP", 4, [](CDades& d) { d.setIpDest("10.0.0.1"); d.setIpPort(3000); }, "10.0.0.1", "3000", "3001",
+         3001, [](CDades& d) { return std::make_pair(d.getIpDest(), d.getIpPort()); }},
+        {"5 - GPRS", 5, [](CDades& d) { d.setIpGprsDest("gprs.example"); d.setIpGprsPort(4000); }, "gprs.example",
+         "4000", "40 00", 40, [](CDades& d) { return std::make_pair(d.getIpGprsDest(), d.getIpGprsPort()); }},
+        {"6 - CRA LINK", 6, [](CDades& d) { d.setIpCraLnkDest("cra.example"); }, "cra.example", "0", "port", 0,
+         [](CDades& d) { return std::make_pair(d.getIpCraLnkDest(), d.getIpCraLnkPort()); }},
+    };
+    for (const Case& c : cases) {
+        c.preset(dades());
+        DialogScript dialogs;
+        dialogs.choose(c.label).any(typeOver(c.host, c.host + ".x")).any(typeOver(c.portDefault, c.portTyped));
+        command(ID_MENU_CONFIGURE);
+        EXPECT_EQ(titles(dialogs), (std::vector<std::string>{"Choose connection type", "IP dest", "IP Port"}));
+        EXPECT_EQ(dades().getTipusConexio(), c.type);
+        EXPECT_EQ(c.stored(dades()), std::make_pair(c.host + ".x", c.port)) << c.label;
+    }
+}
+
+TEST_F(ConnectionCommandsTest, CancelOrEmptyTextAtAnyStepStoresNothing)
+{
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "192.168.1.10", 10001));
+    dades().setTelfConexio("5550100");
+    // Modem chain stopped at each of its five steps, then the TCP chain at its two.
+    std::vector<std::function<void(DialogScript&)>> scripts = {
+        [](DialogScript& d) { d.press(wxID_CANCEL); },
+        [](DialogScript& d) { d.choose("2 - Modem").press(wxID_CANCEL); },
+        [](DialogScript& d) { d.choose("2 - Modem").choose("COM5").type(""); },
+        [](DialogScript& d) { d.choose("2 - Modem").choose("COM5").press(wxID_CANCEL); },
+        [](DialogScript& d) { d.choose("2 - Modem").choose("COM5").type("1").press(wxID_CANCEL); },
+        [](DialogScript& d) { d.choose("2 - Modem").choose("COM5").type("1").press(wxID_YES).press(wxID_CANCEL); },
+        [](DialogScript& d) { d.choose("4 - TCP/IP").type(""); },
+        [](DialogScript& d) { d.choose("4 - TCP/IP").type("10.1.1.1").type(""); },
+    };
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        DialogScript dialogs;
+        scripts[i](dialogs);
+        command(ID_MENU_CONFIGURE);
+        EXPECT_EQ(dades().getTipusConexio(), 4) << "script " << i;
+        EXPECT_EQ(dades().getIpDest(), "192.168.1.10") << "script " << i;
+        EXPECT_EQ(dades().getTelfConexio(), "5550100") << "script " << i;
+        EXPECT_FALSE(dades().getCallback()) << "script " << i;
+        EXPECT_EQ(portcom(2), "1") << "script " << i;   // as config.xml came
+    }
+}
+
+TEST_F(ConnectionCommandsTest, ConnectWithIncompleteSettingsRunsTheChainFirstThenFails)
+{
+    DialogScript dialogs;
+    dialogs.press(wxID_CANCEL).press(wxID_OK);
+    command(ID_TOOL_CONNECT);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Choose connection type");
+    EXPECT_EQ(dialogs.seen()[1].title, "Error");
+    EXPECT_EQ(dialogs.seen()[1].message, gestor->getLastError());
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+}
+
+TEST_F(ConnectionCommandsTest, DisconnectAlwaysLeavesTheWindowNotConnected)
+{
+    frame->setConnected(true);
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    command(ID_TOOL_DISCONNECT);
+    EXPECT_EQ(dialogs.seen().at(0).message, "Connection closed");
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+}
+
+} // namespace
