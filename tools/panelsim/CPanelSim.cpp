@@ -61,10 +61,10 @@ void CPanelSim::setInstallerCode(const std::string& code)
     installerCode_ = code;
 }
 
-void CPanelSim::setBusAddress(unsigned char address)
+void CPanelSim::setBusAddress(unsigned char address, int index)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    components_[0].address = address & StationAddress::Mask;
+    component(index).address = address & StationAddress::Mask;
 }
 
 CPanelSim::Component* CPanelSim::componentFor(unsigned char address)

@@ -70,9 +70,9 @@ public:
 
     // Configuration.
     void setInstallerCode(const std::string& code);
-    // The main component's bus address; it also answers on the addresses
-    // of the connection types (0x00, 0x12, 0x15).
-    void setBusAddress(unsigned char address);
+    // A component's bus address. The main component (0) also answers on the
+    // addresses of the connection types (0x00, 0x12, 0x15).
+    void setBusAddress(unsigned char address, int component = 0);
     // A further component on the bus with its own memory.
     void addComponent(unsigned char address);
     // Byte-level access to a component's images (0 = main).

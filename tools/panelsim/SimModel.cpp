@@ -7,6 +7,8 @@
 #include "model/Helpers.h"
 #include "tools/panelsim/CPanelSim.h"
 
+#include <algorithm>
+
 namespace {
 
 // The descriptor a panel gives for a code: memory kind and type in bits 3-6
@@ -57,35 +59,96 @@ bool descriptorFor(const CCodi& code, int address, unsigned char& b0, unsigned c
     return true;
 }
 
+// Writes the code's default value where the panel keeps it.
+void storeDefault(CPanelSim& panel, CCodi& code, int component)
+{
+    if (code.getAddress().empty())
+        return;
+    code.resetToDefault();
+    int size = code.updateSize();
+    const unsigned char* bytes = code.valueToBytes();
+    if (!bytes || size <= 0)
+        return;
+    CPanelSim::Bytes value(bytes, bytes + size);
+    int address = hexToInt(code.getAddress()) + code.getOffset();
+    if (code.getMemory() == CCodi::MemoryRam)
+        panel.writeRam(address, value, component);
+    else
+        panel.writeEeprom(address, value, component);
+}
+
 }  // namespace
 
 namespace SimModel {
 
-bool load(CPanelSim& panel, const std::string& path, int component, std::string& error)
+std::vector<unsigned char> sampleEvent(int format, int index, int bytesPerEvent)
+{
+    std::vector<unsigned char> record;
+    unsigned char zone = static_cast<unsigned char>(index % 8 + 1);
+    unsigned char minute = static_cast<unsigned char>(index % 60);
+    bool contactId = format == 3 || (format == 2 && index % 2 == 1);
+    if (!contactId) {
+        // Compact record: burglary (event index 11) on a zone, new or restore
+        // by turns, 14:mm:05 on 12/12/2026 in area 1.
+        record = {static_cast<unsigned char>((index % 2 == 0 ? 0x80 : 0x00) | 11),
+                  static_cast<unsigned char>(zone - 1), 14, minute, 5, 12, 0x0C, 26};
+    } else if (format == 3 && index % 4 == 3) {
+        // Phone call: outgoing GSM data call, OK, to 555 123.
+        record = {0xFE, 0x31, 0x55, 0x51, 0x23, 0xFF, 0xFF, 0xFF, 0x11, 12, 12, 26, 14, minute, 5};
+    } else {
+        // Contact ID: account 1234, new burglary 130 in area 01 on a zone.
+        record = {0x12, 0x34, 0x18, 0x11, 0x30, 0x01, 0x00, static_cast<unsigned char>(zone << 4)};
+        if (format == 3) {
+            std::vector<unsigned char> tail = {0x11, 12, 12, 26, 14, minute, 5};
+            record.insert(record.end(), tail.begin(), tail.end());
+        }
+    }
+    record.resize(static_cast<size_t>(bytesPerEvent > 0 ? bytesPerEvent : 0), 0x00);
+    return record;
+}
+
+bool load(CPanelSim& panel, const std::string& path, int component, std::string& error, int sampleEvents)
 {
     CModel model;
     if (!model.loadFile(path)) {
         error = "Cannot load the model file " + path;
         return false;
     }
-    if (component == 0 && !model.getBusDir().empty())
-        panel.setBusAddress(static_cast<unsigned char>(hexToInt(model.getBusDir())));
+    if (!model.getBusDir().empty())
+        panel.setBusAddress(static_cast<unsigned char>(hexToInt(model.getBusDir())), component);
 
+    // Codes that the model leaves without an address are found by their
+    // keypad address: the panel keeps them after the highest code below
+    // 0x800 (strings in 16-byte slots from 0x1800) and tells where.
+    int nextFree = 0;
     for (int i = 0; i < model.getCodeCount(); ++i) {
         CCodi* code = model.getCode(i);
+        if (code && !code->getAddress().empty() && code->getMemory() != CCodi::MemoryRam) {
+            int end = hexToInt(code->getAddress()) + code->getOffset() + code->updateSize();
+            if (end <= 0x800)
+                nextFree = std::max(nextFree, end);
+        }
+    }
+    int nextString = 0x80;
+    unsigned char b0Scratch = 0;
+    unsigned char b1Scratch = 0;
+    for (int i = 0; i < model.getCodeCount(); ++i) {
+        CCodi* code = model.getCode(i);
+        if (code && code->getAddress().empty() && !code->getKpAddress().empty()) {
+            int size = std::max(1, code->updateSize());
+            bool placed = false;
+            if (code->getType() == CCodi::TypeString && nextString < 0x100)
+                placed = code->setFromDescriptor(0x40, static_cast<unsigned char>(nextString++));
+            else if (code->getType() != CCodi::TypeString && nextFree + size <= 0x800)
+                placed = descriptorFor(*code, nextFree, b0Scratch, b1Scratch) &&
+                         code->setFromDescriptor(b0Scratch, b1Scratch);
+            if (placed && code->getType() != CCodi::TypeString)
+                nextFree += size;
+        }
         if (!code || code->getAddress().empty())
             continue;
+        storeDefault(panel, *code, component);
         int address = hexToInt(code->getAddress());
-        code->resetToDefault();
-        int size = code->updateSize();
-        const unsigned char* bytes = code->valueToBytes();
-        if (bytes && size > 0) {
-            CPanelSim::Bytes value(bytes, bytes + size);
-            if (code->getMemory() == CCodi::MemoryRam)
-                panel.writeRam(address + code->getOffset(), value, component);
-            else
-                panel.writeEeprom(address + code->getOffset(), value, component);
-        }
         unsigned char b0 = 0;
         unsigned char b1 = 0;
         if (!code->getKpAddress().empty() && descriptorFor(*code, address, b0, b1))
@@ -104,7 +167,13 @@ bool load(CPanelSim& panel, const std::string& path, int component, std::string&
         bool inFlash = !events.isInMemory();
         int address = hexToInt(inFlash ? events.getFlashAddress() : events.getAddress());
         panel.setEventRing(inFlash, address, events.getBytesPerEvent(), events.getCapacity(), component);
+        for (int i = 0; i < sampleEvents; ++i)
+            panel.addEvent(sampleEvent(events.getFormat(), i, events.getBytesPerEvent()), component);
     }
+    // The radio coverage code lives in memory like any other code.
+    CEstat& live = model.getState();
+    if (live.hasCoverage())
+        storeDefault(panel, live.getCoverageCode(), component);
     panel.storeFactory(component);
     return true;
 }

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Events waiting in the ring when the demo starts.
+constexpr int DemoEvents = 6;
+
 volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int)
@@ -79,13 +82,13 @@ int main(int argc, char** argv)
     CPanelSim panel;
     panel.setInstallerCode(installerCode);
     std::string error;
-    if (!SimModel::load(panel, modelPath, 0, error)) {
+    if (!SimModel::load(panel, modelPath, 0, error, DemoEvents)) {
         std::cerr << error << "\n";
         return 1;
     }
     if (!expander.empty()) {
-        panel.addComponent(0x02);
-        if (!SimModel::load(panel, expander, 1, error)) {
+        panel.addComponent(0x02);  // until its model names its own
+        if (!SimModel::load(panel, expander, 1, error, DemoEvents)) {
             std::cerr << error << "\n";
             return 1;
         }

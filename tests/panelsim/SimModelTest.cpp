@@ -1,0 +1,104 @@
+// A simulated panel filled from model files: programming defaults, keypad
+// descriptors, and an event ring in each record layout that the program's
+// own decoders read back.
+
+#include "link/CFrameAssembler.h"
+#include "link/Frame.h"
+#include "link/ProtocolCodes.h"
+#include "model/CEvent.h"
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/SimModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string model(const char* name)
+{
+    return std::string(KESTRIN_DATA) + "/models/" + name;
+}
+
+// Asks the panel for the descriptor of a keypad address.
+Bytes resolve(CPanelSim& panel, unsigned char to, int keypad)
+{
+    Bytes frame = {FrameStart::Fresh, to, 0x93, CommandCode::ResolveAddress,
+                   static_cast<unsigned char>(keypad >> 8), static_cast<unsigned char>(keypad & 0xFF), 0, 0};
+    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
+    panel.input(frame.data(), static_cast<int>(frame.size()), 0);
+    CFrameAssembler assembler;
+    unsigned char buffer[64];
+    int n = panel.output(buffer, sizeof buffer, 0);
+    Bytes reply;
+    for (int i = 0; i < n; ++i)
+        if (assembler.push(buffer[i]) && assembler.frame()[0] == FrameStart::Fresh)
+            reply.assign(assembler.frame() + 4, assembler.frame() + assembler.length() - 2);
+    return reply;
+}
+
+}  // namespace
+
+TEST(SimModel, EventRingHoldsRecordsTheDecodersRead)
+{
+    struct Case { const char* file; int format; bool inFlash; int address; int bytes; };
+    const Case cases[] = {{"KXE8-1.xml", 1, false, 0x0300, 8},
+                          {"KX100-1.xml", 2, false, 0x0600, 8},
+                          {"KX100-2.xml", 3, true, 0x3000, 16}};
+    for (const Case& c : cases) {
+        CPanelSim panel;
+        std::string error;
+        ASSERT_TRUE(SimModel::load(panel, model(c.file), 0, error, 4)) << error;
+        EXPECT_EQ(4, panel.eventPointer()) << c.file;
+        for (int i = 0; i < 4; ++i) {
+            Bytes record = c.inFlash ? panel.readFlash(c.address * 16 + i * c.bytes, c.bytes)
+                                     : panel.readEeprom(c.address + i * c.bytes, c.bytes);
+            EXPECT_EQ(SimModel::sampleEvent(c.format, i, c.bytes), record);
+            CEvent event;
+            bool compact = c.format == 1 || (c.format == 2 && record[2] <= 23);
+            if (compact) {
+                ASSERT_TRUE(event.decodeMemoryRecord(record.data(), record.size()));
+                EXPECT_EQ("130", event.getContactId().substr(1)) << c.file;
+            } else if (record[0] == 0xFE) {
+                ASSERT_TRUE(event.decodePhoneCall(record.data(), record.size(), c.format == 3));
+                EXPECT_EQ("555123", event.getPhoneNumber());
+                continue;  // the zone of a call is its number
+            } else {
+                ASSERT_TRUE(event.decodeContactId(record.data(), record.size(), c.format == 3));
+                EXPECT_EQ("1130", event.getContactId());
+                EXPECT_EQ("1234", event.getAccount());
+            }
+            EXPECT_EQ(i % 8 + 1, event.getZone()) << c.file << " " << i;
+        }
+    }
+}
+
+TEST(SimModel, CodesWithoutAddressAreFoundByTheirKeypadAddress)
+{
+    std::string path = testing::TempDir() + "SIMT-1.xml";
+    {
+        std::ofstream file(path);
+        file << "<model id=\"SIMT\" versio=\"1\"><busdir>03</busdir><grup id=\"g\"><descr>G</descr>"
+                "<codi id=\"a\"><descr>A</descr><tipus>decimal</tipus><eeprom>0100</eeprom>"
+                "<kpaddress>0001</kpaddress><val>7</val></codi>"
+                "<codi id=\"b\"><descr>B</descr><tipus>decimal</tipus><kpaddress>0010</kpaddress>"
+                "<val>42</val></codi></grup></model>";
+    }
+    CPanelSim panel;
+    std::string error;
+    ASSERT_TRUE(SimModel::load(panel, path, 0, error)) << error;
+    std::remove(path.c_str());
+
+    EXPECT_EQ((Bytes{0x08 | 0x01, 0x00}), resolve(panel, 0x03, 0x0001));
+    Bytes descriptor = resolve(panel, 0x03, 0x0010);
+    ASSERT_EQ(2u, descriptor.size());
+    EXPECT_EQ(0x08, descriptor[0] & 0x78);  // decimal in EEPROM
+    int address = (descriptor[0] & 0x07) * 256 + descriptor[1];
+    EXPECT_EQ(0x0101, address);  // right after the highest code
+    EXPECT_EQ((Bytes{42}), panel.readEeprom(address, 1));
+}
