@@ -251,7 +251,15 @@ public:
             record.messages.push_back(message);
             if (factory.onUpdate)
                 factory.onUpdate();
-            return !(factory.cancelAtUpdate > 0 && ++factory.updates >= factory.cancelAtUpdate) &&
+            if (factory.cancelArmed) {
+                factory.cancelArmed = false;
+                return false;
+            }
+            if (!factory.cancelAfterMessage.empty() && message == factory.cancelAfterMessage) {
+                factory.cancelAfterMessage.clear();
+                factory.cancelArmed = true;
+            }
+            return !(++factory.updates == factory.cancelAtUpdate) &&
                    !(factory.cancelOnMessage.size() && message == factory.cancelOnMessage);
         }
 
@@ -276,6 +284,9 @@ public:
     int cancelAtUpdate = 0;
     int updates = 0;
     std::string cancelOnMessage;
+    // Cancel at the update that follows the one showing this message, once.
+    std::string cancelAfterMessage;
+    bool cancelArmed = false;
     std::function<void()> onUpdate;
 };
 

@@ -1,0 +1,425 @@
+#include "tests/controller/PanelFixture.h"
+
+#include "model/CCodi.h"
+#include "model/CGrup.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+class CGestorTransfer : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        // The keypad group of the sample panel has a bus address of its own.
+        if (CGrup* keypad = group("Keypad"))
+            panel.addComponent(static_cast<unsigned char>(hexToInt(keypad->getBusDir())));
+        connectBy(ConnectionType::TCPIP);
+    }
+
+    TreeItemId mainItem() { return tree.child(tree.root, main().getDescr()); }
+    TreeItemId groupItem(const std::string& descr) { return tree.path({main().getDescr(), descr}); }
+    CGrup* group(const std::string& descr) { return gestor->treeIndex.getGroup(groupItem(descr)); }
+
+    static int eepromAddress(const CCodi* code) { return hexToInt(code->getAddress()) + code->getOffset(); }
+    static Bytes bytesOf(CCodi* code)
+    {
+        const int size = code->updateSize();
+        const unsigned char* bytes = code->valueToBytes();
+        return bytes ? Bytes(bytes, bytes + size) : Bytes();
+    }
+    // What the panel holds at the code's place: component 1 stands for the
+    // keypad group's own station.
+    Bytes panelBytes(const CCodi* code, int component = -1) const
+    {
+        if (component < 0) {
+            auto found = componentOf.find(code);
+            component = found == componentOf.end() ? 0 : found->second;
+        }
+        const int size = const_cast<CCodi*>(code)->getSize();
+        return code->getMemory() == 1 ? panel.readRam(eepromAddress(code), size, component)
+                                      : panel.readEeprom(eepromAddress(code), size, component);
+    }
+    std::map<const CCodi*, int> componentOf;
+
+    // What a walk over the group tree in one direction must put on the line.
+    struct Expected {
+        int reads = 0;
+        int writes = 0;
+        std::vector<CCodi*> codes;
+    };
+    void expectWalk(CGrup* g, bool receive, Expected& e)
+    {
+        if (receive ? g->isNoRecv() : g->isNoSend())
+            return;
+        if (g->isSeguits()) {
+            if (g->getCodeCount() == 0)
+                return;
+            int stride = g->getDistancia() ? g->getDistancia() : g->getCode(0)->updateSize();
+            int length = 0;
+            for (int k = 0; k < g->getCodeCount(); ++k) {
+                length = std::max(length, k * stride + g->getCode(k)->updateSize());
+                e.codes.push_back(g->getCode(k));
+                componentOf[g->getCode(k)] = receive ? 0 : (g->hasBusDir() ? 1 : 0);
+            }
+            e.reads += 1;
+            e.writes += (length + 7) / 8;
+        } else {
+            for (int i = 0; i < g->getCodeCount(); ++i) {
+                CCodi* code = g->getCode(i);
+                e.codes.push_back(code);
+                componentOf[code] = g->hasBusDir() ? 1 : 0;
+                e.reads += 1;
+                e.writes += code->updateSize() > 8 ? 2 : 1;
+            }
+        }
+        for (int i = 0; i < g->getSubgroupCount(); ++i)
+            expectWalk(g->getSubgroup(i), receive, e);
+    }
+    int writeFrames() const
+    {
+        return static_cast<int>(frames(CommandCode::DataEeprom).size() + frames(CommandCode::DataRam).size());
+    }
+};
+
+TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
+{
+    CGrup& root = main().getRootGroup();
+    // Send every top-level group that may be sent.
+    Expected sent;
+    for (int i = 0; i < root.getSubgroupCount(); ++i) {
+        CGrup* top = root.getSubgroup(i);
+        const TreeItemId item = groupItem(top->getDescr());
+        if (gestor->countSteps(item, false) < 1) {
+            EXPECT_FALSE(gestor->send(item));
+            EXPECT_EQ(gestor->getLastError(), "Nothing to send");
+            continue;
+        }
+        const int before = writeFrames();
+        Expected walk;
+        expectWalk(top, false, walk);
+        ASSERT_TRUE(gestor->send(item)) << top->getDescr() << ": " << gestor->getLastError();
+        EXPECT_EQ(writeFrames() - before, walk.writes) << top->getDescr();
+        sent.codes.insert(sent.codes.end(), walk.codes.begin(), walk.codes.end());
+    }
+    ASSERT_FALSE(sent.codes.empty());
+    for (CCodi* code : sent.codes)
+        EXPECT_EQ(panelBytes(code), bytesOf(code)) << "code " << code->getKpAddress();
+    EXPECT_FALSE(gestor->busy);
+    EXPECT_TRUE(progress.last().closed);
+
+    // Verify agrees with what was sent.
+    for (int i = 0; i < root.getSubgroupCount(); ++i) {
+        const TreeItemId item = groupItem(root.getSubgroup(i)->getDescr());
+        if (gestor->countSteps(item, true) >= 1 && !root.getSubgroup(i)->isNoSend())
+            EXPECT_TRUE(gestor->verify(item)) << root.getSubgroup(i)->getDescr() << ": " << gestor->getLastError();
+    }
+
+    // Receive the component into values cleared meanwhile.
+    std::map<CCodi*, Bytes> panelHolds;
+    for (CCodi* code : sent.codes)
+        panelHolds[code] = panelBytes(code);
+    Expected received;
+    expectWalk(&root, true, received);
+    for (CCodi* code : received.codes)
+        code->setValue("");
+    panel.clearReceived();
+    page.calls.clear();
+    ASSERT_TRUE(gestor->receive(mainItem())) << gestor->getLastError();
+    EXPECT_EQ(static_cast<int>(frames(CommandCode::Read).size()), received.reads);
+    EXPECT_EQ(progress.last().maximum, static_cast<int>(received.codes.size()));
+    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    for (CCodi* code : received.codes) {
+        EXPECT_EQ(bytesOf(code), panelBytes(code)) << "code " << code->getKpAddress();
+        // Nothing of a group that is not received was asked for.
+    }
+    for (CCodi* code : group("Service") ? std::vector<CCodi*>{group("Service")->getCode(0)} : std::vector<CCodi*>{})
+        EXPECT_EQ(std::find(received.codes.begin(), received.codes.end(), code), received.codes.end());
+}
+
+TEST_F(CGestorTransfer, ABlockGroupIsReadInOneRequestAndWrittenInChunks)
+{
+    CGrup* exits = group("Exit times");
+    ASSERT_TRUE(exits && exits->isSeguits() && exits->getDistancia() == 2);
+    const int codes = exits->getCodeCount();
+    const int length = (codes - 1) * 2 + exits->getCode(codes - 1)->updateSize();
+    ASSERT_TRUE(gestor->send(groupItem("Exit times"))) << gestor->getLastError();
+    EXPECT_EQ(writeFrames(), (length + 7) / 8);
+    for (int k = 0; k < codes; ++k)
+        EXPECT_EQ(panel.readEeprom(hexToInt(exits->getCode(0)->getAddress()) + 2 * k, 1), bytesOf(exits->getCode(k)));
+    // The bytes between the codes go out as zeros.
+    EXPECT_EQ(panel.readEeprom(hexToInt(exits->getCode(0)->getAddress()) + 1, 1), Bytes{0});
+
+    panel.clearReceived();
+    Bytes image = panel.readEeprom(hexToInt(exits->getCode(0)->getAddress()), length);
+    image[2 * 2] = static_cast<unsigned char>(image[2 * 2] + 1);
+    panel.writeEeprom(hexToInt(exits->getCode(0)->getAddress()), image);
+    EXPECT_FALSE(gestor->verify(groupItem("Exit times")));
+    EXPECT_EQ(gestor->getLastError(), "Diferences verifying code " + exits->getCode(2)->getKpAddress() +
+                                          "\nVerifying process stops here.");
+    const std::vector<Bytes> reads = frames(CommandCode::Read);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0][7], length) << "count byte of the read";
+
+    ASSERT_TRUE(gestor->receive(groupItem("Exit times")));
+    EXPECT_EQ(bytesOf(exits->getCode(2)), Bytes{image[4]});
+}
+
+TEST_F(CGestorTransfer, ACodeLongerThanEightBytesIsWrittenInTwoFrames)
+{
+    CCodi* longCode = nullptr;
+    std::string groupName;
+    CGrup& root = main().getRootGroup();
+    for (int i = 0; i < root.getSubgroupCount() && !longCode; ++i) {
+        CGrup* g = root.getSubgroup(i);
+        if (g->isSeguits() || g->isNoSend())
+            continue;
+        for (int k = 0; k < g->getCodeCount() && !longCode; ++k)
+            if (g->getCode(k)->updateSize() > 8 && !g->getCode(k)->getAddress().empty()) {
+                longCode = g->getCode(k);
+                groupName = g->getDescr();
+            }
+    }
+    ASSERT_NE(longCode, nullptr);
+    longCode->setValue("Front door key");
+    gestor->currentComponent = &main();
+    gestor->busy = true;
+    ASSERT_TRUE(gestor->sendCode(longCode)) << gestor->getLastError();
+    gestor->busy = false;
+    const std::vector<Bytes> writes = frames(CommandCode::DataEeprom);
+    ASSERT_EQ(writes.size(), 2u);
+    const int size = longCode->getSize();
+    EXPECT_EQ(writes[0][4] >> 5, 0) << "eight bytes";
+    EXPECT_EQ(writes[1][4] >> 5, (size - 8) % 8);
+    EXPECT_EQ(panelBytes(longCode), bytesOf(longCode));
+}
+
+TEST_F(CGestorTransfer, ResolvesAMissingAddressFromTheKeypadAddress)
+{
+    CCodi direct;
+    direct.setKpAddress("0F12");
+    gestor->currentComponent = &main();
+    ASSERT_TRUE(gestor->resolveCodeAddress(main().getBusDir(), &direct)) << gestor->getLastError();
+    EXPECT_TRUE(frames(CommandCode::ResolveAddress).empty());
+    EXPECT_EQ(hexToInt(direct.getAddress()), 0x1000 + 16 * 0x12);
+
+    CCodi asked;
+    asked.setKpAddress("12");
+    panel.setDescriptor(0x12, 0x18 | 0x02, 0x10);
+    asked.setValue("");
+    ASSERT_TRUE(gestor->receiveCode(&asked, false)) << gestor->getLastError();
+    const std::vector<Bytes> requests = frames(CommandCode::ResolveAddress);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0][5], 0x12);
+    EXPECT_EQ(asked.getAddress(), "0210");
+    EXPECT_NE(logPane.text().find("Adre\xE7" "a del codi 12: 0210"), std::string::npos);
+
+    CCodi unknown;
+    unknown.setKpAddress("0077");
+    EXPECT_FALSE(gestor->receiveCode(&unknown, false));
+    EXPECT_EQ(gestor->getLastError(), "Not valid address");
+}
+
+TEST_F(CGestorTransfer, WrongEchoesArePausedForThenGivenUp)
+{
+    CCodi* entry = main().findCode("tentrada");
+    panel.writeEeprom(eepromAddress(entry), Bytes{42});
+    gestor->currentComponent = &main();
+
+    // A reply for another address is waited past, the code asked again.
+    panel.faults().wrongEcho = 3;
+    const int64_t before = clock.now();
+    ASSERT_TRUE(gestor->receiveCode(entry, false)) << gestor->getLastError();
+    EXPECT_GE(clock.now() - before, 3 * 500);
+    EXPECT_EQ(bytesOf(entry), Bytes{42});
+    EXPECT_LE(frames(CommandCode::Read).size(), 4u);
+
+    // Never the right address: four requests, then the read fails and the
+    // code keeps its value.
+    entry->setValue("7");
+    panel.clearReceived();
+    panel.faults().wrongEcho = 100;
+    EXPECT_FALSE(gestor->receiveCode(entry, false));
+    EXPECT_FALSE(gestor->getLastError().empty());
+    EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
+    EXPECT_EQ(bytesOf(entry), Bytes{7});
+}
+
+TEST_F(CGestorTransfer, AValueIsNeverTakenFromPartOfItsBytes)
+{
+    CCodi* name = main().findCode("nominst");
+    ASSERT_GT(name->updateSize(), 8);
+    name->setValue("Site Office");
+    gestor->currentComponent = &main();
+    gestor->busy = true;
+    ASSERT_TRUE(gestor->sendCode(name));
+    const Bytes sent = panelBytes(name);
+    name->setValue("Other");
+    // The first of the two replies is lost: the second alone is no value.
+    panel.faults().drop = 1;
+    panel.clearReceived();
+    ASSERT_TRUE(gestor->receiveCode(name, false)) << gestor->getLastError();
+    gestor->busy = false;
+    EXPECT_EQ(frames(CommandCode::Read).size(), 2u);
+    EXPECT_EQ(logCount("retry no data"), 1);
+    EXPECT_EQ(bytesOf(name), sent);
+}
+
+struct FaultCase {
+    const char* name;
+    void (*inject)(CPanelSim::Faults&);
+    bool succeeds;
+};
+
+class SurvivesFaults : public CGestorTransfer, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SurvivesFaults, OnAReceiveAndASendNothingIsStoredWrongly)
+{
+    const FaultCase& c = GetParam();
+    CGrup* system = group("System");
+    ASSERT_NE(system, nullptr);
+    // The panel holds the defaults, the installation a few other values.
+    ASSERT_TRUE(gestor->send(groupItem("System"))) << gestor->getLastError();
+    main().findCode("tentrada")->setValue("77");
+    main().findCode("abonat")->setValue("4321");
+    std::map<CCodi*, Bytes> before;
+    for (int i = 0; i < system->getCodeCount(); ++i)
+        before[system->getCode(i)] = bytesOf(system->getCode(i));
+    ASSERT_NE(before[main().findCode("tentrada")], panelBytes(main().findCode("tentrada")));
+
+    c.inject(panel.faults());
+    const bool received = gestor->receive(groupItem("System"));
+    EXPECT_EQ(received, c.succeeds) << gestor->getLastError();
+    for (int i = 0; i < system->getCodeCount(); ++i) {
+        CCodi* code = system->getCode(i);
+        // Each code holds either its old value or exactly the panel's.
+        const Bytes now = bytesOf(code);
+        EXPECT_TRUE(now == before[code] || now == panelBytes(code)) << "code " << code->getKpAddress();
+        if (received)
+            EXPECT_EQ(now, panelBytes(code));
+    }
+    EXPECT_FALSE(gestor->busy);
+
+    if (!gestor->isConnected())
+        return;
+    main().findCode("tentrada")->setValue("78");
+    panel.faults() = CPanelSim::Faults();
+    c.inject(panel.faults());
+    const bool sent = gestor->send(groupItem("System"));
+    if (sent) {
+        for (int i = 0; i < system->getCodeCount(); ++i)
+            EXPECT_EQ(panelBytes(system->getCode(i)), bytesOf(system->getCode(i)));
+    }
+    EXPECT_FALSE(gestor->busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SurvivesFaults,
+    ::testing::Values(
+        FaultCase{"Nak", [](CPanelSim::Faults& f) { f.nak = 1; }, true},
+        FaultCase{"BadCrc", [](CPanelSim::Faults& f) { f.badCrc = 1; }, true},
+        FaultCase{"DroppedReply", [](CPanelSim::Faults& f) { f.drop = 1; }, true},
+        FaultCase{"RepeatedReply", [](CPanelSim::Faults& f) { f.repeat = 2; }, true},
+        FaultCase{"TruncatedReply", [](CPanelSim::Faults& f) { f.truncate = 1; }, true},
+        FaultCase{"AnswerFromAnotherStation", [](CPanelSim::Faults& f) { f.foreignSource = 1; }, true},
+        FaultCase{"Silence", [](CPanelSim::Faults& f) { f.silence = 100; }, false},
+        FaultCase{"ClosedConnection", [](CPanelSim::Faults& f) { f.closed = true; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CGestorTransfer, AValueWithoutPanelFormIsNeitherSentNorVerified)
+{
+    CCodi* entry = main().findCode("tentrada");
+    ASSERT_EQ(entry->getType(), 2);
+    entry->setValue("300");
+    ASSERT_EQ(entry->valueToBytes(), nullptr);
+    const int before = writeFrames();
+    EXPECT_FALSE(gestor->send(groupItem("System")));
+    const std::string text = "Value of code " + entry->getKpAddress() + " can not be sent to the panel";
+    EXPECT_EQ(gestor->getLastError(), text);
+    for (const Bytes& frame : frames(CommandCode::DataEeprom))
+        EXPECT_NE(frame[5], hexToInt(entry->getAddress()) & 0xFF);
+    EXPECT_GE(writeFrames(), before);
+    EXPECT_FALSE(gestor->verify(groupItem("System")));
+    EXPECT_EQ(gestor->getLastError(), text);
+}
+
+TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)
+{
+    CGrup* keypad = group("Keypad");
+    ASSERT_TRUE(keypad && keypad->hasBusDir());
+    const unsigned char address = static_cast<unsigned char>(hexToInt(keypad->getBusDir()));
+    panel.addComponent(address);
+    gestor->currentComponent = gestor->installation.getComponentCount() ? gestor->installation.getComponent(0) : nullptr;
+    ASSERT_TRUE(gestor->sendGroup(keypad)) << gestor->getLastError();
+    EXPECT_EQ(gestor->currentComponent, &main());
+    const std::vector<Bytes> writes = frames(CommandCode::DataEeprom);
+    ASSERT_EQ(static_cast<int>(writes.size()), keypad->getCodeCount());
+    for (const Bytes& frame : writes)
+        EXPECT_EQ(destination(frame), address);
+    for (int i = 0; i < keypad->getCodeCount(); ++i)
+        EXPECT_EQ(panelBytes(keypad->getCode(i), 1), bytesOf(keypad->getCode(i)));
+
+    panel.writeEeprom(eepromAddress(keypad->getCode(0)), Bytes{3}, 1);
+    page.calls.clear();
+    ASSERT_TRUE(gestor->receiveGroup(keypad)) << gestor->getLastError();
+    EXPECT_EQ(bytesOf(keypad->getCode(0)), Bytes{3});
+    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+
+    EXPECT_FALSE(gestor->receiveGroup(group("Service")));
+    EXPECT_EQ(gestor->getLastError(), "Nothing to receive");
+    EXPECT_FALSE(gestor->sendGroup(group("Counters")));
+    EXPECT_EQ(gestor->getLastError(), "Nothing to send");
+}
+
+TEST_F(CGestorTransfer, ApplyAddressesTheItemsComponent)
+{
+    ASSERT_TRUE(gestor->addComponent("KXE8", "1", "10"));
+    panel.addComponent(0x10);
+    ASSERT_TRUE(gestor->apply(tree.root)) << gestor->getLastError();
+    ASSERT_TRUE(gestor->apply(tree.path({gestor->installation.getComponent(0)->getDescr(), "Expander"})))
+        << gestor->getLastError();
+    const std::vector<Bytes> applies = frames(CommandCode::Control);
+    ASSERT_EQ(applies.size(), 2u);
+    EXPECT_EQ(destination(applies[0]), hexToInt(main().getBusDir()));
+    EXPECT_EQ(destination(applies[1]), 0x10);
+    EXPECT_EQ(applies[1][4], ControlCode::Apply);
+    EXPECT_EQ(progress.last().title, "Applying...");
+    EXPECT_EQ(progress.last().maximum, 2);
+
+    panel.clearReceived();
+    progress.cancelAtUpdate = progress.updates + 1;
+    EXPECT_FALSE(gestor->apply(tree.root));
+    EXPECT_EQ(gestor->getLastError(), "Aborted by user");
+    EXPECT_TRUE(panel.received().empty());
+    EXPECT_FALSE(gestor->busy);
+}
+
+TEST_F(CGestorTransfer, FactoryCommandsGoToTheCurrentComponent)
+{
+    gestor->currentComponent = nullptr;
+    EXPECT_TRUE(gestor->deepFactoryReset());
+    EXPECT_TRUE(gestor->flashToEeprom());
+    EXPECT_TRUE(gestor->eepromToFlash());
+    EXPECT_EQ(controls(), (std::vector<unsigned char>{ControlCode::DeepFactoryReset,
+                                                       ControlCode::RecoverFactoryDefaults,
+                                                       ControlCode::StoreFactoryDefaults}));
+    for (const Bytes& frame : frames(CommandCode::Control))
+        EXPECT_EQ(destination(frame), hexToInt(main().getBusDir()));
+
+    panel.faults().silence = 100;
+    EXPECT_FALSE(gestor->deepFactoryReset());
+    EXPECT_EQ(gestor->getLastError(), gestor->protocol.getLastError());
+    panel.faults().silence = 0;
+
+    ASSERT_TRUE(gestor->disconnect());
+    for (bool (CGestor::*command)() : {&CGestor::deepFactoryReset, &CGestor::flashToEeprom, &CGestor::eepromToFlash}) {
+        EXPECT_FALSE((gestor.get()->*command)());
+        EXPECT_EQ(gestor->getLastError(), "Not connected");
+    }
+    EXPECT_FALSE(gestor->apply(tree.root));
+    EXPECT_EQ(gestor->getLastError(), "Not connected");
+}
+
+} // namespace

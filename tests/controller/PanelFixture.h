@@ -1,0 +1,79 @@
+#pragma once
+// A controller talking to the panel simulator over its in-process line, in
+// virtual time, for every connection type (the modem types through the
+// simulator's modem).
+
+#include "link/CLink.h"
+#include "link/ProtocolCodes.h"
+#include "model/CModel.h"
+#include "model/Helpers.h"
+#include "tests/controller/ControllerFixture.h"
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimModem.h"
+#include "tools/panelsim/CSimStream.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class PanelFixture : public ControllerFixture {
+protected:
+    using Bytes = std::vector<unsigned char>;
+
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        ASSERT_TRUE(gestor->newInstallation("KX100", "2")) << gestor->getLastError();
+        panel.setBusAddress(static_cast<unsigned char>(hexToInt(main().getBusDir())));
+    }
+
+    CModel& main() { return gestor->installation.getMainComponent(); }
+
+    // Settings of a connection of that type; the serial types get a line of
+    // 9600 8N1 on COM1.
+    void configure(int type, bool callback = false, bool special = false)
+    {
+        const bool modem = type == ConnectionType::Modem || type == ConnectionType::CSD;
+        ASSERT_TRUE(gestor->setConnectionSettings(type, 1, modem ? "5550100" : "", callback, special, "127.0.0.1",
+                                                  10001));
+        if (type <= ConnectionType::CSD) {
+            gestor->config.setConnectionValue("baud", "9600");
+            gestor->config.setConnectionValue("bitsdata", "8");
+            gestor->config.setConnectionValue("bitsstop", "0");
+            gestor->config.setConnectionValue("paritat", "0");
+        }
+        gestor->link.setTestStream(modem ? &modemStream : &stream);
+    }
+
+    void connectBy(int type)
+    {
+        configure(type);
+        ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+        panel.clearReceived();
+    }
+
+    // Good frames of that command the panel received, and their count.
+    std::vector<Bytes> frames(unsigned char command) const { return panel.receivedCommands(command); }
+    static unsigned char destination(const Bytes& frame) { return frame[1] & StationAddress::Mask; }
+    // Control sub-codes the panel received, in order.
+    std::vector<unsigned char> controls() const
+    {
+        std::vector<unsigned char> codes;
+        for (const Bytes& frame : frames(CommandCode::Control))
+            codes.push_back(frame[4]);
+        return codes;
+    }
+    int logCount(const std::string& piece) const
+    {
+        int n = 0;
+        const std::string& text = logPane.text();
+        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
+        return n;
+    }
+
+    CPanelSim panel;
+    CSimStream stream{panel, clock};
+    CSimModem modem{panel};
+    CSimStream modemStream{modem, clock};
+};
