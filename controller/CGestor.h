@@ -250,6 +250,21 @@ private:
     // inside Receive's frame (the event branch replaces its dialog).
     bool receiveStateItem(TreeItemId item);
     bool receiveEventsItem(TreeItemId item, COperationFrame& frame);
+    // Live reads, event download and flash transfer: a reply counts only
+    // when it echoes the memory address (or flash block) of its own request;
+    // replies to other requests are dropped.
+    bool waitMemoryReply(int address, unsigned char command1, unsigned char command2);
+    bool collectMemoryReplies(int address, int wanted, std::vector<unsigned char>& bytes);
+    bool waitFlashReply(int block);
+    bool receiveSwitchStates(bool relays);
+    bool setSwitch(int index, bool on, bool relay);
+    bool receiveEventChunk(CModel* component, int slots, int& received);
+    bool sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count);
+    bool waitAfterErase(int pauseSlices);
+    // Bypass, arm and disarm: their frames under their own dialog, then the
+    // state and the outputs read back.
+    template <typename Build>
+    bool sendStateCommand(int frames, Build build);
     void closeAfterFailedConnect();
 
     // Controller operations running now (frames on the stack).

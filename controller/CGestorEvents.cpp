@@ -3,19 +3,188 @@
 #include "controller/CGestor.h"
 
 #include "controller/COperationFrame.h"
+#include "link/ProtocolCodes.h"
+#include "model/CEstat.h"
+#include "model/CEvents.h"
+#include "model/CModel.h"
+#include "model/Helpers.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
-const char* const NotImplementedText = "Not implemented";
+
+const char* const NotConnectedText = "Not connected";
+const char* const NothingToReceiveText = "Nothing to receive";
+const char* const IncorrectValueText = "Incorrect value";
+
+// Largest number of record bytes one request asks for.
+constexpr int ChunkBytes = 64;
+constexpr int FlashBlockBytes = 16;
+// Parameter bytes before the data: count, address and offset of a memory
+// reply; the block address of a flash reply.
+constexpr int MemoryReplyHeader = 3;
+constexpr int FlashReplyHeader = 2;
+constexpr unsigned char ErasedCell = 0xFF;
+constexpr unsigned char PhoneCallMark = 0xFE;
+// The hour byte of a compact record; anything above marks another layout.
+constexpr int LastHour = 23;
+
+// Decodes one record by the ring's layout; null for an empty slot, a record
+// of a layout the format does not read, or one the decoder refuses.
+std::unique_ptr<CEvent> decodeRecord(const unsigned char* record, int size, int format)
+{
+    auto at = [&](int i) { return i < size ? record[i] : ErasedCell; };
+    if (at(0) == ErasedCell && at(1) == ErasedCell && at(2) == ErasedCell)
+        return nullptr;
+    const size_t length = static_cast<size_t>(size);
+    const bool compactHour = at(2) <= LastHour;
+    auto event = std::make_unique<CEvent>();
+    bool decoded = false;
+    switch (format) {
+    case EventLogContactId:
+        if (compactHour)
+            decoded = event->decodeMemoryRecord(record, length);
+        else if (at(0) == PhoneCallMark)
+            decoded = event->decodePhoneCall(record, length, false);
+        else
+            decoded = event->decodeContactId(record, length, false);
+        break;
+    case EventLogContactIdExtended:
+        if (at(0) == PhoneCallMark)
+            decoded = event->decodePhoneCall(record, length, true);
+        else
+            decoded = event->decodeContactId(record, length, true);
+        break;
+    default:
+        if (compactHour)
+            decoded = event->decodeMemoryRecord(record, length);
+        break;
+    }
+    return decoded ? std::move(event) : nullptr;
+}
+
+} // namespace
+
+bool CGestor::receiveEventsItem(TreeItemId item, COperationFrame& frame)
+{
+    // The state brings the panel's event pointer; only then is it known how
+    // much there is to fetch.
+    if (!readState(false))
+        return false;
+    const int steps = countSteps(item, true);
+    if (steps < 1) {
+        lastError = NothingToReceiveText;
+        return false;
+    }
+    frame.openDialog("Receiving...", "Receiving...", steps);
+    return receiveEvents();
 }
 
 bool CGestor::receiveEvents()
 {
-    lastError = NotImplementedText;
-    return false;
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    postponePoll();
+    CModel* component = targetComponent();
+    CEvents& events = component->getEvents();
+    const int capacity = events.getCapacity();
+    const int size = events.getBytesPerEvent();
+    if (capacity < 1 || size < 1 || size > ChunkBytes) {
+        lastError = NothingToReceiveText;
+        return false;
+    }
+    const int end = component->getState().getEventPointer();
+    if (end < 0 || end >= capacity) {
+        lastError = IncorrectValueText;
+        return false;
+    }
+    if (events.receiveAll) {
+        // The whole ring but the slot the panel writes next, oldest first.
+        events.setReadPointer(end + 1 < capacity ? end + 1 : 0);
+    }
+    const int perChunk = ChunkBytes / size;
+    // The read pointer moves by the records that arrived whole: what is
+    // missing is asked for again, so no event is passed over.
+    while (events.getReadPointer() != end) {
+        const int pointer = events.getReadPointer();
+        const int run = pointer < end ? end - pointer : capacity - pointer;
+        int received = 0;
+        if (!receiveEventChunk(component, std::min(run, perChunk), received))
+            return false;
+        if (received == 0) {
+            if (!checkAbort())
+                return false;
+            continue;
+        }
+        events.setReadPointer(pointer + received);
+        if (!stepProgress(1, std::string()))
+            return false;
+    }
+    return true;
 }
 
-bool CGestor::receiveEventsItem(TreeItemId, COperationFrame&)
+bool CGestor::receiveEventChunk(CModel* component, int slots, int& received)
 {
-    lastError = NotImplementedText;
-    return false;
+    CEvents& events = component->getEvents();
+    const int size = events.getBytesPerEvent();
+    const int first = events.getReadPointer();
+    const int wanted = slots * size;
+    const std::string destination = component->getBusDir();
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(wanted) + FlashBlockBytes);
+    received = 0;
+
+    if (events.isInMemory()) {
+        std::string base = events.getAddress();
+        const int address = (hexToInt(base) + first * size) & 0xFFFF;
+        if (!protocol.buildBlockRead(destination, base, true, first, size, slots) || !protocol.send()) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        while (static_cast<int>(bytes.size()) < wanted &&
+               waitMemoryReply(address, CommandCode::DataEeprom, CommandCode::DataRam)) {
+            int count = 0;
+            const unsigned char* data = protocol.getReplyData(count);
+            for (int i = MemoryReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i)
+                bytes.push_back(data[i]);
+        }
+    } else {
+        // The first record need not start a block: the block that holds it
+        // is read and the bytes before the record are dropped, enough blocks
+        // being asked for to hold the last record whole.
+        const int startByte = first * size;
+        const int lead = startByte % FlashBlockBytes;
+        const int firstBlock = (hexToInt(events.getFlashAddress()) + startByte / FlashBlockBytes) & 0xFFFF;
+        const int blocks = (lead + wanted + FlashBlockBytes - 1) / FlashBlockBytes;
+        std::string blockText = intToHexString(firstBlock);
+        if (!protocol.buildReadFlash(destination, blockText, blocks) || !protocol.send()) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        int skip = lead;
+        for (int b = 0; b < blocks && static_cast<int>(bytes.size()) < wanted; ++b) {
+            if (!waitFlashReply((firstBlock + b) & 0xFFFF))
+                break;
+            int count = 0;
+            const unsigned char* data = protocol.getReplyData(count);
+            for (int i = FlashReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i) {
+                if (skip > 0)
+                    --skip;
+                else
+                    bytes.push_back(data[i]);
+            }
+        }
+    }
+
+    received = static_cast<int>(bytes.size()) / size;
+    for (int r = 0; r < received; ++r) {
+        if (auto event = decodeRecord(&bytes[static_cast<size_t>(r) * size], size, events.getFormat()))
+            events.addEvent(std::move(event));
+    }
+    return true;
 }

@@ -2,24 +2,258 @@
 
 #include "controller/CGestor.h"
 
+#include "link/ProtocolCodes.h"
+#include "model/CFitxer.h"
+#include "model/CFlashGrup.h"
+#include "model/CModel.h"
+#include "model/Helpers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 namespace {
-const char* const NotImplementedText = "Not implemented";
+
+const char* const NotConnectedText = "Not connected";
+
+constexpr int BlockBytes = 16;
+// A sector of a file is 4096 bytes: 256 blocks.
+constexpr int BlocksPerSector = CFitxer::SectorSize / BlockBytes;
+// Block addresses are 16 bits wide.
+constexpr int LastBlock = 0xFFFF;
+// The first two blocks of the flash hold what the panel itself keeps there.
+constexpr int FirstWritableBlock = 2;
+// An erased area is ready only after the panel's own erase time.
+constexpr int PauseSliceMs = 100;
+constexpr int TableErasePauseSlices = 10;
+constexpr int FileErasePauseSlices = 40;
+// Read retries of a table whose reply never came.
+constexpr int TableReadRetries = 3;
+constexpr int FlashReplyHeader = 2;
+
+const char* const DeletingText = "Deleting flash memory...";
+const char* const SendingText = "Sending flash table...";
+
+std::string flashDestination(CFlashGrup* flashGroup, CModel* component)
+{
+    return flashGroup->hasBusDir() ? flashGroup->getBusDir() : component->getBusDir();
 }
 
-bool CGestor::sendFlashGroup(CFlashGrup*)
+std::string differenceText(int element)
 {
-    lastError = NotImplementedText;
-    return false;
+    return "Diferences verifying code " + intToString(element) + "\n" + "Verifying process stops here.";
 }
 
-bool CGestor::sendFlashFile(CFlashGrup*, CFitxer*)
+} // namespace
+
+bool CGestor::waitFlashReply(int block)
 {
-    lastError = NotImplementedText;
-    return false;
+    for (;;) {
+        if (!protocol.waitReply(CommandCode::FlashData, CommandCode::DataEeprom, CommandCode::DataRam))
+            return false;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        // A block of another read would put its bytes in the wrong place.
+        if (count >= FlashReplyHeader && data[0] + 256 * data[1] == block)
+            return true;
+        log.writeLine("Address doesn't match");
+    }
 }
 
-bool CGestor::receiveFlashTable(CFlashGrup*, bool)
+bool CGestor::sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count)
 {
-    lastError = NotImplementedText;
-    return false;
+    std::string address = intToHexString(block);
+    if (!protocol.buildFlashWrite(destination, address, data, count) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    if (!checkAbort())
+        return false;
+    return stepProgress(1, std::string());
+}
+
+bool CGestor::waitAfterErase(int pauseSlices)
+{
+    if (!stepProgress(1, DeletingText))
+        return false;
+    for (int slice = 0; slice < pauseSlices; ++slice) {
+        sleep(PauseSliceMs);
+        if (!checkAbort())
+            return false;
+    }
+    return stepProgress(0, SendingText);
+}
+
+bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
+{
+    if (flashGroup->getKind() == CFlashGrup::KindFiles) {
+        for (int i = 0; i < flashGroup->getFileCount(); ++i) {
+            CFitxer* file = flashGroup->getFile(i);
+            if (file && file->isSelected() && !sendFlashFile(flashGroup, file))
+                return false;
+        }
+        return true;
+    }
+    if (flashGroup->getKind() != CFlashGrup::KindTable)
+        return true;
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    const std::string destination = flashDestination(flashGroup, targetComponent());
+    const int elements = std::max(0, flashGroup->getElementCount());
+    const int elementBytes = std::max(0, flashGroup->getBytesPerElement());
+    std::vector<unsigned char> image;
+    image.reserve(static_cast<size_t>(elements) * elementBytes);
+    for (int e = 0; e < elements; ++e) {
+        const unsigned char* element = flashGroup->getElementData(e);
+        if (element)
+            image.insert(image.end(), element, element + elementBytes);
+    }
+    const int length = static_cast<int>(image.size());
+    const int blocks = (length + BlockBytes - 1) / BlockBytes;
+    const int base = hexToInt(flashGroup->getAddrBase());
+    if (base + blocks - 1 > LastBlock) {
+        lastError = "Flash table does not fit in the flash: " + flashGroup->getDescr();
+        return false;
+    }
+
+    std::string baseText = flashGroup->getAddrBase();
+    if (!protocol.buildEraseFlashAddress(destination, baseText) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    if (!waitAfterErase(TableErasePauseSlices))
+        return false;
+    for (int j = 0; j < blocks; ++j) {
+        const int count = std::min(BlockBytes, length - BlockBytes * j);
+        if (!sendFlashBlock(destination, base + j, &image[static_cast<size_t>(BlockBytes) * j], count))
+            return false;
+    }
+    return true;
+}
+
+bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    postponePoll();
+    const std::string destination = flashDestination(flashGroup, targetComponent());
+
+    // The file is read before its page is erased: a file that cannot be
+    // written must not leave the panel with an empty page. A file without a
+    // path only erases its page.
+    const std::string& path = file->getFileName();
+    const unsigned char* contents = nullptr;
+    int length = 0;
+    if (!path.empty()) {
+        if (file->isRom()) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            if (!error && size < static_cast<std::uintmax_t>(CFitxer::RomHeaderSize)) {
+                lastError = "ROM image too short: " + path;
+                return false;
+            }
+        }
+        contents = file->loadFile();
+        const int loaded = file->getDataLength();
+        if (!contents || loaded < 0) {
+            lastError = "Can not read file " + path;
+            return false;
+        }
+        length = file->isRom() ? loaded - CFitxer::RomHeaderSize : loaded;
+    }
+    const int blocks = (length + BlockBytes - 1) / BlockBytes;
+    const int first = hexToInt(flashGroup->getAddrBase()) + file->getSector() * BlocksPerSector;
+    if (blocks > 0 && first + blocks - 1 > LastBlock) {
+        lastError = "File does not fit in the flash: " + path;
+        return false;
+    }
+
+    if (!protocol.buildEraseFlashPage(destination, file->getIndex()) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    if (!waitAfterErase(FileErasePauseSlices))
+        return false;
+    if (blocks == 0)
+        return checkAbort();
+    // Bytes that would land in the panel's own first blocks are skipped.
+    const int firstBlock = first < FirstWritableBlock ? FirstWritableBlock - first : 0;
+    for (int j = firstBlock; j < blocks; ++j) {
+        const int count = std::min(BlockBytes, length - BlockBytes * j);
+        if (!sendFlashBlock(destination, first + j, contents + static_cast<size_t>(BlockBytes) * j, count))
+            return false;
+    }
+    return true;
+}
+
+bool CGestor::receiveFlashTable(CFlashGrup* flashGroup, bool verify)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    postponePoll();
+    const std::string destination = flashDestination(flashGroup, targetComponent());
+    const int elements = std::max(0, flashGroup->getElementCount());
+    const int elementBytes = std::max(0, flashGroup->getBytesPerElement());
+    const int length = elements * elementBytes;
+    if (length == 0)
+        return true;
+    const int blocks = (length + BlockBytes - 1) / BlockBytes;
+    const int base = hexToInt(flashGroup->getAddrBase());
+
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(length));
+    for (int retries = 0;; ++retries) {
+        std::string baseText = flashGroup->getAddrBase();
+        if (!protocol.buildReadFlash(destination, baseText, blocks) || !protocol.send()) {
+            if (!checkAbort())
+                return false;
+            lastError = protocol.getLastError();
+            return false;
+        }
+        bytes.clear();
+        for (int b = 0; static_cast<int>(bytes.size()) < length; ++b) {
+            if (!waitFlashReply((base + b) & LastBlock))
+                break;
+            int count = 0;
+            const unsigned char* data = protocol.getReplyData(count);
+            for (int i = FlashReplyHeader; i < count && static_cast<int>(bytes.size()) < length; ++i)
+                bytes.push_back(data[i]);
+            if (static_cast<int>(bytes.size()) < length && !stepProgress(1, std::string()))
+                return false;
+        }
+
+        // Elements that arrived whole are kept even when the rest did not.
+        const int whole = static_cast<int>(bytes.size()) / elementBytes;
+        for (int e = 0; e < whole; ++e) {
+            const unsigned char* element = &bytes[static_cast<size_t>(e) * elementBytes];
+            if (verify) {
+                if (!flashGroup->compareElementBytes(e, element)) {
+                    lastError = differenceText(e);
+                    return false;
+                }
+            } else {
+                flashGroup->setElementBytes(e, element);
+            }
+        }
+        if (!checkAbort())
+            return false;
+        if (bytes.empty()) {
+            if (protocol.isTimedOut() && retries < TableReadRetries)
+                continue;
+            lastError = protocol.getLastError();
+            return false;
+        }
+        if (static_cast<int>(bytes.size()) < length) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+        return true;
+    }
 }

@@ -3,42 +3,290 @@
 
 #include "controller/CGestor.h"
 
+#include "link/ProtocolCodes.h"
+#include "model/CEstat.h"
+#include "model/CEvents.h"
+#include "model/CMesura.h"
+#include "model/CModel.h"
+#include "model/Helpers.h"
+
+#include <vector>
+
 namespace {
-const char* const NotImplementedText = "Not implemented";
+
+const char* const NotConnectedText = "Not connected";
+const char* const IncorrectValueText = "Incorrect value";
+
+// Fixed RAM cells of the live values (the protocol's read builders name the
+// same cells); a reply is ours when it echoes them.
+constexpr int RamEventPointer = 0x0002;
+constexpr int RamDateTime = 0x0003;
+constexpr int RamOutputs = 0x0006;
+constexpr int RamAnalog = 0x0010;
+constexpr int RamWireless = 0x0016;
+constexpr int RamRelays = 0x0032;
+
+// Parameter bytes before the data of a memory reply: count, address, offset.
+constexpr int ReplyHeader = 3;
+// The panel answers the state request only after a short rest.
+constexpr int StateRequestPauseMs = 500;
+// Shortest replies that carry the whole value.
+constexpr int StateReplyBytes = 10;
+constexpr int ClockReplyBytes = 9;
+constexpr int SmallPointerReplyBytes = 4;
+constexpr int LargePointerReplyBytes = 6;
+// Rings up to this size keep their pointer in one byte.
+constexpr int OneBytePointerSlots = 256;
+
+} // namespace
+
+bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char command2)
+{
+    const unsigned char high = static_cast<unsigned char>((address >> 8) & 0xFF);
+    const unsigned char low = static_cast<unsigned char>(address & 0xFF);
+    for (;;) {
+        if (!protocol.waitReply(command1, command2))
+            return false;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        // The first two bytes echo the address read; anything else answers
+        // an earlier request (a late reply, a repeat) and is not ours.
+        if (count >= 2 && (data[0] & 0x1F) == (high & 0x1F) && data[1] == low)
+            return true;
+        log.writeLine("Address doesn't match");
+    }
 }
 
-bool CGestor::readState(bool)
+bool CGestor::collectMemoryReplies(int address, int wanted, std::vector<unsigned char>& bytes)
 {
-    lastError = NotImplementedText;
-    return false;
+    bytes.clear();
+    while (static_cast<int>(bytes.size()) < wanted) {
+        if (!waitMemoryReply(address, CommandCode::DataRam, CommandCode::None))
+            break;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        for (int i = ReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i)
+            bytes.push_back(data[i]);
+    }
+    return !bytes.empty();
+}
+
+// ---- the state block, clock, event pointer and coverage ----
+
+bool CGestor::readState(bool localShortcut)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    CModel* component = targetComponent();
+    CEstat& state = component->getState();
+    const std::string destination = component->getBusDir();
+
+    // On the local bus the panel answers arm, disarm and bypass with its
+    // fresh state: the caller has just sent one of them.
+    if (!(localShortcut && link.getType() == ConnectionType::Local)) {
+        sleep(StateRequestPauseMs);
+        if (!protocol.buildStateRequest(destination) || !protocol.send()) {
+            lastError = protocol.getLastError();
+            return false;
+        }
+    }
+    if (!protocol.waitReply(CommandCode::StateReply)) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    int count = 0;
+    const unsigned char* data = protocol.getReplyData(count);
+    if (count < StateReplyBytes) {
+        lastError = IncorrectValueText;
+        return false;
+    }
+    component->setStatusBytes(data, static_cast<size_t>(count));
+    if (!stepProgress(1, std::string()))
+        return false;
+
+    // Clock: a panel that does not answer keeps the clock shown before.
+    if (!protocol.buildReadDateTime(destination) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    if (waitMemoryReply(RamDateTime, CommandCode::DataRam, CommandCode::None)) {
+        data = protocol.getReplyData(count);
+        if (count < ClockReplyBytes) {
+            lastError = IncorrectValueText;
+            return false;
+        }
+        state.setDateTime(data, static_cast<size_t>(count));
+        if (!stepProgress(1, std::string()))
+            return false;
+    }
+
+    // Event pointer: one byte for small rings, two (low first) for large.
+    if (!protocol.buildReadEventPointer(destination) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    if (waitMemoryReply(RamEventPointer, CommandCode::DataRam, CommandCode::None)) {
+        data = protocol.getReplyData(count);
+        const int capacity = component->getEvents().getCapacity();
+        const bool wide = capacity > OneBytePointerSlots;
+        if (count < (wide ? LargePointerReplyBytes : SmallPointerReplyBytes)) {
+            lastError = IncorrectValueText;
+            return false;
+        }
+        const int pointer = wide ? data[4] + 256 * data[5] : data[3];
+        // A slot outside the ring would send the download past its end.
+        if (capacity > 0 && pointer >= capacity) {
+            lastError = IncorrectValueText;
+            return false;
+        }
+        state.setEventPointer(pointer);
+        if (logText)
+            logText->append("Event Pointer: " + intToString(pointer) + "\n");
+        if (!stepProgress(1, std::string()))
+            return false;
+    }
+
+    if (state.hasCoverage() && !receiveCode(&state.getCoverageCode(), false))
+        return false;
+    return true;
+}
+
+// ---- outputs and relays ----
+
+bool CGestor::receiveSwitchStates(bool relays)
+{
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    CModel* component = targetComponent();
+    CEstat& state = component->getState();
+    const int n = relays ? state.getRelayCount() : state.getOutputCount();
+    if (n == 0)
+        return true;
+    const std::string destination = component->getBusDir();
+    const bool built = relays ? protocol.buildReadRelayStates(destination, n)
+                              : protocol.buildReadOutputStates(destination, n);
+    if (!built || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    // The panel answers in frames of eight: every frame of this read is
+    // taken here, so none is left for the next read to mistake for its own.
+    std::vector<unsigned char> bytes;
+    if (!collectMemoryReplies(relays ? RamRelays : RamOutputs, n, bytes))
+        return true;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        CMesura* measure = relays ? state.findRelay(static_cast<int>(k)) : state.findOutput(static_cast<int>(k));
+        if (measure)
+            measure->setRaw(bytes[k]);
+    }
+    if (relays)
+        state.computeRelays();
+    else
+        state.computeOutputs();
+    return stepProgress(1, std::string());
 }
 
 bool CGestor::receiveOutputStates()
 {
-    lastError = NotImplementedText;
-    return false;
+    return receiveSwitchStates(false);
 }
 
 bool CGestor::receiveRelayStates()
 {
-    lastError = NotImplementedText;
-    return false;
+    return receiveSwitchStates(true);
 }
+
+// ---- analog measures and wireless devices ----
 
 bool CGestor::receiveAnalogMeasures()
 {
-    lastError = NotImplementedText;
-    return false;
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    CModel* component = targetComponent();
+    CEstat& state = component->getState();
+    const int n = state.getAnalogCount();
+    if (n == 0)
+        return true;
+    if (!protocol.buildReadAnalogMeasures(component->getBusDir(), n) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    if (!collectMemoryReplies(RamAnalog, n, bytes))
+        return true;
+    // Measures whose byte did not come keep what they showed.
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if (CMesura* measure = state.findAnalog(static_cast<int>(k)))
+            measure->setRaw(bytes[k]);
+    }
+    state.computeAnalogs();
+    return stepProgress(1, std::string());
 }
 
 bool CGestor::receiveWirelessState()
 {
-    lastError = NotImplementedText;
-    return false;
+    if (!connected) {
+        lastError = NotConnectedText;
+        return false;
+    }
+    CModel* component = targetComponent();
+    CEstat& state = component->getState();
+    // Four bitmaps of one bit per device: half as many bytes as devices.
+    // Fewer than two devices leave no byte to ask for.
+    const int wanted = state.getWirelessCount() / 2;
+    if (wanted == 0)
+        return true;
+    if (!protocol.buildReadWirelessState(component->getBusDir(), state.getWirelessCount()) || !protocol.send()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    if (!collectMemoryReplies(RamWireless, wanted, bytes))
+        return true;
+    // Flags whose bytes did not come keep their values.
+    state.setWirelessFlags(bytes.data(), bytes.size());
+    return stepProgress(1, std::string());
 }
 
-bool CGestor::receiveStateItem(TreeItemId)
+// ---- Receive on the State item and its pages ----
+
+bool CGestor::receiveStateItem(TreeItemId item)
 {
-    lastError = NotImplementedText;
-    return false;
+    CEstat* state = treeIndex.getState(item);
+    if (!state)
+        return false;
+    bool result = true;
+    if (treeIndex.getKind(item) == ItemState) {
+        result = readState(false);
+        if (result && state->hasAnalog())
+            result = receiveAnalogMeasures();
+        if (result && state->hasOutputs())
+            result = receiveOutputStates() && receiveRelayStates();
+        if (result && state->hasWireless())
+            result = receiveWirelessState();
+        return result;
+    }
+    switch (treeIndex.getStatePage(item)) {
+    case PageGeneral:
+        result = readState(false);
+        if (result && state->hasOutputs())
+            result = receiveOutputStates() && receiveRelayStates();
+        return result;
+    case PageWireless:
+        return receiveWirelessState();
+    case PageOutputs:
+        return receiveOutputStates();
+    case PageAnalog:
+        return receiveAnalogMeasures();
+    case PageGraphic:
+        return readState(false);
+    default:
+        return false;
+    }
 }
