@@ -124,6 +124,8 @@ public:
     bool isLoggedIn() const;
     bool callbackRequested() const;
     void clearCallbackRequest();
+    // Control frames with this code carried out (a broadcast counts once for
+    // every component it reaches).
     int controlCount(unsigned char controlCode) const;
 
 private:
