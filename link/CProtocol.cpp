@@ -21,11 +21,6 @@ constexpr int BroadcastSpacing = 500;
 constexpr int NakPauseModem = 50;
 constexpr int NakPause = 20;
 
-bool isBroadcast(unsigned char destinationByte)
-{
-    return (destinationByte & StationAddress::Broadcast) != 0;
-}
-
 }  // namespace
 
 CProtocol::CProtocol() : clock_(&SystemClock::instance()) {}
@@ -321,7 +316,7 @@ bool CProtocol::send()
         return false;
     }
 
-    bool broadcast = isBroadcast(transmit_[1]);
+    bool broadcast = Frame::isBroadcast(transmit_[1]);
     bool success = false;
     bool sentOnce = false;
     int step = pollStep();

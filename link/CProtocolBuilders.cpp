@@ -38,11 +38,6 @@ unsigned char clampByte(int64_t value)
     return static_cast<unsigned char>(std::clamp<int64_t>(value, 0, 255));
 }
 
-bool isBroadcast(unsigned char destination)
-{
-    return (destination & StationAddress::Broadcast) != 0;
-}
-
 }  // namespace
 
 unsigned char CProtocol::addressFromText(const std::string& text)
@@ -81,7 +76,7 @@ void CProtocol::beginFrame(unsigned char destination, unsigned char command, boo
     transmitLength_ = 0;
     transmit_.fill(0);
     transmit_[0] = FrameStart::Fresh;
-    if (isBroadcast(destination)) {
+    if (Frame::isBroadcast(destination)) {
         transmit_[1] = destination;
         transmit_[2] = ownAddress_;
     } else {

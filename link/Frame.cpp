@@ -61,6 +61,11 @@ bool isAckOrNak(unsigned char start)
     return start == FrameStart::Ack || start == FrameStart::Nak;
 }
 
+bool isBroadcast(unsigned char destination)
+{
+    return (destination & StationAddress::Broadcast) != 0;
+}
+
 bool isDataStart(unsigned char start)
 {
     return start == FrameStart::Fresh || start == FrameStart::Repeat;

@@ -25,6 +25,8 @@ void sealCrc(unsigned char* frame, int length);
 bool crcMatches(const unsigned char* frame, int length);
 
 bool isAckOrNak(unsigned char start);
+// Any destination byte with bit 6 set goes to every station.
+bool isBroadcast(unsigned char destination);
 bool isDataStart(unsigned char start);
 
 }  // namespace Frame

@@ -142,6 +142,14 @@ protected:
     int64_t elapsed() const { return clock.now() - start; }
 
     std::vector<Bytes> pingsReceived() const { return panel.receivedCommands(CommandCode::Ping); }
+    // ACKs or NAKs the engine wrote to the panel.
+    int answersSent(unsigned char start) const
+    {
+        int n = 0;
+        for (const auto& r : panel.received())
+            n += r.bytes[0] == start ? 1 : 0;
+        return n;
+    }
 
     VirtualClock clock;
     CPanelSim panel;
@@ -247,10 +255,7 @@ TEST_F(ProtocolTest, ReadIsAcknowledgedByItsDataAndRepliesArriveInOrder)
     collected.resize(12);
     EXPECT_EQ(stored, collected);
     // The engine acknowledged both data frames of the panel.
-    int acks = 0;
-    for (const auto& r : panel.received())
-        acks += r.bytes[0] == FrameStart::Ack ? 1 : 0;
-    EXPECT_EQ(2, acks);
+    EXPECT_EQ(2, answersSent(FrameStart::Ack));
 }
 
 TEST_F(ProtocolTest, DelayedAcknowledgementIsWaitedForThenRepeatedFor)
@@ -295,10 +300,7 @@ TEST_F(ProtocolTest, BadCrcIsAnsweredWithNakAndTheRepeatIsTaken)
     int count = 0;
     EXPECT_EQ(0x5A, protocol.getReplyData(count)[3]);
     EXPECT_EQ(1, pane.count("c16, "));
-    int naks = 0;
-    for (const auto& r : panel.received())
-        naks += r.bytes[0] == FrameStart::Nak ? 1 : 0;
-    EXPECT_EQ(1, naks);
+    EXPECT_EQ(1, answersSent(FrameStart::Nak));
 }
 
 TEST_F(ProtocolTest, TruncatedReplyIsDroppedAndTheRequestRepeated)
@@ -320,10 +322,7 @@ TEST_F(ProtocolTest, RepeatedDataFrameIsAcknowledgedButQueuedOnce)
     ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
     ASSERT_TRUE(protocol.send());
     ASSERT_TRUE(protocol.waitReply(CommandCode::DataRam));
-    int acks = 0;
-    for (const auto& r : panel.received())
-        acks += r.bytes[0] == FrameStart::Ack ? 1 : 0;
-    EXPECT_EQ(2, acks);
+    EXPECT_EQ(2, answersSent(FrameStart::Ack));
     EXPECT_EQ(2, pane.count("B1, "));  // both logged as received
     // A second copy would be read as the next chunk of the block.
     EXPECT_FALSE(protocol.waitReply(CommandCode::DataRam));
@@ -419,10 +418,7 @@ TEST_F(ProtocolTest, TimerTicksInsideAWaitShareTheQueue)
     EXPECT_EQ(9, protocol.getReplyData(count)[3]);
     EXPECT_GT(pump.yields, 0);
     // Each panel frame was acknowledged once, whichever poll read it.
-    int acks = 0;
-    for (const auto& r : panel.received())
-        acks += r.bytes[0] == FrameStart::Ack ? 1 : 0;
-    EXPECT_EQ(2, acks);
+    EXPECT_EQ(2, answersSent(FrameStart::Ack));
     EXPECT_EQ(0, protocol.getQueueSize());
 }
 
