@@ -102,7 +102,9 @@ public:
     void addEvent(const Bytes& record, int component = 0);
     int eventPointer(int component = 0) const;
 
-    // Faults for the frames to come.
+    // Faults for the frames to come. faults() is for a panel used on the
+    // test's own thread (in-process line); while a server thread runs,
+    // setFaults() hands them over under the panel's lock.
     Faults& faults() { return faults_; }
     void setFaults(const Faults& faults);
 
