@@ -1,0 +1,46 @@
+#pragma once
+// A controller connected to the simulated panel, with the tree items of the
+// main component's live pages, event list and flash groups at hand, and the
+// frames the panel received read back by command and address.
+
+#include "model/CEstat.h"
+#include "model/CEvents.h"
+#include "tests/controller/PanelFixture.h"
+
+#include <string>
+#include <vector>
+
+class LiveFixture : public PanelFixture {
+protected:
+    // The item under the main component's item, by labels.
+    TreeItemId item(const std::vector<std::string>& labels) const
+    {
+        std::vector<std::string> path{gestor->installation.getMainComponent().getDescr()};
+        path.insert(path.end(), labels.begin(), labels.end());
+        const TreeItemId found = tree.path(path);
+        EXPECT_NE(found, NoTreeItem) << path.back();
+        return found;
+    }
+
+    CEstat& state() { return main().getState(); }
+    CEvents& events() { return main().getEvents(); }
+
+    // Memory addresses of the Read frames the panel received, in order
+    // (RAM reads carry 0xC0 in their first address byte).
+    std::vector<int> readAddresses() const
+    {
+        std::vector<int> addresses;
+        for (const Bytes& frame : frames(CommandCode::Read))
+            addresses.push_back((frame[4] & 0x3F) * 256 + frame[5]);
+        return addresses;
+    }
+    // Remote command codes the panel received, in order.
+    std::vector<unsigned char> remoteCodes() const
+    {
+        std::vector<unsigned char> codes;
+        for (const Bytes& frame : frames(CommandCode::RemoteCommand))
+            codes.push_back(frame[4]);
+        return codes;
+    }
+    static bool hasSourceFlag(const Bytes& frame) { return (frame[2] & StationAddress::SourceFlag) != 0; }
+};

@@ -1,0 +1,257 @@
+#include "tests/controller/LiveFixture.h"
+
+#include "model/CMesura.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int RamEventPointer = 0x0002;
+constexpr int RamDateTime = 0x0003;
+constexpr int RamOutputs = 0x0006;
+constexpr int RamAnalog = 0x0010;
+constexpr int RamWireless = 0x0016;
+constexpr int RamRelays = 0x0032;
+constexpr int RamCoverage = 0x0090;
+
+class LiveState : public LiveFixture {
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        // Zones 1 and 10 detecting, zone 3 in alarm, zone 16 bypassed,
+        // areas 1 and 2 armed.
+        panel.setStatusBlock({0x01, 0x04, 0x02, 0x00, 0x00, 0x80, 0x03, 0x00, 0x00, 0x00});
+        panel.setOutputs({1, 0, 1, 0});
+        panel.setRelays({0, 1});
+        panel.writeRam(RamCoverage, {0x00, 0x00, 0x4B});
+        panel.setEventRing(true, 0x3000, 16, 1000);
+        for (int i = 0; i < 300; ++i)
+            panel.addEvent({0x12});
+    }
+
+    // Connects, then gives the panel its own clock (the login set it from
+    // the computer's).
+    void connectTo(int type)
+    {
+        connectBy(type);
+        panel.setClock({14, 7, 9, 5, 3, 26});
+    }
+
+    std::string outputTexts()
+    {
+        std::string texts;
+        for (int i = 0; i < state().getOutputCount(); ++i)
+            texts += state().getOutput(i)->getValueText() == "Enabled" ? '1' : '0';
+        return texts;
+    }
+    std::string relayTexts()
+    {
+        std::string texts;
+        for (int i = 0; i < state().getRelayCount(); ++i)
+            texts += state().getRelay(i)->getValueText() == "Enabled" ? '1' : '0';
+        return texts;
+    }
+};
+
+TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
+{
+    connectTo(ConnectionType::TCPIP);
+    ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
+
+    EXPECT_EQ(remoteCodes(), std::vector<unsigned char>{RemoteCode::StateRequest});
+    EXPECT_EQ(readAddresses(), (std::vector<int>{RamDateTime, RamEventPointer, RamCoverage, RamOutputs, RamRelays}));
+    // Zones count from 0 in the record.
+    EXPECT_TRUE(state().isZoneDetected(0));
+    EXPECT_TRUE(state().isZoneDetected(9));
+    EXPECT_TRUE(state().isZoneAlarm(2));
+    EXPECT_TRUE(state().isZoneBypassed(15));
+    EXPECT_FALSE(state().isZoneBypassed(0));
+    EXPECT_EQ(state().getAreaState(), 0x03);
+    EXPECT_EQ(state().getTimeText(), "14:07:09");
+    EXPECT_EQ(state().getDateText(), "05/03/26");
+    // A ring of 1000 slots keeps its pointer in two bytes.
+    EXPECT_EQ(state().getEventPointer(), 300);
+    EXPECT_EQ(logCount("Event Pointer: 300\n"), 1);
+    EXPECT_EQ(gestor->getCoverageLevel(), 75);
+    EXPECT_EQ(outputTexts(), "1010");
+    EXPECT_EQ(relayTexts(), "01");
+    EXPECT_EQ(page.calls.back(), "showAll");
+}
+
+TEST_F(LiveState, EachItemReadsItsOwnParts)
+{
+    struct Case {
+        std::vector<std::string> item;
+        std::vector<unsigned char> remotes;
+        std::vector<int> reads;
+    };
+    const std::vector<unsigned char> state{RemoteCode::StateRequest};
+    const std::vector<int> stateReads{RamDateTime, RamEventPointer, RamCoverage};
+    const Case cases[] = {
+        {{"State"}, state, {RamDateTime, RamEventPointer, RamCoverage, RamAnalog, RamOutputs, RamRelays, RamWireless}},
+        {{"State", "Graphic"}, state, stateReads},
+        {{"State", "Outputs"}, {}, {RamOutputs}},
+        {{"State", "Analog data"}, {}, {RamAnalog}},
+        {{"State", "Wireless"}, {}, {RamWireless}},
+    };
+    connectTo(ConnectionType::Local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.back());
+        panel.clearReceived();
+        ASSERT_TRUE(gestor->receive(item(c.item))) << gestor->getLastError();
+        EXPECT_EQ(remoteCodes(), c.remotes);
+        EXPECT_EQ(readAddresses(), c.reads);
+        EXPECT_FALSE(gestor->busy);
+    }
+}
+
+TEST_F(LiveState, EventPointerWidthFollowsTheRingSize)
+{
+    struct Case {
+        int capacity;
+        int pointer;
+    };
+    // Up to 256 slots the pointer is one byte; the panel's second and third
+    // bytes then say nothing.
+    const Case cases[] = {{256, 200}, {257, 256}, {1000, 999}};
+    connectTo(ConnectionType::Local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        events().setCapacity(c.capacity);
+        panel.setEventRing(true, 0x3000, 16, 1000);
+        for (int i = 0; i < c.pointer; ++i)
+            panel.addEvent({0x12});
+        ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
+        EXPECT_EQ(state().getEventPointer(), c.pointer);
+    }
+}
+
+TEST_F(LiveState, PointerOutsideTheRingIsRefusedAndDownloadsNothing)
+{
+    events().setCapacity(100);
+    connectTo(ConnectionType::Local);
+    state().setEventPointer(5);
+    // The panel's pointer, 150, lies past the model's ring of 100 slots.
+    panel.setEventRing(true, 0x3000, 16, 1000);
+    for (int i = 0; i < 150; ++i)
+        panel.addEvent({0x12});
+
+    EXPECT_FALSE(gestor->readState(false));
+    EXPECT_EQ(gestor->getLastError(), "Incorrect value");
+    EXPECT_EQ(state().getEventPointer(), 5);
+
+    panel.clearReceived();
+    EXPECT_FALSE(gestor->receive(item({"Events"})));
+    EXPECT_EQ(gestor->getLastError(), "Incorrect value");
+    EXPECT_TRUE(frames(CommandCode::ReadFlash).empty());
+    EXPECT_EQ(events().getCount(), 0);
+}
+
+TEST_F(LiveState, OutputsBeyondEightTakeEveryFrameOfTheirOwnRead)
+{
+    for (int i = 4; i < 12; ++i) {
+        auto output = std::make_unique<CMesura>();
+        output->setIndex(i);
+        output->setType(MeasureOutput);
+        state().addOutput(std::move(output));
+    }
+    panel.setOutputs({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0});
+    panel.setRelays({1, 0});
+    connectTo(ConnectionType::Local);
+
+    ASSERT_TRUE(gestor->receiveOutputStates()) << gestor->getLastError();
+    ASSERT_TRUE(gestor->receiveRelayStates()) << gestor->getLastError();
+    EXPECT_EQ(outputTexts(), "110011001010");
+    // Without the second output frame taken by its own read, the relays
+    // would show outputs 9 and 10.
+    EXPECT_EQ(relayTexts(), "10");
+}
+
+TEST_F(LiveState, AReplyEchoingAnotherAddressIsNotTakenForTheClock)
+{
+    connectTo(ConnectionType::Local);
+    ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
+    ASSERT_EQ(state().getTimeText(), "14:07:09");
+
+    panel.setClock({23, 59, 58, 31, 12, 26});
+    CPanelSim::Faults faults;
+    faults.wrongEcho = 1;
+    panel.setFaults(faults);
+    // The clock reply echoes another cell: dropped, the clock keeps what it
+    // showed, and the event pointer read goes on.
+    ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
+    EXPECT_EQ(state().getTimeText(), "14:07:09");
+    EXPECT_EQ(logCount("Address doesn't match"), 1);
+    EXPECT_EQ(state().getEventPointer(), 300);
+}
+
+TEST_F(LiveState, AnalogAndWirelessTakeTheirBytes)
+{
+    connectTo(ConnectionType::Local);
+    panel.setAnalog(std::vector<unsigned char>(8, 0));
+    ASSERT_TRUE(gestor->receiveAnalogMeasures()) << gestor->getLastError();
+    std::vector<std::string> before;
+    for (int i = 0; i < state().getAnalogCount(); ++i)
+        before.push_back(state().getAnalog(i)->getValueText());
+
+    panel.setAnalog({40, 80, 120, 160, 200, 150, 100, 180});
+    // Devices 1 and 10 enabled, device 2 with a failed test, device 16 with
+    // a low battery, device 9 failing.
+    panel.setWireless({0x01, 0x02, 0x02, 0x00, 0x00, 0x80, 0x00, 0x01});
+    panel.clearReceived();
+    ASSERT_TRUE(gestor->receiveAnalogMeasures()) << gestor->getLastError();
+    ASSERT_TRUE(gestor->receiveWirelessState()) << gestor->getLastError();
+
+    const std::vector<Bytes> reads = frames(CommandCode::Read);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0][7], 8) << "seven analog measures and the supply";
+    EXPECT_EQ(reads[1][7], 8) << "four bitmaps of 16 devices";
+    for (int i = 0; i < state().getAnalogCount(); ++i)
+        EXPECT_NE(state().getAnalog(i)->getValueText(), before[static_cast<size_t>(i)]) << i;
+    EXPECT_TRUE(state().isWirelessEnabled(0));
+    EXPECT_TRUE(state().isWirelessEnabled(9));
+    EXPECT_FALSE(state().isWirelessEnabled(1));
+    EXPECT_TRUE(state().isWirelessTestFailed(1));
+    EXPECT_TRUE(state().isWirelessLowBattery(15));
+    EXPECT_TRUE(state().isWirelessFailure(8));
+}
+
+TEST_F(LiveState, ReadsWithoutConnectionOrWithoutMeasures)
+{
+    EXPECT_FALSE(gestor->readState(false));
+    EXPECT_EQ(gestor->getLastError(), "Not connected");
+    EXPECT_FALSE(gestor->receiveOutputStates());
+    EXPECT_EQ(gestor->getLastError(), "Not connected");
+
+    connectTo(ConnectionType::Local);
+    state().setWirelessCount(1);
+    // One device fills no byte: nothing to ask for.
+    EXPECT_TRUE(gestor->receiveWirelessState());
+    EXPECT_TRUE(frames(CommandCode::Read).empty());
+}
+
+TEST_F(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
+{
+    connectTo(ConnectionType::Local);
+    gestor->showItem(item({"State", "General"}));
+    ASSERT_TRUE(gestor->monitoring);
+
+    for (int tick = 0; tick < 4; ++tick) {
+        SCOPED_TRACE(tick);
+        panel.clearReceived();
+        page.calls.clear();
+        ASSERT_TRUE(gestor->onPollTimer()) << gestor->getLastError();
+        if (tick % 2 == 0) {
+            EXPECT_EQ(remoteCodes(), std::vector<unsigned char>{RemoteCode::StateRequest});
+        } else {
+            EXPECT_TRUE(remoteCodes().empty());
+            EXPECT_EQ(readAddresses(), (std::vector<int>{RamOutputs, RamRelays}));
+        }
+        EXPECT_TRUE(frames(CommandCode::Ping).empty());
+        EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+        EXPECT_FALSE(gestor->busy);
+    }
+}
+
+} // namespace
