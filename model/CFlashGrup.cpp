@@ -178,11 +178,10 @@ std::string CFlashGrup::getColumnText(int32_t e, int c)
     if (start < 0)
         return std::string();
     CCodi* column = columns[static_cast<size_t>(c)].get();
-    // A column of no type (size 0) has no text to read.
+    // A column of no type has no bytes and keeps the text it holds.
     uint8_t cell[CCodi::ConversionSize] = {};
     std::memcpy(cell, buffer.data() + start, static_cast<size_t>(column->getSize()));
-    if (!column->setValueFromBytes(cell))
-        return std::string();
+    column->setValueFromBytes(cell);
     return column->getValue();
 }
 

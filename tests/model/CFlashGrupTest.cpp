@@ -82,7 +82,9 @@ TEST(CFlashGrup, RefusesSizesPastTheCap)
     empty.addColumn();
     empty.getColumn(0)->setDefaultValue("x");
     EXPECT_TRUE(empty.setColumnValueAll(0, "y"));
+    EXPECT_EQ(empty.getColumnText(5, 0), "y");
     EXPECT_TRUE(empty.revertValues());
+    EXPECT_EQ(empty.getColumnText(5, 0), "x");
 }
 
 TEST(CFlashGrup, KeepsItsLayoutOnceTheBufferExists)
