@@ -1,0 +1,194 @@
+// The main road from the window against the panel simulator: create an
+// installation, edit a code, connect over TCP or a serial line, send,
+// verify, receive, save, close and reopen from the recent list.
+
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "model/CCodi.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
+
+#ifdef KESTRIN_HAVE_PANELSIM
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimPty.h"
+#include "tools/panelsim/CSimTcpServer.h"
+#include "tools/panelsim/SimModel.h"
+
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+class PanelRoadTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error)) << error;
+    }
+    void TearDown() override
+    {
+        // The window goes first: its controller says goodbye to the panel.
+        FrameTest::TearDown();
+        if (server) {
+            server->stop();
+        }
+        if (line) {
+            line->close();
+        }
+    }
+
+    int serveTcp()
+    {
+        server = std::make_unique<CSimTcpServer>(panel);
+        EXPECT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
+        return server->port();
+    }
+
+    // The row of the code with this description on the page shown.
+    CPanelCodi* row(const std::string& descr)
+    {
+        CPanelEdit* page = frame->getPanelEdit();
+        for (int i = 0; i < page->getCodiRowCount(); ++i) {
+            if (page->getCodi(i)->getDescr() == descr) {
+                return page->getCodiRow(i);
+            }
+        }
+        ADD_FAILURE() << "no row " << descr;
+        return nullptr;
+    }
+    std::string shown(const std::string& descr) { return toStd(row(descr)->getTextControl()->GetValue()); }
+    void type(const std::string& descr, const std::string& text)
+    {
+        row(descr)->getTextControl()->ChangeValue(toWx(text));
+    }
+
+    void connect()
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
+        ASSERT_TRUE(frame->isConnected());
+    }
+
+    CPanelSim panel;
+    std::unique_ptr<CSimTcpServer> server;
+    std::unique_ptr<CSimPty> line;
+};
+
+TEST_F(PanelRoadTest, NewEditSendVerifyReceiveSaveAndReopenOverTcp)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    {
+        DialogScript dialogs;
+        dialogs.choose("4 - TCP/IP").type("127.0.0.1").type(std::to_string(port));
+        command(ID_MENU_CONFIGURE);
+    }
+    connect();
+    EXPECT_NE(title().find(" - TCP/IP : Connected"), std::string::npos) << title();
+    EXPECT_TRUE(toolEnabled(ID_TOOL_EEP_TO_FLASH));
+    EXPECT_FALSE(toolEnabled(ID_TOOL_CONNECT));
+
+    select("System");
+    type("Entry time (s)", "45");
+    {
+        DialogScript dialogs;
+        command(ID_TOOL_SEND);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_VERIFY);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"All values verified correctly"});
+    }
+    // A local change the panel does not have: verify finds it, receive undoes it.
+    type("Entry time (s)", "50");
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_VERIFY);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_NE(dialogs.seen()[0].message.find("Diferences verifying code "), std::string::npos);
+    }
+    {
+        DialogScript dialogs;
+        command(ID_MENU_RECEIVE);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(shown("Entry time (s)"), "045");   // as the decimal code writes it
+
+    const std::string path = folder->file("shop.qvi");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(path).press(wxID_OK);
+        command(ID_TOOL_SAVE);
+    }
+    command(ID_TOOL_CLOSE);
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_FALSE(frame->isInstallationOpen());
+    command(ID_RECENT_1);
+    ASSERT_TRUE(frame->isInstallationOpen());
+    select("System");
+    EXPECT_EQ(shown("Entry time (s)"), "045");   // as the decimal code writes it
+}
+
+TEST_F(PanelRoadTest, ConnectsOverASerialLineNamedInThePortsFolder)
+{
+    line = std::make_unique<CSimPty>(panel);
+    ASSERT_TRUE(line->open()) << line->lastError();
+    std::filesystem::create_directory(folder->file("ports"));
+    ASSERT_TRUE(line->linkAs(folder->file("ports/COM7"))) << line->lastError();
+    start();
+    newInstallation("KX100", "2");
+    {
+        DialogScript dialogs;
+        dialogs.choose("1 - Local").choose("COM7");
+        command(ID_MENU_CONFIGURE);
+    }
+    connect();
+    EXPECT_NE(title().find(" - Local : Connected"), std::string::npos) << title();
+    select("System");
+    {
+        DialogScript dialogs;
+        command(ID_TOOL_RECEIVE);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_DISCONNECT);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection closed"});
+    }
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+}
+
+TEST_F(PanelRoadTest, WindowCloseWhileConnectedDisconnectsEvenWhenAnsweredNo)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+    connect();
+    DialogScript dialogs;
+    dialogs.press(wxID_NO).press(wxID_NO);
+    EXPECT_FALSE(frame->Close(false));
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[1].message, "Do you want to close Kestrin ?");
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_FALSE(gestor->isConnected());
+    EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+}
+
+} // namespace
+#endif
