@@ -180,7 +180,8 @@ std::string CFlashGrup::getColumnText(int32_t e, int c)
     CCodi* column = columns[static_cast<size_t>(c)].get();
     // A column of no type has no bytes and keeps the text it holds.
     uint8_t cell[CCodi::ConversionSize] = {};
-    std::memcpy(cell, buffer.data() + start, static_cast<size_t>(column->getSize()));
+    if (column->getSize() > 0)
+        std::memcpy(cell, buffer.data() + start, static_cast<size_t>(column->getSize()));
     column->setValueFromBytes(cell);
     return column->getValue();
 }
