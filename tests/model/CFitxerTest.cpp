@@ -1,5 +1,7 @@
 #include "model/CFitxer.h"
 
+#include "model/CFlashGrup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -164,6 +166,22 @@ TEST_F(CFitxerTest, RomImagesKeepTheirHeaderApart)
     EXPECT_EQ(stub.getDataLength(), 11);
     EXPECT_EQ(stub.getData(), nullptr);
     EXPECT_EQ(stub.loadFile(), nullptr);
+}
+
+TEST_F(CFitxerTest, SelectedFilesOfAGroupAddUpTheirLengths)
+{
+    CFlashGrup group;
+    const size_t sizes[] = {100, 5000, 10};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* file = new CFitxer;
+        file->setLong(1);
+        file->setFileName(writeFile("f" + std::to_string(i), pattern(sizes[i])));
+        file->setSelected(i != 2);
+        group.addFile(file);
+    }
+    EXPECT_EQ(group.getSelectedLength(), 101 + 4096);
+    group.getFile(2)->setSelected(true);
+    EXPECT_EQ(group.getSelectedLength(), 101 + 4096 + 11);
 }
 
 TEST(CFitxer, NumbersRefuseNegativeAndOversizedValues)
