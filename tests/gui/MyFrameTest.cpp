@@ -347,6 +347,22 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileAnOperationRuns)
     EXPECT_EQ(dialogs.seen().at(0).message, "Do you want to close Kestrin ?");
 }
 
+TEST_F(MainWindowTest, CloseThatCannotBeRefusedWaitsForTheOperationThenHappens)
+{
+    start();
+    gestor->busy = true;
+    frame->Close(true);
+    flushEvents();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    gestor->busy = false;
+    MyFrame* closing = frame;
+    flushEvents();
+    EXPECT_TRUE(closing->IsBeingDeleted() || wxTopLevelWindows.Find(closing) == nullptr);
+    flushEvents();
+    frame = nullptr;
+}
+
 TEST_F(MainWindowTest, QuitAnsweredYesWritesTheSettingsAndClosesTheWindow)
 {
     start();

@@ -17,7 +17,11 @@
 #include "tools/panelsim/CSimTcpServer.h"
 #include "tools/panelsim/SimModel.h"
 
+#include "platform/SystemClock.h"
+#include "platform/VirtualClock.h"
+
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 
@@ -188,6 +192,48 @@ TEST_F(PanelRoadTest, WindowCloseWhileConnectedDisconnectsEvenWhenAnsweredNo)
     EXPECT_FALSE(frame->isConnected());
     EXPECT_FALSE(gestor->isConnected());
     EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+}
+
+TEST_F(PanelRoadTest, LostConnectionAtAPollTickShowsOneErrorAndTheNotConnectedState)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+    connect();
+    CPanelSim::Faults faults;
+    faults.closed = true;
+    panel.setFaults(faults);
+
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    wxTimerEvent tick(*frame->getPollTimer());
+    frame->GetEventHandler()->ProcessEvent(tick);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_EQ(dialogs.seen()[0].message, gestor->getLastError());
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_FALSE(toolEnabled(ID_TOOL_RECEIVE));
+    EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+    // The title keeps its connection part until it is next recomposed.
+    EXPECT_NE(title().find("Connected"), std::string::npos);
+}
+
+TEST_F(PanelRoadTest, ApplyWaitsTenSecondsAfterThePanelAcknowledged)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+    connect();
+    select("System");
+    VirtualClock waits;
+    frame->setClock(&waits);
+    DialogScript dialogs;
+    command(ID_TOOL_APPLY);
+    EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    EXPECT_EQ(waits.slept(), 10000);
+    frame->setClock(&SystemClock::instance());
 }
 
 } // namespace
