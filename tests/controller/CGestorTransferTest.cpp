@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -265,6 +266,33 @@ TEST_F(CGestorTransfer, AValueIsNeverTakenFromPartOfItsBytes)
     EXPECT_EQ(frames(CommandCode::Read).size(), 2u);
     EXPECT_EQ(logCount("retry no data"), 1);
     EXPECT_EQ(bytesOf(name), sent);
+}
+
+TEST_F(CGestorTransfer, BlockGroupsWithoutCodesOrBeyondOneReadAreNotTransferred)
+{
+    gestor->currentComponent = &main();
+    CGrup empty;
+    empty.setSeguits();
+    EXPECT_TRUE(gestor->receiveGroupBlock(&empty, false));
+    EXPECT_TRUE(gestor->sendGroupBlock(&empty));
+    EXPECT_TRUE(panel.received().empty());
+
+    // 128 codes of two bytes: 256 bytes, one more than a read can carry.
+    std::vector<std::unique_ptr<CCodi>> codes;
+    CGrup large;
+    large.setSeguits();
+    large.setDescr("Large table");
+    for (int i = 0; i < 128; ++i) {
+        codes.push_back(std::make_unique<CCodi>());
+        codes.back()->setType(3);
+        codes.back()->setMemory(2);
+        codes.back()->setAddress("0400");
+        large.addCode(codes.back().get());
+    }
+    EXPECT_FALSE(gestor->receiveGroupBlock(&large, false));
+    EXPECT_EQ(gestor->getLastError(), "Block group too large: Large table");
+    EXPECT_FALSE(gestor->sendGroupBlock(&large));
+    EXPECT_TRUE(panel.received().empty());
 }
 
 struct FaultCase {
