@@ -208,6 +208,15 @@ void CInstalacio::discardCurrentComponent()
 
 void CInstalacio::openComponent(std::string_view attributes)
 {
+    // The cursors point into the previous component, which a second main
+    // panel block deletes: nothing of it may be reached from this one.
+    currentCode = nullptr;
+    currentEvent = nullptr;
+    currentFlashGroup = nullptr;
+    currentFile = nullptr;
+    currentMapElement = nullptr;
+    elementIndex = -1;
+    columnIndex = 0;
     const std::string id = attributeValue(attributes, "id");
     if (id == MainComponentId) {
         // A second block for the main panel replaces the first rather than

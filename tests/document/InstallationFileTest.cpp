@@ -278,6 +278,24 @@ TEST(InstallationFile, ASecondMainPanelReplacesTheFirst)
     EXPECT_EQ('B', panel.findCode("nom")->getValue()[0]);
     EXPECT_EQ(0, panel.getEvents().getCount());
     EXPECT_EQ(0, site.getComponentCount());
+
+    // Nothing of the first block is reached from the second: a file, table
+    // cell or map element without its own opening element changes nothing.
+    CInstalacio other;
+    ASSERT_TRUE(openText(other, TinyStart + "\t\t<grup-flash id=\"fitxers\">\n\t\t\t<fitxer id=\"pagina\">\n"
+                                    "\t\t\t\t<nom>a</nom>\n\t\t\t</fitxer>\n\t\t</grup-flash>\n"
+                                    "\t\t<grup-flash id=\"taula\">\n\t\t\t<element><col>3</col></element>\n"
+                                    "\t\t</grup-flash>\n\t</component>\n"
+                                    "\t<component id=\"0\" model=\"TINY\" versio=\"1\">\n"
+                                    "\t\t<fitxer id=\"pagina\">\n\t\t\t<nom>b</nom>\n\t\t</fitxer>\n"
+                                    "\t\t<element><col>4</col></element>\n"
+                                    "\t\t<compgraf>\n\t\t\t<tipus>2</tipus>\n\t\t</compgraf>\n"
+                                    "\t\t<codi id=\"x\">\n\t\t\t<val>1</val>\n\t\t</codi>\n" + TinyEnd)
+                    .ok);
+    CModel& second = other.getMainComponent();
+    EXPECT_EQ("", second.findFlashGroup("fitxers")->findFile("pagina")->getFileName());
+    EXPECT_EQ("001", second.findFlashGroup("taula")->getColumnText(0, 0));
+    EXPECT_EQ(1, second.getState().getGrafic().getElementCount());
 }
 
 TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
