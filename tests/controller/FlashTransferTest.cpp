@@ -1,0 +1,273 @@
+#include "tests/controller/LiveFixture.h"
+
+#include "model/CFitxer.h"
+#include "model/CFlashGrup.h"
+
+#include <fstream>
+
+namespace {
+
+constexpr int BlockBytes = 16;
+
+class FlashTransfer : public LiveFixture {
+protected:
+    CFlashGrup& phoneBook() { return *main().getFlashGroup(0); }
+    CFlashGrup& webServer() { return *main().getFlashGroup(1); }
+    CFitxer& romFile() { return *webServer().getFile(0); }
+    CFitxer& logoFile() { return *webServer().getFile(1); }
+
+    // A table of our own, written with the controller's operation directly.
+    static std::unique_ptr<CFlashGrup> table(int elements, int bytes, const std::string& base)
+    {
+        auto group = std::make_unique<CFlashGrup>();
+        group->addColumn();
+        group->setBytesPerElement(bytes);
+        group->setElementCount(elements);
+        group->setAddrBase(base);
+        for (int e = 0; e < elements; ++e) {
+            Bytes element(static_cast<size_t>(bytes));
+            for (int i = 0; i < bytes; ++i)
+                element[static_cast<size_t>(i)] = static_cast<unsigned char>(e * bytes + i + 1);
+            group->setElementBytes(e, element.data());
+        }
+        return group;
+    }
+
+    std::string writeFile(const std::string& name, const Bytes& contents)
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+        return path(name);
+    }
+    static Bytes pattern(int length)
+    {
+        Bytes bytes(static_cast<size_t>(length));
+        for (int i = 0; i < length; ++i)
+            bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 + 3);
+        return bytes;
+    }
+
+    static int blockOf(const Bytes& frame) { return frame[4] + 256 * frame[5]; }
+    std::vector<int> writtenBlocks() const
+    {
+        std::vector<int> blocks;
+        for (const Bytes& frame : frames(CommandCode::FlashData))
+            blocks.push_back(blockOf(frame));
+        return blocks;
+    }
+    static std::vector<int> blockRange(int first, int count)
+    {
+        std::vector<int> blocks;
+        for (int b = 0; b < count; ++b)
+            blocks.push_back(first + b);
+        return blocks;
+    }
+    int64_t timeOfFirst(unsigned char command) const
+    {
+        for (const CPanelSim::Received& r : panel.received())
+            if (r.crcGood && r.bytes.size() > 5 && r.bytes[3] == command)
+                return r.time;
+        return -1;
+    }
+};
+
+TEST_F(FlashTransfer, TableIsErasedThenWrittenBlockByBlock)
+{
+    std::unique_ptr<CFlashGrup> group = table(32, 24, "0800");
+    Bytes image;
+    for (int e = 0; e < 32; ++e)
+        image.insert(image.end(), group->getElementData(e), group->getElementData(e) + 24);
+    for (int e = 0; e < 32; ++e)
+        phoneBook().setElementBytes(e, group->getElementData(e));
+    connectBy(ConnectionType::Local);
+
+    ASSERT_TRUE(gestor->send(item({"Phone book"}))) << gestor->getLastError();
+    const std::vector<Bytes> erases = frames(CommandCode::EraseFlashAddress);
+    ASSERT_EQ(erases.size(), 1u);
+    EXPECT_EQ(blockOf(erases[0]), 0x0800);
+    EXPECT_EQ(writtenBlocks(), blockRange(0x0800, 48));
+    EXPECT_EQ(panel.readFlash(0x0800 * BlockBytes, 768), image);
+    // The panel needs its erase time before the first write.
+    EXPECT_GE(timeOfFirst(CommandCode::FlashData) - timeOfFirst(CommandCode::EraseFlashAddress), 1000);
+    const DialogRecord& dialog = progress.last();
+    EXPECT_EQ(dialog.title, "Sending...");
+    EXPECT_NE(std::find(dialog.messages.begin(), dialog.messages.end(), "Deleting flash memory..."),
+              dialog.messages.end());
+    EXPECT_NE(std::find(dialog.messages.begin(), dialog.messages.end(), "Sending flash table..."),
+              dialog.messages.end());
+}
+
+TEST_F(FlashTransfer, LastBlockOfATableIsZeroFilled)
+{
+    std::unique_ptr<CFlashGrup> group = table(100, 3, "0900");
+    connectBy(ConnectionType::Local);
+    ASSERT_TRUE(gestor->sendFlashGroup(group.get())) << gestor->getLastError();
+    const std::vector<Bytes> writes = frames(CommandCode::FlashData);
+    ASSERT_EQ(writes.size(), 19u);
+    EXPECT_EQ(blockOf(writes.back()), 0x0900 + 18);
+    const Bytes last(writes.back().begin() + 6, writes.back().begin() + 22);
+    Bytes expected(group->getElementData(96), group->getElementData(96) + 12);
+    expected.resize(16, 0);
+    EXPECT_EQ(last, expected);
+}
+
+TEST_F(FlashTransfer, TableIsReadBackAndVerified)
+{
+    std::unique_ptr<CFlashGrup> group = table(32, 24, "0800");
+    Bytes image;
+    for (int e = 0; e < 32; ++e)
+        image.insert(image.end(), group->getElementData(e), group->getElementData(e) + 24);
+    panel.writeFlash(0x0800 * BlockBytes, image);
+    connectBy(ConnectionType::Local);
+
+    ASSERT_TRUE(gestor->receive(item({"Phone book"}))) << gestor->getLastError();
+    for (int e = 0; e < 32; ++e)
+        EXPECT_TRUE(phoneBook().compareElementBytes(e, group->getElementData(e))) << e;
+    EXPECT_TRUE(gestor->verify(item({"Phone book"}))) << gestor->getLastError();
+
+    panel.writeFlash(0x0800 * BlockBytes + 5 * 24 + 2, {0xEE});
+    EXPECT_FALSE(gestor->verify(item({"Phone book"})));
+    EXPECT_EQ(gestor->getLastError(), "Diferences verifying code 5\nVerifying process stops here.");
+}
+
+TEST_F(FlashTransfer, TableReadWithALostBlockIsAskedAgain)
+{
+    std::unique_ptr<CFlashGrup> group = table(32, 24, "0800");
+    for (int e = 0; e < 32; ++e)
+        panel.writeFlash(0x0800 * BlockBytes + e * 24, Bytes(group->getElementData(e), group->getElementData(e) + 24));
+    connectBy(ConnectionType::Local);
+    CPanelSim::Faults faults;
+    faults.drop = 1;
+    panel.setFaults(faults);
+
+    ASSERT_TRUE(gestor->receive(item({"Phone book"}))) << gestor->getLastError();
+    EXPECT_EQ(frames(CommandCode::ReadFlash).size(), 2u);
+    // Without the address check every element would have moved by a block.
+    for (int e = 0; e < 32; ++e)
+        EXPECT_TRUE(phoneBook().compareElementBytes(e, group->getElementData(e))) << e;
+}
+
+TEST_F(FlashTransfer, SelectedRomImageIsWrittenAfterItsHeader)
+{
+    const Bytes contents = pattern(560);
+    romFile().setFileName(writeFile("site.rom", contents));
+    romFile().setSelected(true);
+    logoFile().setFileName(writeFile("logo.bmp", pattern(100)));
+    logoFile().setSelected(false);
+    connectBy(ConnectionType::Local);
+
+    ASSERT_TRUE(gestor->send(item({"Web server"}))) << gestor->getLastError();
+    const std::vector<Bytes> erases = frames(CommandCode::EraseFlashPage);
+    ASSERT_EQ(erases.size(), 1u) << "the logo is not selected";
+    EXPECT_EQ(erases[0][4], 1);
+    // 561 bytes loaded (an end mark after a file shorter than its slot),
+    // less the 48-byte header: 513 bytes in 33 blocks.
+    EXPECT_EQ(writtenBlocks(), blockRange(0x1000, 33));
+    Bytes written = panel.readFlash(0x1000 * BlockBytes, 513);
+    Bytes expected(contents.begin() + 48, contents.end());
+    expected.push_back(0xFF);
+    EXPECT_EQ(written, expected);
+    EXPECT_GE(timeOfFirst(CommandCode::FlashData) - timeOfFirst(CommandCode::EraseFlashPage), 4000);
+}
+
+TEST_F(FlashTransfer, FileThatCannotBeWrittenErasesNothing)
+{
+    struct Case {
+        const char* name;
+        bool rom;
+        bool exists;
+        int length;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing", false, false, 0, "Can not read file "},
+        {"short.rom", true, true, 20, "ROM image too short: "},
+    };
+    connectBy(ConnectionType::Local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.clearReceived();
+        CFitxer& file = c.rom ? romFile() : logoFile();
+        (c.rom ? logoFile() : romFile()).setSelected(false);
+        const std::string name = c.exists ? writeFile(c.name, pattern(c.length)) : path(c.name);
+        file.setFileName(name);
+        file.setSelected(true);
+        EXPECT_FALSE(gestor->sendFlashGroup(&webServer()));
+        EXPECT_EQ(gestor->getLastError(), c.text + name);
+        EXPECT_TRUE(panel.received().empty());
+    }
+}
+
+TEST_F(FlashTransfer, FileWithoutPathOnlyErasesItsPage)
+{
+    romFile().setSelected(false);
+    logoFile().setSelected(true);
+    connectBy(ConnectionType::Local);
+    ASSERT_TRUE(gestor->sendFlashGroup(&webServer())) << gestor->getLastError();
+    ASSERT_EQ(frames(CommandCode::EraseFlashPage).size(), 1u);
+    EXPECT_EQ(frames(CommandCode::EraseFlashPage)[0][4], 2);
+    EXPECT_TRUE(frames(CommandCode::FlashData).empty());
+
+    // Nothing selected: nothing sent.
+    logoFile().setSelected(false);
+    panel.clearReceived();
+    EXPECT_TRUE(gestor->sendFlashGroup(&webServer()));
+    EXPECT_TRUE(panel.received().empty());
+}
+
+TEST_F(FlashTransfer, FirstTwoFlashBlocksAreNeverWritten)
+{
+    struct Case {
+        const char* base;
+        int firstBlock;
+        int firstByte;
+    };
+    const Case cases[] = {{"0", 2, 32}, {"1", 2, 16}, {"2", 2, 0}};
+    const Bytes contents = pattern(100);
+    logoFile().setFileName(writeFile("logo.bmp", contents));
+    logoFile().setSelected(true);
+    logoFile().setSector(0);
+    romFile().setSelected(false);
+    connectBy(ConnectionType::Local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        webServer().setAddrBase(c.base);
+        panel.clearReceived();
+        ASSERT_TRUE(gestor->sendFlashGroup(&webServer())) << gestor->getLastError();
+        const std::vector<Bytes> writes = frames(CommandCode::FlashData);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(blockOf(writes[0]), c.firstBlock);
+        EXPECT_EQ(Bytes(writes[0].begin() + 6, writes[0].begin() + 22),
+                  Bytes(contents.begin() + c.firstByte, contents.begin() + c.firstByte + 16));
+    }
+}
+
+TEST_F(FlashTransfer, UnacknowledgedBlockEndsTheWriteKeepingEarlierBlocks)
+{
+    std::unique_ptr<CFlashGrup> group = table(20, 16, "0A00");
+    connectBy(ConnectionType::Local);
+    pump.onYield = [&] {
+        if (frames(CommandCode::FlashData).size() == 5 && panel.faults().silence == 0) {
+            CPanelSim::Faults faults;
+            faults.silence = 100;
+            panel.setFaults(faults);
+        }
+    };
+    EXPECT_FALSE(gestor->sendFlashGroup(group.get()));
+    pump.onYield = nullptr;
+    EXPECT_EQ(gestor->getLastError(), "No response");
+    EXPECT_EQ(panel.readFlash(0x0A00 * BlockBytes, 16), Bytes(group->getElementData(0), group->getElementData(0) + 16));
+}
+
+TEST_F(FlashTransfer, NothingWithoutConnection)
+{
+    EXPECT_FALSE(gestor->sendFlashGroup(&phoneBook()));
+    EXPECT_EQ(gestor->getLastError(), "Not connected");
+    EXPECT_FALSE(gestor->receiveFlashTable(&phoneBook(), false));
+    EXPECT_EQ(gestor->getLastError(), "Not connected");
+    romFile().setSelected(true);
+    EXPECT_FALSE(gestor->sendFlashGroup(&webServer()));
+    EXPECT_EQ(gestor->getLastError(), "Not connected");
+}
+
+} // namespace
