@@ -126,10 +126,7 @@ TEST_F(CGestorConnection, StoresTheSettingsWhereEachTypeKeepsThem)
     EXPECT_FALSE(gestor->needsLinkSettings());
 }
 
-// The simulated modem takes the escape only as three bytes alone, while the
-// link sends it as a command line: the call is never hung up and the modem
-// never answers the callback. Enabled again once they agree.
-TEST_F(CGestorConnection, DISABLED_TheModemCallbackLogsInAskingForTheCallThenAnswersIt)
+TEST_F(CGestorConnection, TheModemCallbackLogsInAskingForTheCallThenAnswersIt)
 {
     configure(ConnectionType::Modem, true);
     ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
@@ -141,6 +138,18 @@ TEST_F(CGestorConnection, DISABLED_TheModemCallbackLogsInAskingForTheCallThenAns
     const std::vector<std::string>& messages = progress.dialogs[0]->messages;
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Asking for callback"), messages.end());
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Waiting call..."), messages.end());
+    EXPECT_TRUE(gestor->isConnected());
+}
+
+TEST_F(CGestorConnection, ADataCallCallbackStartsWithAMissedCall)
+{
+    configure(ConnectionType::CSD, true);
+    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    // No login asks for the callback: the missed call did.
+    const std::vector<Bytes> logins = frames(CommandCode::Login);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0][4], 0);
+    EXPECT_EQ(destination(logins[0]), 0x12);
     EXPECT_TRUE(gestor->isConnected());
 }
 
