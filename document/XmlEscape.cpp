@@ -98,6 +98,13 @@ void XmlEscape::append(std::string& out, std::string_view text, bool attribute)
                 continue;
             reference = "&quot;";
             break;
+        // Attributes are found by searching for their name and '=': a value
+        // holding "name=" would be taken for the attribute itself.
+        case '=':
+            if (!attribute)
+                continue;
+            reference = "&#61;";
+            break;
         default:
             continue;
         }

@@ -9,7 +9,8 @@
 class XmlEscape {
 public:
     // Appends text with '&', '<', '>' and line breaks written as references,
-    // and '"' as well when the text stands inside an attribute's quotes.
+    // and '"' and '=' as well when the text stands inside an attribute's
+    // quotes.
     static void append(std::string& out, std::string_view text, bool attribute = false);
 
     // Replaces &lt; &gt; &amp; &quot; &apos; and numeric references

@@ -235,6 +235,15 @@ TEST(InstallationFile, DecodesReferencesAndKeepsAStrayAmpersand)
     EXPECT_EQ("AT&T & \xe9\x41<\"'&nbsp;", site.getDades().getNomClient());
     EXPECT_EQ("0", site.getMainComponent().getComponentId());
     EXPECT_EQ("<x>", site.getMainComponent().findCode("nom")->getValue().substr(0, 3));
+
+    // An id that reads like another attribute is written so that it reads back.
+    const std::string tag = "\t<component id=\"7 model&#61;\" model=\"TINY\" versio=\"1\">\n";
+    ASSERT_TRUE(openText(site, "<instalacio>\n" + tag + Busdir + TinyEnd).ok);
+    ASSERT_EQ(1, site.getComponentCount());
+    EXPECT_EQ("7 model=", site.getComponent(0)->getComponentId());
+    std::string text;
+    InstallationFile::componentToXml(*site.getComponent(0), text);
+    EXPECT_EQ(tag, text.substr(0, tag.size()));
 }
 
 TEST(InstallationFile, AComponentOtherThanTheMainPanelBecomesAFurtherComponent)
@@ -381,6 +390,7 @@ TEST(InstallationFile, ComponentStartTagsCarryOnlyTheKnownParts)
         {"", "", "", "\t<component >\n"},
         {"", "KX100", "2", "\t<component model=\"KX100\" versio=\"2\">\n"},
         {"a\"b", "<&>", "", "\t<component id=\"a&quot;b\" model=\"&lt;&amp;&gt;\" >\n"},
+        {"1 model=", "KX", "", "\t<component id=\"1 model&#61;\" model=\"KX\" >\n"},
     };
     for (const Case& c : cases) {
         CModel component;

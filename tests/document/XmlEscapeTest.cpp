@@ -8,8 +8,8 @@ TEST(XmlEscape, WritesMarkupCharactersAsReferences)
     XmlEscape::append(out, "a<b & c>\"d\" '\xe9");
     EXPECT_EQ("a&lt;b &amp; c&gt;\"d\" '\xe9", out);
     out.clear();
-    XmlEscape::append(out, "say \"hi\" & <go>", true);
-    EXPECT_EQ("say &quot;hi&quot; &amp; &lt;go&gt;", out);
+    XmlEscape::append(out, "say \"hi\" & <go> a=b", true);
+    EXPECT_EQ("say &quot;hi&quot; &amp; &lt;go&gt; a&#61;b", out);
     out.clear();
     XmlEscape::append(out, "two\r\nlines\t");
     EXPECT_EQ("two&#13;&#10;lines\t", out);
