@@ -107,13 +107,8 @@ void CConfig::appendMap(std::string& text, const Map& map, const char* indent)
 {
     for (const auto& [key, value] : map) {
         text += indent;
-        text += '<';
-        text += key;
-        text += '>';
-        XmlEscape::append(text, value);
-        text += "</";
-        text += key;
-        text += ">\n";
+        XmlEscape::appendElement(text, key, value);
+        text += '\n';
     }
 }
 
@@ -123,9 +118,9 @@ bool CConfig::toXml(std::string& text) const
     appendMap(text, oem, "\t\t");
     text += "\t</oem>\n\t<ini>\n";
     for (const std::string& path : recent) {
-        text += "\t\t<ultim>";
-        XmlEscape::append(text, path);
-        text += "</ultim>\n";
+        text += "\t\t";
+        XmlEscape::appendElement(text, "ultim", path);
+        text += '\n';
     }
     text += "\t</ini>\n\t<conexions>\n";
     for (const Section& section : ConnectionSections) {

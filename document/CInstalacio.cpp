@@ -113,9 +113,8 @@ bool CInstalacio::removeComponent(int i)
     return true;
 }
 
-void CInstalacio::resetReading()
+void CInstalacio::resetCursors()
 {
-    currentComponent = nullptr;
     currentCode = nullptr;
     currentEvent = nullptr;
     currentFlashGroup = nullptr;
@@ -123,6 +122,12 @@ void CInstalacio::resetReading()
     currentMapElement = nullptr;
     elementIndex = -1;
     columnIndex = 0;
+}
+
+void CInstalacio::resetReading()
+{
+    currentComponent = nullptr;
+    resetCursors();
     context.clear();
     ok = true;
     mainComponentRead = false;
@@ -210,13 +215,7 @@ void CInstalacio::openComponent(std::string_view attributes)
 {
     // The cursors point into the previous component, which a second main
     // panel block deletes: nothing of it may be reached from this one.
-    currentCode = nullptr;
-    currentEvent = nullptr;
-    currentFlashGroup = nullptr;
-    currentFile = nullptr;
-    currentMapElement = nullptr;
-    elementIndex = -1;
-    columnIndex = 0;
+    resetCursors();
     const std::string id = attributeValue(attributes, "id");
     if (id == MainComponentId) {
         // A second block for the main panel replaces the first rather than

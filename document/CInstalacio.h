@@ -81,6 +81,7 @@ public:
 
 private:
     const std::string& accessCode(const char* codeId, const char* factoryCode);
+    void resetCursors();
     void resetReading();
     void openComponent(std::string_view attributes);
     void discardCurrentComponent();

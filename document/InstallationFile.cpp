@@ -58,16 +58,7 @@ public:
     void flag(int depth, const char* name, bool value) { leaf(depth, name, value ? "yes" : "no"); }
 
     // "<name>value</name>" without indentation or line end.
-    void inlineLeaf(const char* name, std::string_view value)
-    {
-        text += '<';
-        text += name;
-        text += '>';
-        XmlEscape::append(text, value);
-        text += "</";
-        text += name;
-        text += '>';
-    }
+    void inlineLeaf(const char* name, std::string_view value) { XmlEscape::appendElement(text, name, value); }
     // name="value" as part of a start tag.
     void attribute(const char* name, std::string_view value)
     {

@@ -115,6 +115,17 @@ void XmlEscape::append(std::string& out, std::string_view text, bool attribute)
     out.append(text.data() + start, text.size() - start);
 }
 
+void XmlEscape::appendElement(std::string& out, std::string_view name, std::string_view value)
+{
+    out += '<';
+    out += name;
+    out += '>';
+    append(out, value);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
 std::string XmlEscape::decode(std::string_view text)
 {
     size_t pos = text.find('&');

@@ -13,6 +13,9 @@ public:
     // quotes.
     static void append(std::string& out, std::string_view text, bool attribute = false);
 
+    // Appends "<name>value</name>" with the value escaped.
+    static void appendElement(std::string& out, std::string_view name, std::string_view value);
+
     // Replaces &lt; &gt; &amp; &quot; &apos; and numeric references
     // (&#233; &#xE9;) by their characters. A '&' that starts no known
     // reference stays as it is, so files written before escaping was
