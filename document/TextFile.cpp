@@ -101,6 +101,11 @@ bool TextFile::writeAtomic(const std::string& path, const std::string& text, std
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return writeInPlace(path, text, error);
+    // A file its owner made read-only is not replaced behind their back.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        error = std::string(OpenFailedText) + path;
+        return false;
+    }
 
     std::string temp;
     int fd = -1;
@@ -114,9 +119,11 @@ bool TextFile::writeAtomic(const std::string& path, const std::string& text, std
         error = std::string(OpenFailedText) + path;
         return false;
     }
-    // The saved file keeps the permissions the installer gave the old one.
-    if (exists)
+    // The saved file keeps the owner and permissions of the old one.
+    if (exists) {
+        (void)::fchown(fd, st.st_uid, st.st_gid);
         (void)::fchmod(fd, st.st_mode & 07777);
+    }
 
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
