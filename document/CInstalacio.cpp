@@ -308,12 +308,10 @@ void CInstalacio::foundElement(std::string_view name, std::string_view rawValue,
     if (context == "dades") {
         readDadesLeaf(name, value);
     } else if (context == "component") {
-        if (currentComponent == nullptr) {
-        } else if (name == "busdir") {
+        if (currentComponent != nullptr && name == "busdir")
             currentComponent->setBusDir(value);
-        } else if (name == "descr") {
+        else if (currentComponent != nullptr && name == "descr")
             currentComponent->setDescr(value);
-        }
     } else if (context == "codi") {
         if (name == "val" && currentCode != nullptr)
             currentCode->setValue(value);
