@@ -5,6 +5,7 @@
 #include "controller/CGestor.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <filesystem>
 #include <system_error>
@@ -13,15 +14,20 @@ bool MyApp::OnInit()
 {
     // The program folder is that of the executable, whatever folder the
     // program was started from: config.xml, models/ and icons/ live there.
+    // A file named on the command line is relative to the folder the program
+    // was started from, not to the program folder it moves to.
+    const wxString startFolder = wxGetCwd();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        wxFileName file(argv[i]);
+        file.MakeAbsolute(startFolder);
+        args.push_back(toStd(file.GetFullPath()));
+    }
     std::string folder = programFolder();
     if (!folder.empty()) {
         wxSetWorkingDirectory(toWx(folder));
     } else if (argc > 0) {
         folder = toStd(argv[0]);
-    }
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(toStd(argv[i]));
     }
     startUp(folder, args);
     return true;

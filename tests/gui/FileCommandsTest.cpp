@@ -248,4 +248,16 @@ TEST_F(FileCommandsTest, SessionEndCannotBeRefusedButStillOffersTheSave)
     frame = nullptr;
 }
 
+TEST_F(FileCommandsTest, DemoInstallationIsSetForTheLocalSimulator)
+{
+    start({std::string(KESTRIN_DATA) + "/demo.qvi"});
+    ASSERT_TRUE(frame->isInstallationOpen());
+    const CDades& dades = gestor->installation.getDades();
+    EXPECT_EQ(dades.getTipusConexio(), 4);
+    EXPECT_EQ(dades.getIpDest(), "127.0.0.1");
+    EXPECT_EQ(dades.getIpPort(), 10001);
+    EXPECT_FALSE(gestor->needsLinkSettings());
+    EXPECT_EQ(toStd(frame->getTitleBase()), "demo");
+}
+
 } // namespace

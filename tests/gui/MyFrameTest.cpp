@@ -356,11 +356,11 @@ TEST_F(MainWindowTest, CloseThatCannotBeRefusedWaitsForTheOperationThenHappens)
     EXPECT_TRUE(frame->IsShown());
     EXPECT_FALSE(frame->IsBeingDeleted());
     gestor->busy = false;
-    MyFrame* closing = frame;
-    flushEvents();
-    EXPECT_TRUE(closing->IsBeingDeleted() || wxTopLevelWindows.Find(closing) == nullptr);
-    flushEvents();
+    const wxWindow* closing = frame;
     frame = nullptr;
+    flushEvents();
+    // Gone from the program's windows (compared by address only).
+    EXPECT_EQ(wxTopLevelWindows.Find(const_cast<wxWindow*>(closing)), nullptr);
 }
 
 TEST_F(MainWindowTest, QuitAnsweredYesWritesTheSettingsAndClosesTheWindow)
