@@ -277,6 +277,10 @@ MyFrame::~MyFrame()
     // The timers are the frame's; no tick may reach a controller being deleted.
     linkTimer->Stop();
     pollTimer->Stop();
+    // Saying goodbye to the panel waits and lets the toolkit dispatch events;
+    // none of them may reach this window's handlers any more.
+    destroying = true;
+    SetEvtHandlerEnabled(false);
     delete gestor;
     gestor = nullptr;
     delete linkTimer;

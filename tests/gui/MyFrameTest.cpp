@@ -12,6 +12,8 @@
 #include "panels/programming/CPanelLlegenda.h"
 
 #include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/quantize.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -104,6 +106,30 @@ TEST_F(MainWindowTest, ProgramNameFromTheSettingsTitlesTheWindowUntilTheFirstRec
     EXPECT_EQ(title(), "Shop Tool");
     frame->updateTitle();
     EXPECT_EQ(title(), " - " " - Connection closed - QV Kestrin");
+}
+
+TEST_F(MainWindowTest, WindowIconComesFromTheSettingsOrTheLock)
+{
+    start();
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    frame->Destroy();
+    frame = nullptr;
+    flushEvents();
+
+    // A GIF named in the settings, its black pixels transparent.
+    wxImage picture(20, 20);
+    picture.SetRGB(wxRect(0, 0, 20, 20), 200, 30, 30);
+    picture.SetRGB(wxRect(0, 0, 4, 4), 0, 0, 0);
+    wxImage indexed;
+    ASSERT_TRUE(wxQuantize::Quantize(picture, indexed, 16));
+    ASSERT_TRUE(indexed.SaveFile(toWx(folder->file("brand.gif")), wxBITMAP_TYPE_GIF));
+    std::string config = folder->readFile("config.xml");
+    const std::string empty = "<icono></icono>";
+    config.replace(config.find(empty), empty.size(), "<icono>brand.gif</icono>");
+    folder->writeFile("config.xml", config);
+    start();
+    ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 20);
 }
 
 TEST_F(MainWindowTest, RecentItemsStopAtTheFirstEmptyEntryAndAreReplacedOnRebuild)
