@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint8_t EmptyCell = 0xFF;
-constexpr std::uint8_t PhoneCallMark = 0xFE;
 constexpr int PhoneNumberDigits = 12;
 constexpr const char* NoTime = "--:--:--";
 constexpr const char* NoDate = "--/--/--";
