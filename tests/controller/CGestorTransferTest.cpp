@@ -295,6 +295,37 @@ TEST_F(CGestorTransfer, BlockGroupsWithoutCodesOrBeyondOneReadAreNotTransferred)
     EXPECT_TRUE(panel.received().empty());
 }
 
+TEST_F(CGestorTransfer, CancelKeepsWhatWasReceivedBefore)
+{
+    CGrup* system = group("System");
+    ASSERT_TRUE(gestor->send(groupItem("System")));
+    main().findCode("tentrada")->setValue("77");
+    main().findCode("abonat")->setValue("4321");
+    ASSERT_EQ(system->getCode(2)->getId(), "opcions");
+    std::map<CCodi*, Bytes> before;
+    for (int i = 0; i < system->getCodeCount(); ++i)
+        before[system->getCode(i)] = bytesOf(system->getCode(i));
+
+    // Cancel in the dialog once the third code has been received.
+    page.calls.clear();
+    int codesSeen = 0;
+    progress.onUpdate = [&] {
+        if (progress.last().values.empty())
+            return;
+        if (progress.last().values.back() == 3 && codesSeen++ == 0)
+            progress.cancelAtUpdate = progress.updates + 2;
+    };
+    EXPECT_FALSE(gestor->receive(groupItem("System")));
+    EXPECT_EQ(gestor->getLastError(), "Aborted by user");
+    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    EXPECT_FALSE(gestor->busy);
+    // The first codes came from the panel, the last ones were never asked for.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bytesOf(system->getCode(i)), panelBytes(system->getCode(i))) << i;
+    CCodi* last = system->getCode(system->getCodeCount() - 1);
+    EXPECT_EQ(bytesOf(last), before[last]);
+}
+
 struct FaultCase {
     const char* name;
     void (*inject)(CPanelSim::Faults&);
