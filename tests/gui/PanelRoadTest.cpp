@@ -7,6 +7,7 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
@@ -234,6 +235,53 @@ TEST_F(PanelRoadTest, ApplyWaitsTenSecondsAfterThePanelAcknowledged)
     EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
     EXPECT_EQ(waits.slept(), 10000);
     frame->setClock(&SystemClock::instance());
+}
+
+TEST_F(PanelRoadTest, FactoryCommandReachesThePanelOnlyWhenConfirmed)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+    connect();
+    panel.clearReceived();
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_NO);
+        command(ID_TOOL_DEEP_FACTORY_RESET);
+    }
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::Control).empty());
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_YES);
+        command(ID_TOOL_DEEP_FACTORY_RESET);
+        EXPECT_EQ(dialogs.seen().size(), 1u) << "no result box after a confirmed factory command";
+    }
+    EXPECT_EQ(panel.receivedCommands(CommandCode::Control).size(), 1u);
+}
+
+TEST_F(PanelRoadTest, GprsAndCraLinkConnectOverTcpAndNameTheirLinkInTheTitle)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    struct Case {
+        const char* label;
+        const char* titlePart;
+    } cases[] = {{"5 - GPRS", " - GPRS : Connected"}, {"6 - CRA LINK", " - Cra Link : Connected"}};
+    for (const Case& c : cases) {
+        {
+            DialogScript dialogs;
+            dialogs.choose(c.label).type("127.0.0.1").type(std::to_string(port));
+            command(ID_MENU_CONFIGURE);
+        }
+        connect();
+        EXPECT_NE(title().find(c.titlePart), std::string::npos) << title();
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_DISCONNECT);
+        EXPECT_FALSE(frame->isConnected());
+    }
 }
 
 } // namespace
