@@ -51,6 +51,9 @@ bool CGestor::newInstallation(const std::string& model, const std::string& versi
 
 void CGestor::closeInstallation()
 {
+    // The records are in use by the operation waiting further down the stack.
+    if (refuseWhileBusy())
+        return;
     currentComponent = nullptr;
     currentGroup = nullptr;
     clearTreeAndPage();

@@ -202,6 +202,7 @@ TEST_F(CGestorCore, ReceiveWaitsForARunningOperationButAPagesOwnSeriesGoesOn)
         EXPECT_EQ(gestor->getLastError(), "Wait, Automatic proces active");
         EXPECT_FALSE(gestor->newInstallation("KX100", "2"));
         EXPECT_FALSE(gestor->removeComponent(0));
+        gestor->closeInstallation();
     };
     {
         COperationFrame frame(*gestor);
