@@ -345,7 +345,10 @@ void MyFrame::buildInstallationMenu(wxMenu* menu)
         if (path.empty()) {
             break;
         }
-        menu->Insert(RecentPosition + i, *RecentIds[i], toWx("&" + intToString(i + 1) + ". " + path),
+        // A '&' of the path is shown as it is, not taken as a mnemonic.
+        wxString label = toWx(path);
+        label.Replace("&", "&&");
+        menu->Insert(RecentPosition + i, *RecentIds[i], toWx("&" + intToString(i + 1) + ". ") + label,
                      wxEmptyString);
     }
 }

@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -96,6 +97,19 @@ TEST_F(MainWindowTest, StartsWithNothingOpenAndOnlyTheFileCommandsEnabled)
     EXPECT_EQ(logText().find("["), 0u);
 }
 
+TEST_F(MainWindowTest, MissingSettingsFileIsReportedAndStartUpGoesOn)
+{
+    std::filesystem::remove(folder->file("config.xml"));
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    start();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_EQ(dialogs.seen()[0].message, "I couldn't open file for read: \nconfig.xml");
+    EXPECT_EQ(title(), "QV Kestrin");
+    EXPECT_TRUE(toolEnabled(ID_TOOL_NEW));
+}
+
 TEST_F(MainWindowTest, ProgramNameFromTheSettingsTitlesTheWindowUntilTheFirstRecomposition)
 {
     std::string config = folder->readFile("config.xml");
@@ -148,11 +162,12 @@ TEST_F(MainWindowTest, RecentItemsStopAtTheFirstEmptyEntryAndAreReplacedOnRebuil
     EXPECT_EQ(menu->FindItemByPosition(11)->GetId(), ID_RECENT_2);
     EXPECT_TRUE(menuEnabled(ID_RECENT_1));
 
-    gestor->config.addLastInstallation("/sites/c.qvi");
+    gestor->config.addLastInstallation("/sites/c&d.qvi");
     frame->buildInstallationMenu(menu);
     texts = installationMenuTexts();
     ASSERT_EQ(texts.size(), 15u);
-    EXPECT_EQ(texts[10], "&1. /sites/c.qvi");
+    EXPECT_EQ(texts[10], "&1. /sites/c&&d.qvi");
+    EXPECT_EQ(toStd(menu->FindItemByPosition(10)->GetItemLabelText()), "1. /sites/c&d.qvi");
     EXPECT_EQ(texts[12], "&3. /sites/b.qvi");
     EXPECT_EQ(texts[14], "&Quit\tAlt+F4");
 }
