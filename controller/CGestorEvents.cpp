@@ -103,6 +103,8 @@ bool CGestor::receiveEvents()
         lastError = IncorrectValueText;
         return false;
     }
+    // A pointer kept from before the ring's size was known is brought into it.
+    events.setReadPointer(events.getReadPointer() % capacity);
     if (events.receiveAll) {
         // The whole ring but the slot the panel writes next, oldest first.
         events.setReadPointer(end + 1 < capacity ? end + 1 : 0);
