@@ -1,5 +1,6 @@
 #include "app/MyFrame.h"
 
+#include "app/ConnectionSettings.h"
 #include "app/IconFile.h"
 #include "app/Text1252.h"
 #include "app/WxProgress.h"
@@ -8,7 +9,7 @@
 #include "model/Helpers.h"
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelLlegenda.h"
-#include "platform/ComPorts.h"
+#include "link/CLink.h"
 #include "platform/SystemClock.h"
 
 #include <wx/bitmap.h>
@@ -26,7 +27,6 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
@@ -82,14 +82,6 @@ const wxWindowID* const RecentIds[4] = {&ID_RECENT_1, &ID_RECENT_2, &ID_RECENT_3
 
 // Position of the separator in front of which the recent items go.
 constexpr int RecentPosition = 10;
-
-// Connection types as the settings chain offers them; a label's first
-// character is the type.
-const char* const ConnectionLabels[] = {"0 - None", "1 - Local", "2 - Modem", "3 - CSD",
-                                        "4 - TCP/IP", "5 - GPRS", "6 - CRA LINK"};
-
-enum ConnectionType { TypeNone = 0, TypeLocal = 1, TypeModem = 2, TypeCsd = 3, TypeTcpip = 4, TypeGprs = 5,
-                      TypeCraLink = 6 };
 
 struct MenuEntry {
     const char* text;
@@ -316,8 +308,8 @@ void MyFrame::buildToolBar()
             toolBar->AddSeparator();
             continue;
         }
-        toolBar->AddTool(*tool.id, tool.label, IconFile::load(tool.bitmap, wxSize(32, 32)), wxNullBitmap, tool.kind, tool.label,
-                         tool.help, nullptr);
+        toolBar->AddTool(*tool.id, tool.label, IconFile::load(tool.bitmap, wxSize(32, 32)), wxNullBitmap, tool.kind,
+                         tool.label, tool.help, nullptr);
     }
 }
 
@@ -458,12 +450,12 @@ void MyFrame::updateTitle()
         title += " - Connection closed";
     } else {
         switch (gestor != nullptr ? gestor->link.getType() : 0) {
-        case TypeLocal: title += " - Local : "; break;
-        case TypeModem: title += " - Modem : "; break;
-        case TypeCsd: title += " - CSD : "; break;
-        case TypeTcpip: title += " - TCP/IP : "; break;
-        case TypeGprs: title += " - GPRS : "; break;
-        case TypeCraLink: title += " - Cra Link : "; break;
+        case ConnectionType::Local: title += " - Local : "; break;
+        case ConnectionType::Modem: title += " - Modem : "; break;
+        case ConnectionType::CSD: title += " - CSD : "; break;
+        case ConnectionType::TCPIP: title += " - TCP/IP : "; break;
+        case ConnectionType::GPRS: title += " - GPRS : "; break;
+        case ConnectionType::CRALINK: title += " - Cra Link : "; break;
         default: break;
         }
         title += "Connected";
@@ -929,95 +921,15 @@ void MyFrame::onRenameComponent(wxCommandEvent&)
 void MyFrame::configureConnection()
 {
     panelEdit->readAll();
-
-    wxArrayString labels;
-    for (const char* label : ConnectionLabels) {
-        labels.Add(label);
-    }
-    const wxString typeLabel = wxGetSingleChoice("Select connection type you want to use", "Choose connection type",
-                                                 labels, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150);
-    if (typeLabel.empty()) {
+    ConnectionSettings::Values values;
+    if (!ConnectionSettings::ask(gestor->installation, values)) {
         return;
     }
-    const int type = static_cast<char>(typeLabel[0].GetValue()) - '0';
-
-    int comPort = 0;
-    std::string phone;
-    bool callback = false;
-    bool special = false;
-    std::string host;
-    int tcpPort = 0;
-    CDades& dades = gestor->installation.getDades();
-
-    if (type == TypeLocal || type == TypeModem || type == TypeCsd) {
-        wxArrayString ports;
-        for (const ComPortEntry& port : ComPorts::list()) {
-            ports.Add(toWx(port.label()));
-        }
-        if (ports.IsEmpty()) {
-            return;
-        }
-        const wxString port = wxGetSingleChoice("COM Port (serial port) where modem or bus is connected", "Com Port",
-                                                ports, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150);
-        if (port.empty()) {
-            return;
-        }
-        // "COM12 (USB)" gives 12: the letters are skipped and the number ends
-        // at the first character that is not a digit.
-        const std::string entry = toStd(port);
-        comPort = entry.size() > 3 ? stringToInt(entry.substr(3)) : 0;
-    }
-    if (type == TypeModem || type == TypeCsd) {
-        const std::string phoneDefault = type == TypeModem ? gestor->installation.getTelfConexio()
-                                                           : gestor->installation.getTelfConexioCSD();
-        phone = toStd(wxGetTextFromUser("Phone number to call", "Phone number", toWx(phoneDefault), nullptr,
-                                        wxDefaultCoord, wxDefaultCoord, true));
-        if (phone.empty()) {
-            return;
-        }
-        const int answer = wxMessageBox("Use callback mode?", "Callback mode", wxYES_NO | wxCANCEL | wxICON_QUESTION);
-        if (answer != wxYES && answer != wxNO) {
-            return;
-        }
-        callback = answer == wxYES;
-    }
-    if (type == TypeModem) {
-        const int answer = wxMessageBox("Llamada especial?", "Llamada especial", wxYES_NO | wxCANCEL | wxICON_QUESTION);
-        if (answer != wxYES && answer != wxNO) {
-            return;
-        }
-        special = answer == wxYES;
-    }
-    if (type == TypeTcpip || type == TypeGprs || type == TypeCraLink) {
-        std::string hostDefault;
-        int portDefault = 0;
-        if (type == TypeTcpip) {
-            hostDefault = dades.getIpDest();
-            portDefault = dades.getIpPort();
-        } else if (type == TypeGprs) {
-            hostDefault = dades.getIpGprsDest();
-            portDefault = dades.getIpGprsPort();
-        } else {
-            hostDefault = dades.getIpCraLnkDest();
-            portDefault = dades.getIpCraLnkPort();
-        }
-        host = toStd(wxGetTextFromUser("Write IP address destination", "IP dest", toWx(hostDefault), nullptr,
-                                       wxDefaultCoord, wxDefaultCoord, true));
-        if (host.empty()) {
-            return;
-        }
-        const std::string portText = toStd(wxGetTextFromUser("Write IP port destination", "IP Port",
-                                                             toWx(intToString(portDefault)), nullptr,
-                                                             wxDefaultCoord, wxDefaultCoord, true));
-        if (portText.empty()) {
-            return;
-        }
-        tcpPort = stringToInt(portText);
-    }
-
-    if (!gestor->setConnectionSettings(type, comPort, phone, callback, special, host, tcpPort)) {
+    if (!gestor->setConnectionSettings(values.type, values.comPort, values.phone, values.callback, values.special,
+                                       values.host, values.tcpPort)) {
         showError();
     }
+    // A data form on the page shows what was stored (or refused).
     panelEdit->showAll();
 }
 
@@ -1064,7 +976,7 @@ void MyFrame::onDisconnect(wxCommandEvent&)
 
 void MyFrame::onReceive(wxCommandEvent&)
 {
-    if (gestor->link.getType() == TypeCraLink) {
+    if (gestor->link.getType() == ConnectionType::CRALINK) {
         return;
     }
     CommandScope scope(this);

@@ -3,6 +3,7 @@
 
 #include "tests/gui/FrameFixture.h"
 
+#include "app/ConnectionSettings.h"
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
@@ -62,6 +63,16 @@ protected:
         return result;
     }
 };
+
+TEST(ConnectionSettings, PortNumberIsReadAfterTheThreeLetters)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"COM5", 5}, {"COM12", 12}, {"COM12 (USB)", 12}, {"COM33 (USB)", 33}, {"COM", 0}, {"CO", 0}, {"", 0},
+    };
+    for (const auto& [entry, number] : cases) {
+        EXPECT_EQ(ConnectionSettings::comPortNumber(entry), number) << entry;
+    }
+}
 
 TEST_F(ConnectionCommandsTest, NoneIsRefusedAfterTheTypeAlone)
 {
