@@ -1,0 +1,88 @@
+// The toolkit objects as the controller sees them: the log pane, the timers
+// and the tree.
+
+#include "tests/gui/GuiHarness.h"
+
+#include "app/Text1252.h"
+#include "app/WxLogSink.h"
+#include "app/WxTimer.h"
+#include "app/WxTreeView.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+namespace {
+
+class AdaptorsTest : public ::testing::Test {
+protected:
+    void SetUp() override { window = new wxFrame(nullptr, wxID_ANY, "adaptors"); }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+    }
+    wxFrame* window = nullptr;
+};
+
+TEST_F(AdaptorsTest, LogSinkAppendsCountsAndDropsTheOldestText)
+{
+    auto* pane = new wxTextCtrl(window, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_RICH2);
+    WxLogSink sink(pane);
+    sink.append("[10:00:00] > 01, 02\n");
+    sink.append("Caf\xe9\n");
+    EXPECT_EQ(sink.length(), 25u);
+    sink.removeFront(20);
+    EXPECT_EQ(toStd(pane->GetValue()), "Caf\xe9\n");
+    EXPECT_EQ(sink.length(), 5u);
+}
+
+TEST_F(AdaptorsTest, TimerStartsStopsAndKeepsItsPeriod)
+{
+    wxTimer timer(window);
+    WxTimer view(&timer);
+    EXPECT_FALSE(view.isRunning());
+    EXPECT_TRUE(view.start(20000));
+    EXPECT_TRUE(view.isRunning());
+    EXPECT_EQ(view.interval(), 20000);
+    view.stop();
+    EXPECT_FALSE(view.isRunning());
+    EXPECT_EQ(view.interval(), 20000);
+}
+
+TEST_F(AdaptorsTest, TreeViewBuildsItemsAndFindsTheirParents)
+{
+    auto* tree = new wxTreeCtrl(window, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT);
+    tree->AssignImageList(new wxImageList(16, 16, true, 1));
+    WxTreeView view(tree);
+    for (int picture = 0; picture < TreeImageCount; ++picture) {
+        EXPECT_EQ(view.addImage(static_cast<TreeImage>(picture)), picture);
+    }
+
+    const TreeItemId root = view.addRoot("Site", ImageHouse, -1);
+    const TreeItemId panel = view.appendItem(root, "Panel", ImageDevice, -1);
+    const TreeItemId group = view.appendItem(panel, "Zones", ImageClosedFolder, ImageOpenFolder);
+    EXPECT_NE(root, NoTreeItem);
+    EXPECT_EQ(view.getItemParent(group), panel);
+    EXPECT_EQ(view.getItemParent(panel), root);
+    EXPECT_EQ(view.getItemParent(root), NoTreeItem);
+    EXPECT_EQ(view.appendItem(NoTreeItem, "orphan", 0, -1), NoTreeItem);
+
+    view.setItemText(root, "Sh\xf6p");
+    EXPECT_EQ(tree->GetItemText(WxTreeView::toItem(root)), wxString::FromUTF8("Sh\xc3\xb6p"));
+    EXPECT_EQ(tree->GetItemImage(WxTreeView::toItem(group)), ImageClosedFolder);
+    EXPECT_EQ(tree->GetItemImage(WxTreeView::toItem(group), wxTreeItemIcon_Selected), ImageOpenFolder);
+    view.expand(root);
+    EXPECT_TRUE(tree->IsExpanded(WxTreeView::toItem(root)));
+
+    view.deleteAllItems();
+    EXPECT_EQ(tree->GetCount(), 0u);
+}
+
+} // namespace
