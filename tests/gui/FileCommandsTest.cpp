@@ -127,10 +127,18 @@ TEST_F(FileCommandsTest, SaveAsNamesTheTitleAndLeadsTheRecentList)
     const std::string site = folder->file("site.qvi");
     {
         DialogScript dialogs;
-        dialogs.pickFile(first).press(wxID_OK).pickFile(site).press(wxID_OK);
+        dialogs.any([&first](wxDialog* dialog) {
+            // Asks before overwriting, and lists installations whatever the case of their extension.
+            auto* files = dynamic_cast<wxFileDialog*>(dialog);
+            EXPECT_NE(files->GetWindowStyle() & wxFD_OVERWRITE_PROMPT, 0);
+            EXPECT_NE(files->GetWildcard().Find("*.QVI"), wxNOT_FOUND);
+            EXPECT_NE(files->GetWildcard().Find("*.qvi"), wxNOT_FOUND);
+            files->SetPath(toWx(first));
+            return static_cast<int>(wxID_OK);
+        });
+        dialogs.press(wxID_OK).pickFile(site).press(wxID_OK);
         command(ID_TOOL_SAVE_AS);
         command(ID_MENU_SAVE_AS);
-        EXPECT_NE(dialogs.seen()[0].style & wxFD_OVERWRITE_PROMPT, 0);
     }
     EXPECT_EQ(toStd(frame->getTitleBase()), "site");
     EXPECT_EQ(title(), "site - New Installation - Connection closed - QV Kestrin");
