@@ -32,6 +32,11 @@ CGestor::~CGestor()
 {
     if (connected)
         disconnect();
+    // Members go in reverse order, the link before the protocol, and the
+    // timers are the window's: the protocol must reach neither any more.
+    protocol.stop();
+    protocol.setTimers(nullptr, nullptr);
+    protocol.setLink(nullptr);
 }
 
 void CGestor::initGui()

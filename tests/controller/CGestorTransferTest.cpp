@@ -114,8 +114,9 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     // Verify agrees with what was sent.
     for (int i = 0; i < root.getSubgroupCount(); ++i) {
         const TreeItemId item = groupItem(root.getSubgroup(i)->getDescr());
-        if (gestor->countSteps(item, true) >= 1 && !root.getSubgroup(i)->isNoSend())
+        if (gestor->countSteps(item, true) >= 1 && !root.getSubgroup(i)->isNoSend()) {
             EXPECT_TRUE(gestor->verify(item)) << root.getSubgroup(i)->getDescr() << ": " << gestor->getLastError();
+        }
     }
 
     // Receive the component into values cleared meanwhile.
@@ -356,8 +357,9 @@ TEST_P(SurvivesFaults, OnAReceiveAndASendNothingIsStoredWrongly)
         // Each code holds either its old value or exactly the panel's.
         const Bytes now = bytesOf(code);
         EXPECT_TRUE(now == before[code] || now == panelBytes(code)) << "code " << code->getKpAddress();
-        if (received)
+        if (received) {
             EXPECT_EQ(now, panelBytes(code));
+        }
     }
     EXPECT_FALSE(gestor->busy);
 

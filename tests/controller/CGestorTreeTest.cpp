@@ -105,8 +105,9 @@ TEST_F(CGestorTree, MirrorsAnInstallationOfTwoComponents)
             pages.push_back(component->getStateRootGroup().getSubgroup(i)->getDescr());
         EXPECT_THAT(tree.childLabels(state), ElementsAreArray(pages));
         for (TreeItemId pageItem : tree.items[state].children) {
-            if (gestor->treeIndex.getKind(pageItem) == ItemStatePage)
+            if (gestor->treeIndex.getKind(pageItem) == ItemStatePage) {
                 EXPECT_EQ(gestor->treeIndex.getState(pageItem), &component->getState());
+            }
             EXPECT_EQ(gestor->treeIndex.getComponent(pageItem), component);
         }
     }
