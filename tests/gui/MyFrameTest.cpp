@@ -339,6 +339,34 @@ TEST_F(MainWindowTest, SelectingTreeItemsBuildsTheirPages)
     EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
 }
 
+TEST_F(MainWindowTest, EveryItemKindTitlesItsPage)
+{
+    start();
+    newInstallation("KX100", "2");
+    struct Case {
+        std::string item;
+        std::string title;
+    } cases[] = {
+        {"Data", "Data"},         {"State", "State"},   {"General", "General"}, {"Events", "Events"},
+        {"Phone book", "Phone book"}, {"Diagnostics", "Diagnostics"}, {"KX100 panel", "KX100"},
+    };
+    for (const Case& c : cases) {
+        if (!findItem(c.item).IsOk()) {
+            ADD_FAILURE() << "the sample model has no item " << c.item;
+            continue;
+        }
+        select(c.item);
+        wxStaticText* pageTitle = frame->getPanelEdit()->getTitle();
+        ASSERT_NE(pageTitle, nullptr) << c.item;
+        EXPECT_EQ(toStd(pageTitle->GetLabel()), c.title);
+    }
+    // A state group's codes are rows like any other, read-only where the model says so.
+    select("Diagnostics");
+    CPanelEdit* page = frame->getPanelEdit();
+    ASSERT_GE(page->getCodiRowCount(), 2);
+    EXPECT_FALSE(page->getCodiRow(0)->getTextControl()->IsEditable());
+}
+
 TEST_F(MainWindowTest, LeavingAPageCommitsItsRows)
 {
     start();
