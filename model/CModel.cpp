@@ -1,5 +1,7 @@
 #include "model/CModel.h"
 
+#include "platform/JoinedLines.h"
+
 #include "model/CCodi.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
@@ -162,42 +164,6 @@ void readBitDescr(std::string_view value, std::string_view attributes, CCodi* co
     }
 }
 
-// Reads a whole file and joins its lines without their line ends (LF, or
-// CR LF), the form the XML reader takes.
-bool readJoinedLines(const std::string& path, std::string& text)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::string raw;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        raw.append(buffer, n);
-    }
-    bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!ok) {
-        return false;
-    }
-    text.clear();
-    text.reserve(raw.size());
-    size_t start = 0;
-    while (start < raw.size()) {
-        size_t end = raw.find('\n', start);
-        if (end == std::string::npos) {
-            end = raw.size();
-        }
-        size_t lineEnd = end;
-        if (lineEnd > start && raw[lineEnd - 1] == '\r') {
-            --lineEnd;
-        }
-        text.append(raw, start, lineEnd - start);
-        start = end + 1;
-    }
-    return true;
-}
 
 } // namespace
 

@@ -7,7 +7,7 @@
 // a plain false; what the receiver was told before it stays told.
 //
 // Callers hand it the whole file with its lines joined and the line breaks
-// dropped (TextFile::readJoined).
+// dropped (readJoinedLines in platform/JoinedLines.h).
 
 #include "model/XmlNotify.h"
 
