@@ -1,0 +1,659 @@
+#include "panels/monitoring/CPanelEstat.h"
+
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "model/CCodi.h"
+#include "model/CEstat.h"
+#include "model/CGrup.h"
+#include "model/CMesura.h"
+#include "model/Helpers.h"
+#include "panels/monitoring/CLentProgress.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+
+#include <cctype>
+
+const wxWindowID ID_STATE_SYNCHRONIZE = wxNewId();
+const wxWindowID ID_STATE_CHANGE = wxNewId();
+const wxWindowID ID_STATE_ZONES_BYPASS = wxNewId();
+const wxWindowID ID_STATE_ZONES_ENABLE = wxNewId();
+const wxWindowID ID_STATE_AREAS_ARM = wxNewId();
+const wxWindowID ID_STATE_AREAS_DISARM = wxNewId();
+const wxWindowID ID_STATE_OUTPUTS_ENABLE = wxNewId();
+const wxWindowID ID_STATE_OUTPUTS_DISABLE = wxNewId();
+const wxWindowID ID_STATE_PHONE_TEST = wxNewId();
+
+const wxSize CPanelEstat::DefaultSize(350, 30);
+
+wxBEGIN_EVENT_TABLE(CPanelEstat, wxPanel)
+    EVT_BUTTON(ID_STATE_SYNCHRONIZE, CPanelEstat::onSynchronize)
+    EVT_BUTTON(ID_STATE_CHANGE, CPanelEstat::onChangeDateTime)
+    EVT_BUTTON(ID_STATE_ZONES_BYPASS, CPanelEstat::onZonesBypass)
+    EVT_BUTTON(ID_STATE_ZONES_ENABLE, CPanelEstat::onZonesEnable)
+    EVT_BUTTON(ID_STATE_AREAS_ARM, CPanelEstat::onAreasArm)
+    EVT_BUTTON(ID_STATE_AREAS_DISARM, CPanelEstat::onAreasDisarm)
+    EVT_BUTTON(ID_STATE_OUTPUTS_ENABLE, CPanelEstat::onOutputsEnable)
+    EVT_BUTTON(ID_STATE_OUTPUTS_DISABLE, CPanelEstat::onOutputsDisable)
+    EVT_BUTTON(ID_STATE_PHONE_TEST, CPanelEstat::onPhoneTest)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+struct Warning {
+    const char* icon;
+    const char* text;
+};
+
+// Bit i of the panel status byte.
+const Warning Warnings[CPanelEstat::WarningCount] = {
+    {"icons/estat/prefire.png", "Fire pre-alarm"},
+    {"icons/estat/timealarm.png", "Date/Time not set"},
+    {"icons/estat/power.png", "No power supply"},
+    {"icons/estat/nobattery.png", "Low battery"},
+    {"icons/estat/warning.png", "Failures"},
+    {"icons/estat/routein.png", "In route in"},
+    {"icons/estat/routeout.png", "In route out"},
+    {"icons/estat/memoryalarm.png", "Alarm memory"},
+};
+
+const char* const CoverIcon = "icons/estat/cover.png";
+const char* const ClockIcon = "icons/estat/clock.png";
+const char* const DateIcon = "icons/estat/date.png";
+const char* const BypassIcon = "icons/estat/omit.png";
+const char* const EnableIcon = "icons/estat/noomit.png";
+const char* const ArmIcon = "icons/estat/armed.png";
+const char* const DisarmIcon = "icons/estat/disarmed.png";
+
+const char* const SendingText = "Sending...";
+// Dialog maxima of the page's own series of calls.
+constexpr int OutputsDialogMaximum = 13;
+constexpr int ClockDialogMaximum = 4;
+// One coverage bar per 20 points of level.
+constexpr int CoverBarStep = 20;
+
+const wxColour BypassedColour(238, 238, 238);
+const wxColour AlarmColour(255, 170, 170);
+const wxColour DetectingColour(255, 221, 170);
+const wxColour FailureColour(204, 204, 255);
+
+const char* const ClockPrompt = "Write date and time in this format:\n\n      hhmmssddmmyy\n\n*(yy = years after 2000)";
+const char* const ClockCaption = "Set date and time";
+const char* const BadClockText = "Bad date/time format";
+
+// Largest value of each clock byte; day and month start at 1.
+const int ClockLimits[CPanelEstat::ClockBytes] = {23, 59, 59, 31, 12, 99};
+
+// A typed clock: twelve digits, two per byte, each byte within its range.
+// Anything else is refused, so that no meaningless time reaches the panel.
+bool parseClock(const std::string& typed, unsigned char clock[CPanelEstat::ClockBytes])
+{
+    if (typed.size() != 2 * CPanelEstat::ClockBytes)
+        return false;
+    for (char c : typed)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    for (int k = 0; k < CPanelEstat::ClockBytes; ++k) {
+        const int value = (typed[2 * k] - '0') * 10 + (typed[2 * k + 1] - '0');
+        const bool calendar = k == 3 || k == 4;
+        if (value > ClockLimits[k] || (calendar && value == 0))
+            return false;
+        clock[k] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
+wxFont textFont(int points)
+{
+    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+}
+
+// A PNG straight into a bitmap; a missing file leaves the bitmap empty
+// without a message.
+wxBitmap loadBitmap(const char* file)
+{
+    wxLogNull quiet;
+    wxBitmap bitmap;
+    bitmap.LoadFile(file, wxBITMAP_TYPE_PNG);
+    return bitmap;
+}
+
+// A PNG whose white is transparent.
+wxImage loadIconImage(const char* file)
+{
+    wxLogNull quiet;
+    wxImage image;
+    if (image.LoadFile(file, wxBITMAP_TYPE_PNG))
+        image.SetMaskColour(255, 255, 255);
+    return image;
+}
+
+wxBitmap iconBitmap(const wxImage& image)
+{
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+void showErrorBox(const std::string& text)
+{
+    wxMessageBox(toWx(text), "Error", wxOK | wxCENTRE);
+}
+
+} // namespace
+
+CPanelEstat::CPanelEstat(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                         const wxString& name)
+    : wxPanel(parent, id, pos == wxDefaultPosition ? wxPoint(0, 0) : pos,
+              size == wxDefaultSize ? DefaultSize : size, style, name)
+{
+}
+
+bool CPanelEstat::setNames(CGrup* zones, CGrup* areas, CGrup* outputs)
+{
+    struct Table {
+        CGrup* group;
+        std::array<std::string, NameCount>& names;
+        const char* word;
+    } tables[] = {{zones, zoneNames, "Zone"}, {areas, areaNames, "Area"}, {outputs, outputNames, "Output"}};
+    for (Table& table : tables) {
+        if (table.group == nullptr) {
+            for (int i = 0; i < NameCount; ++i)
+                table.names[i] = std::string(table.word) + " " + intToString(i + 1);
+            continue;
+        }
+        // Names a shorter group does not reach keep what they held.
+        for (int i = 0; i < table.group->getCodeCount() && i < NameCount; ++i) {
+            const CCodi* code = table.group->getCode(i);
+            if (code)
+                table.names[i] = code->getValue();
+        }
+    }
+    return true;
+}
+
+std::string CPanelEstat::nameAt(const std::array<std::string, NameCount>& names, const char* word, int i) const
+{
+    if (i >= 0 && i < NameCount)
+        return names[i];
+    // Past the table the row still says what it is.
+    return std::string(word) + " " + intToString(i + 1);
+}
+
+std::string CPanelEstat::getZoneName(int i) const
+{
+    return nameAt(zoneNames, "Zone", i);
+}
+
+std::string CPanelEstat::getAreaName(int i) const
+{
+    return nameAt(areaNames, "Area", i);
+}
+
+std::string CPanelEstat::getOutputName(int i) const
+{
+    return nameAt(outputNames, "Output", i);
+}
+
+bool CPanelEstat::setState(CEstat* record)
+{
+    state = record;
+    build();
+    return true;
+}
+
+wxStaticText* CPanelEstat::getWarningText(int bit) const
+{
+    return bit >= 0 && bit < WarningCount ? warningTexts[bit] : nullptr;
+}
+
+wxStaticBitmap* CPanelEstat::getWarningIcon(int bit) const
+{
+    return bit >= 0 && bit < WarningCount ? warningIcons[bit] : nullptr;
+}
+
+wxStaticBitmap* CPanelEstat::getCoverBar(int i) const
+{
+    return i >= 0 && i < CoverBarCount ? coverBars[i] : nullptr;
+}
+
+wxStaticText* CPanelEstat::makeCaption(const wxString& label)
+{
+    auto* caption = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0);
+    caption->SetFont(textFont(11));
+    return caption;
+}
+
+wxStaticText* CPanelEstat::makeClockText()
+{
+    auto* text = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+    text->SetFont(textFont(12));
+    return text;
+}
+
+wxStaticBitmap* CPanelEstat::makeIcon(const char* file)
+{
+    return new wxStaticBitmap(this, wxID_ANY, iconBitmap(loadIconImage(file)), wxDefaultPosition,
+                              wxDefaultSize, 0);
+}
+
+void CPanelEstat::build()
+{
+    if (state == nullptr)
+        return;
+    if (state->hasGeneral())
+        buildFull();
+    else
+        buildClockOnly();
+}
+
+void CPanelEstat::buildClockOnly()
+{
+    timeText = makeClockText();
+    dateText = makeClockText();
+    auto* synchronize = new wxButton(this, ID_STATE_SYNCHRONIZE, "synchronize", wxDefaultPosition, wxDefaultSize, 0);
+    auto* change = new wxButton(this, ID_STATE_CHANGE, "Change", wxDefaultPosition, wxDefaultSize, 0);
+    wxStaticBitmap* clockIcon = makeIcon(ClockIcon);
+    wxStaticBitmap* dateIcon = makeIcon(DateIcon);
+
+    showValues();
+
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    SetSizer(page, true);
+    page->Add(makeClockRow(clockIcon, dateIcon, synchronize, change), 0, wxEXPAND | wxALL, 2);
+}
+
+wxBoxSizer* CPanelEstat::makeClockRow(wxWindow* clockIcon, wxWindow* dateIcon, wxWindow* synchronize,
+                                      wxWindow* change)
+{
+    auto* clockRow = new wxBoxSizer(wxHORIZONTAL);
+    clockRow->Add(clockIcon, 0, wxRIGHT, 5);
+    clockRow->Add(timeText, 0, wxEXPAND | wxRIGHT, 30);
+    clockRow->Add(dateIcon, 0, wxRIGHT, 5);
+    clockRow->Add(dateText, 0, wxEXPAND, 0);
+    clockRow->Add(synchronize, 0, wxLEFT | wxRIGHT, 5);
+    clockRow->Add(change, 0, wxLEFT | wxRIGHT, 5);
+    return clockRow;
+}
+
+void CPanelEstat::buildFull()
+{
+    timeText = makeClockText();
+    dateText = makeClockText();
+    auto* synchronize = new wxButton(this, ID_STATE_SYNCHRONIZE, "synchronize", wxDefaultPosition, wxDefaultSize, 0);
+    auto* change = new wxButton(this, ID_STATE_CHANGE, "Change", wxDefaultPosition, wxDefaultSize, 0);
+
+    zoneList = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_HRULES);
+    wxStaticText* zonesCaption = makeCaption("Selected zones:");
+    auto* bypass = new wxBitmapButton(this, ID_STATE_ZONES_BYPASS, loadBitmap(BypassIcon), wxDefaultPosition,
+                                      wxDefaultSize, wxBU_AUTODRAW);
+    wxStaticText* bypassCaption = makeCaption("Bypass");
+    auto* enableZones = new wxBitmapButton(this, ID_STATE_ZONES_ENABLE, loadBitmap(EnableIcon), wxDefaultPosition,
+                                           wxDefaultSize, wxBU_AUTODRAW);
+    wxStaticText* enableZonesCaption = makeCaption("Enable");
+
+    wxButton* phoneTest = nullptr;
+    if (state->hasPhoneTest())
+        phoneTest = new wxButton(this, ID_STATE_PHONE_TEST, "Send phone test", wxDefaultPosition, wxDefaultSize, 0);
+
+    const wxImage cover = loadIconImage(CoverIcon);
+    for (wxStaticBitmap*& bar : coverBars)
+        bar = new wxStaticBitmap(this, wxID_ANY, iconBitmap(cover), wxDefaultPosition, wxDefaultSize, 0);
+    coverText = makeCaption(wxEmptyString);
+
+    areaList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_NEEDED_SB);
+    wxStaticText* areasCaption = makeCaption("Selected areas:");
+    auto* arm = new wxBitmapButton(this, ID_STATE_AREAS_ARM, loadBitmap(ArmIcon), wxDefaultPosition, wxDefaultSize,
+                                   wxBU_AUTODRAW);
+    wxStaticText* armCaption = makeCaption("Arm");
+    auto* disarm = new wxBitmapButton(this, ID_STATE_AREAS_DISARM, loadBitmap(DisarmIcon), wxDefaultPosition,
+                                      wxDefaultSize, wxBU_AUTODRAW);
+    wxStaticText* disarmCaption = makeCaption("Disarm");
+
+    outputList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_NEEDED_SB);
+    wxStaticText* outputsCaption = makeCaption("Selected outputs:");
+    auto* enableOutputs = new wxBitmapButton(this, ID_STATE_OUTPUTS_ENABLE, loadBitmap(EnableIcon),
+                                             wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    wxStaticText* enableOutputsCaption = makeCaption("Enable");
+    auto* disableOutputs = new wxBitmapButton(this, ID_STATE_OUTPUTS_DISABLE, loadBitmap(BypassIcon),
+                                              wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    wxStaticText* disableOutputsCaption = makeCaption("Disable");
+
+    auto* warningBox = new wxStaticBox(this, wxID_ANY, "Warning messages", wxDefaultPosition, wxDefaultSize, 0);
+    std::array<wxBoxSizer*, WarningCount> warningRows{};
+    for (int i = 0; i < WarningCount; ++i) {
+        warningTexts[i] = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+        warningTexts[i]->Hide();
+        warningRows[i] = new wxBoxSizer(wxHORIZONTAL);
+    }
+    for (int i = 0; i < WarningCount; ++i) {
+        warningIcons[i] = makeIcon(Warnings[i].icon);
+        warningTexts[i]->SetLabel(Warnings[i].text);
+    }
+    for (wxStaticBitmap* icon : warningIcons)
+        icon->Hide();
+
+    wxStaticBitmap* clockIcon = makeIcon(ClockIcon);
+    wxStaticBitmap* dateIcon = makeIcon(DateIcon);
+
+    showValues();
+
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    SetSizer(page, true);
+
+    wxBoxSizer* clockRow = makeClockRow(clockIcon, dateIcon, synchronize, change);
+    clockRow->Add(coverText, 0, wxLEFT, 25);
+    clockRow->Add(coverBars[0], 0, wxLEFT, 10);
+    for (int i = 1; i < CoverBarCount; ++i)
+        clockRow->Add(coverBars[i], 0, 0, 0);
+    page->Add(clockRow, 0, wxEXPAND | wxALL, 2);
+
+    contentSizer = new wxBoxSizer(wxHORIZONTAL);
+    page->Add(contentSizer, 1, wxEXPAND | wxALL, 2);
+
+    // Each button row: its caption, then two buttons with their captions.
+    auto buttonRow = [](wxStaticText* caption, wxWindow* first, wxStaticText* firstCaption, wxWindow* second,
+                        wxStaticText* secondCaption, int lastBorder) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(caption, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
+        row->Add(first, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
+        row->Add(firstCaption, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
+        row->Add(second, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
+        row->Add(secondCaption, 0, wxEXPAND | wxTOP | wxBOTTOM, lastBorder);
+        return row;
+    };
+
+    auto* zoneColumn = new wxBoxSizer(wxVERTICAL);
+    contentSizer->Add(zoneColumn, 1, wxEXPAND | wxRIGHT, 10);
+    zoneColumn->Add(zoneList, 1, wxEXPAND | wxBOTTOM, 2);
+    zoneColumn->Add(buttonRow(zonesCaption, bypass, bypassCaption, enableZones, enableZonesCaption, 4), 0,
+                    wxEXPAND | wxBOTTOM, 2);
+    if (phoneTest)
+        zoneColumn->Add(phoneTest, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
+
+    auto* areaColumn = new wxBoxSizer(wxVERTICAL);
+    contentSizer->Add(areaColumn, 1, wxEXPAND, 0);
+    areaColumn->Add(areaList, 1, wxEXPAND | wxBOTTOM, 2);
+    areaColumn->Add(buttonRow(areasCaption, arm, armCaption, disarm, disarmCaption, 3), 0, wxEXPAND | wxBOTTOM, 10);
+    areaColumn->Add(outputList, 1, wxEXPAND | wxBOTTOM, 2);
+    areaColumn->Add(buttonRow(outputsCaption, enableOutputs, enableOutputsCaption, disableOutputs,
+                              disableOutputsCaption, 3),
+                    0, wxEXPAND | wxBOTTOM, 2);
+
+    auto* warnings = new wxStaticBoxSizer(warningBox, wxVERTICAL);
+    page->Add(warnings, 0, wxEXPAND | wxALL, 2);
+    for (int i = 0; i < WarningCount; ++i) {
+        warnings->Add(warningRows[i], 0, wxEXPAND, 0);
+        warningRows[i]->Add(warningIcons[i], 0, wxEXPAND | wxALL, 4);
+        warningRows[i]->Add(warningTexts[i], 1, wxEXPAND | wxTOP | wxBOTTOM, 7);
+    }
+}
+
+bool CPanelEstat::showValues()
+{
+    if (state == nullptr)
+        return false;
+    if (timeText)
+        timeText->SetLabel(toWx(state->getTimeText()));
+    if (dateText)
+        dateText->SetLabel(toWx(state->getDateText()));
+    if (state->hasGeneral() && zoneList && areaList && outputList && coverText) {
+        zoneList->ClearAll();
+        fillZoneList();
+
+        // The armed-areas byte holds eight areas; the ones past it read
+        // disarmed.
+        wxArrayString areas;
+        unsigned char bit = 1;
+        for (int i = 0; i < state->getAreaCount(); ++i) {
+            const bool armed = (state->getAreaState() & bit) != 0;
+            areas.Add(toWx(getAreaName(i) + ": " + (armed ? "Armed" : "Disarmed")));
+            bit = static_cast<unsigned char>(bit << 1);
+        }
+        areaList->Set(areas);
+
+        wxArrayString outputs;
+        const int outputCount = state->getOutputCount();
+        for (int i = 0; i < outputCount; ++i) {
+            CMesura* output = state->getOutput(i);
+            outputs.Add(toWx(getOutputName(i) + ": " + (output ? output->getValueText() : std::string())));
+        }
+        for (int i = 0; i < state->getRelayCount(); ++i) {
+            CMesura* relay = state->getRelay(i);
+            outputs.Add(toWx(getOutputName(outputCount + i) + ": " + (relay ? relay->getValueText() : std::string())));
+        }
+        outputList->Set(outputs);
+
+        for (int i = 0; i < WarningCount; ++i) {
+            const bool set = (state->getPanelStatus() >> i) & 1;
+            warningIcons[i]->Show(set);
+            warningTexts[i]->Show(set);
+        }
+
+        if (state->hasCoverage()) {
+            const int level = state->getCoverageLevel();
+            for (int i = 0; i < CoverBarCount; ++i)
+                coverBars[i]->Show(level >= CoverBarStep * (i + 1));
+            coverText->SetLabel(toWx("Cover: " + intToString(level) + "%"));
+        } else {
+            for (wxStaticBitmap* bar : coverBars)
+                bar->Hide();
+            coverText->SetLabel(wxEmptyString);
+        }
+    }
+    Layout();
+    return true;
+}
+
+void CPanelEstat::fillZoneList()
+{
+    zoneList->InsertColumn(0, "Zone", wxLIST_FORMAT_LEFT, -1);
+    zoneList->InsertColumn(1, "State", wxLIST_FORMAT_LEFT, -1);
+    for (int i = 0; i < state->getZoneCount(); ++i) {
+        zoneList->InsertItem(i, "-");
+        zoneList->SetItemData(i, i);
+        zoneList->SetItem(i, 0, toWx(getZoneName(i)));
+
+        const bool bypassed = state->isZoneBypassed(i);
+        const bool alarm = state->isZoneAlarm(i);
+        const bool failure = state->isZoneFailure(i);
+        const bool detecting = state->isZoneDetected(i);
+        const char* text = bypassed ? "Bypassed" : alarm ? "Alarm" : failure ? "Failure" : detecting ? "Detecting" : "ok";
+
+        // The colour tests detecting before failure: a zone failing while it
+        // detects reads "Failure" on the detecting colour.
+        wxListItem look;
+        look.SetId(i);
+        bool styled = true;
+        if (bypassed) {
+            look.SetBackgroundColour(BypassedColour);
+        } else if (alarm) {
+            look.SetFont(wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString));
+            look.SetBackgroundColour(AlarmColour);
+        } else if (detecting) {
+            look.SetBackgroundColour(DetectingColour);
+        } else if (failure) {
+            look.SetBackgroundColour(FailureColour);
+        } else {
+            styled = false;
+        }
+        if (styled)
+            zoneList->SetItem(look);
+
+        zoneList->SetItem(i, 1, text);
+    }
+}
+
+bool CPanelEstat::readValues()
+{
+    return state != nullptr;
+}
+
+void CPanelEstat::showError()
+{
+    showErrorBox(gestor ? gestor->getLastError() : std::string());
+}
+
+void CPanelEstat::sendZones(bool bypass)
+{
+    if (state == nullptr || gestor == nullptr || zoneList == nullptr)
+        return;
+    const int zones = state->getZoneCount();
+    std::vector<unsigned char> mask(static_cast<size_t>((zones + 7) / 8), 0);
+    const int rows = zoneList->GetItemCount();
+    for (int z = 0; z < zones && z < rows; ++z) {
+        const bool selected = zoneList->GetItemState(z, wxLIST_STATE_SELECTED) == wxLIST_STATE_SELECTED;
+        // Bypass and enable both toggle at the panel: each only names the
+        // zones that are not yet where the installer wants them.
+        if (selected && state->isZoneBypassed(z) != bypass)
+            mask[static_cast<size_t>(z / 8)] |= static_cast<unsigned char>(1 << (z % 8));
+    }
+    if (!gestor->toggleZoneBypass(mask, zones))
+        showError();
+    showValues();
+}
+
+void CPanelEstat::sendAreas(bool arm)
+{
+    if (state == nullptr || gestor == nullptr || areaList == nullptr)
+        return;
+    unsigned char mask = 0;
+    const int rows = static_cast<int>(areaList->GetCount());
+    // The panel's area mask is one byte: areas past the eighth add nothing.
+    for (int i = 0; i < state->getAreaCount() && i < rows && i < 8; ++i)
+        if (areaList->IsChecked(static_cast<unsigned int>(i)))
+            mask |= static_cast<unsigned char>(1 << i);
+    if (!gestor->armAreas(mask, arm))
+        showError();
+    showValues();
+}
+
+void CPanelEstat::sendOutputs(bool on)
+{
+    if (state == nullptr || gestor == nullptr || outputList == nullptr)
+        return;
+    const int rows = static_cast<int>(outputList->GetCount());
+    auto ticked = [&](int row) { return row < rows && outputList->IsChecked(static_cast<unsigned int>(row)); };
+
+    bool outputSwitched = false;
+    bool relaySwitched = false;
+    {
+        CLentProgress dialog(*gestor, SendingText, OutputsDialogMaximum);
+        const int outputCount = state->getOutputCount();
+        for (int i = 0; i < outputCount; ++i) {
+            if (!ticked(i)) {
+                dialog.step();
+                continue;
+            }
+            outputSwitched = true;
+            if (!gestor->setOutput(i, on)) {
+                showError();
+                break;
+            }
+        }
+        for (int i = 0; i < state->getRelayCount(); ++i) {
+            if (!ticked(outputCount + i)) {
+                dialog.step();
+                continue;
+            }
+            relaySwitched = true;
+            if (!gestor->setRelay(i, on)) {
+                showError();
+                break;
+            }
+        }
+        if (outputSwitched && !gestor->receiveOutputStates())
+            showError();
+        if (relaySwitched && !gestor->receiveRelayStates())
+            showError();
+    }
+    showValues();
+}
+
+void CPanelEstat::sendLent(const std::function<bool()>& command)
+{
+    if (gestor == nullptr)
+        return;
+    CLentProgress dialog(*gestor, SendingText, ClockDialogMaximum);
+    if (!command()) {
+        dialog.takeBack();
+        showError();
+        return;
+    }
+    if (!dialog.step())
+        return;   // Cancel: no read back, no redraw
+    const bool read = gestor->readState(false);
+    dialog.takeBack();
+    if (read)
+        showValues();
+    else
+        showError();
+}
+
+void CPanelEstat::sendDateTime(const unsigned char* clock)
+{
+    sendLent([this, clock] { return gestor->setDateTime(clock); });
+}
+
+void CPanelEstat::onSynchronize(wxCommandEvent&)
+{
+    sendDateTime(nullptr);
+}
+
+void CPanelEstat::onChangeDateTime(wxCommandEvent&)
+{
+    const std::string typed = toStd(wxGetTextFromUser(ClockPrompt, ClockCaption, wxEmptyString, nullptr,
+                                                      wxDefaultCoord, wxDefaultCoord, true));
+    if (typed.empty())
+        return;
+    unsigned char clock[ClockBytes];
+    if (!parseClock(typed, clock)) {
+        showErrorBox(BadClockText);
+        return;
+    }
+    sendDateTime(clock);
+}
+
+void CPanelEstat::onZonesBypass(wxCommandEvent&)
+{
+    sendZones(true);
+}
+
+void CPanelEstat::onZonesEnable(wxCommandEvent&)
+{
+    sendZones(false);
+}
+
+void CPanelEstat::onAreasArm(wxCommandEvent&)
+{
+    sendAreas(true);
+}
+
+void CPanelEstat::onAreasDisarm(wxCommandEvent&)
+{
+    sendAreas(false);
+}
+
+void CPanelEstat::onOutputsEnable(wxCommandEvent&)
+{
+    sendOutputs(true);
+}
+
+void CPanelEstat::onOutputsDisable(wxCommandEvent&)
+{
+    sendOutputs(false);
+}
+
+void CPanelEstat::onPhoneTest(wxCommandEvent&)
+{
+    sendLent([this] { return gestor->sendPhoneTest(); });
+}
