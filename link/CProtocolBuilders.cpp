@@ -22,16 +22,6 @@ constexpr int WriteDataBytes = 8;
 constexpr int FlashDataBytes = 16;
 constexpr int FlashBlockBytes = 16;
 
-// RAM addresses of the live values.
-constexpr int RamEventPointer = 0x0002;
-constexpr int RamDateTime = 0x0003;
-constexpr int RamOutputs = 0x0006;
-constexpr int RamAnalog = 0x0010;
-constexpr int RamWireless = 0x0016;
-constexpr int RamRelays = 0x0032;
-constexpr int EventPointerCount = 3;
-constexpr int EventPointerOffset = 19;
-constexpr int DateTimeCount = 6;
 
 unsigned char clampByte(int64_t value)
 {
@@ -145,32 +135,32 @@ bool CProtocol::buildFixedRamRead(const std::string& destination, int address, i
 
 bool CProtocol::buildReadWirelessState(const std::string& destination, int count)
 {
-    return buildFixedRamRead(destination, RamWireless, count / 2, 0);
+    return buildFixedRamRead(destination, RamAddress::Wireless, count / 2, 0);
 }
 
 bool CProtocol::buildReadRelayStates(const std::string& destination, int count)
 {
-    return buildFixedRamRead(destination, RamRelays, count, 0);
+    return buildFixedRamRead(destination, RamAddress::Relays, count, 0);
 }
 
 bool CProtocol::buildReadOutputStates(const std::string& destination, int count)
 {
-    return buildFixedRamRead(destination, RamOutputs, count, 0);
+    return buildFixedRamRead(destination, RamAddress::Outputs, count, 0);
 }
 
 bool CProtocol::buildReadAnalogMeasures(const std::string& destination, int count)
 {
-    return buildFixedRamRead(destination, RamAnalog, count, 0);
+    return buildFixedRamRead(destination, RamAddress::Analog, count, 0);
 }
 
 bool CProtocol::buildReadEventPointer(const std::string& destination)
 {
-    return buildFixedRamRead(destination, RamEventPointer, EventPointerCount, EventPointerOffset);
+    return buildFixedRamRead(destination, RamAddress::EventPointer, RamAddress::EventPointerCount, RamAddress::EventPointerOffset);
 }
 
 bool CProtocol::buildReadDateTime(const std::string& destination)
 {
-    return buildFixedRamRead(destination, RamDateTime, DateTimeCount, 0);
+    return buildFixedRamRead(destination, RamAddress::DateTime, RamAddress::DateTimeCount, 0);
 }
 
 bool CProtocol::buildBlockRead(const std::string& destination, std::string& baseAddress, bool byteAddressed,
@@ -244,8 +234,8 @@ bool CProtocol::buildWrite(const std::string& destination, std::string& address,
 bool CProtocol::buildSetDateTime(const std::string& destination, const unsigned char* clock)
 {
     sleep(SetDateTimePause);
-    std::string address = intToHexString(RamDateTime);
-    return buildWrite(destination, address, true, clock, DateTimeCount, 0);
+    std::string address = intToHexString(RamAddress::DateTime);
+    return buildWrite(destination, address, true, clock, RamAddress::DateTimeCount, 0);
 }
 
 bool CProtocol::buildFlashWrite(const std::string& destination, std::string& address, const unsigned char* data,

@@ -80,3 +80,17 @@ namespace ReadMemory {
 constexpr unsigned char Ram = 0xC0;
 constexpr unsigned char Eeprom = 0x40;
 }
+
+// RAM addresses of the live values a panel keeps, read with Read and the
+// clock also written with DataRam.
+namespace RamAddress {
+constexpr int EventPointer = 0x0002;
+constexpr int EventPointerOffset = 19;
+constexpr int EventPointerCount = 3;
+constexpr int DateTime = 0x0003;
+constexpr int DateTimeCount = 6;     // the clock block, six bytes
+constexpr int Outputs = 0x0006;
+constexpr int Analog = 0x0010;
+constexpr int Wireless = 0x0016;
+constexpr int Relays = 0x0032;
+}

@@ -472,7 +472,7 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         if (frame[3] == CommandCode::DataRam) {
             address += param(2);
             store(c.ram, address, p + 3, std::min(count, n - 3));
-            if (address == RamDateTime && count >= 6)
+            if (address == RamAddress::DateTime && count >= RamAddress::DateTimeCount)
                 c.clock.assign(p + 3, p + 9);
         } else {
             store(c.eeprom, address, p + 3, std::min(count, n - 3));
@@ -562,11 +562,11 @@ CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address
     if (ram && offset == 0) {
         const Bytes* live = nullptr;
         switch (address) {
-        case RamDateTime: live = &c.clock; break;
-        case RamOutputs: live = &c.outputs; break;
-        case RamAnalog: live = &c.analog; break;
-        case RamWireless: live = &c.wireless; break;
-        case RamRelays: live = &c.relays; break;
+        case RamAddress::DateTime: live = &c.clock; break;
+        case RamAddress::Outputs: live = &c.outputs; break;
+        case RamAddress::Analog: live = &c.analog; break;
+        case RamAddress::Wireless: live = &c.wireless; break;
+        case RamAddress::Relays: live = &c.relays; break;
         default: break;
         }
         if (live) {
@@ -575,7 +575,7 @@ CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address
             return data;
         }
     }
-    if (ram && address == RamEventPointer && offset == EventPointerOffset) {
+    if (ram && address == RamAddress::EventPointer && offset == RamAddress::EventPointerOffset) {
         // Small rings take the pointer from the first byte, large ones from
         // the next two, low byte first.
         data = {static_cast<unsigned char>(c.eventPointer & 0xFF), static_cast<unsigned char>(c.eventPointer & 0xFF),

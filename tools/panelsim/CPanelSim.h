@@ -34,15 +34,6 @@ public:
     // Address the panel answers from when a fault asks for a stranger.
     static constexpr unsigned char ForeignAddress = 0x25;
 
-    // Live-state RAM layout served to the program's fixed reads.
-    static constexpr int RamEventPointer = 0x0002;
-    static constexpr int EventPointerOffset = 19;
-    static constexpr int RamDateTime = 0x0003;
-    static constexpr int RamOutputs = 0x0006;
-    static constexpr int RamAnalog = 0x0010;
-    static constexpr int RamWireless = 0x0016;
-    static constexpr int RamRelays = 0x0032;
-
     // Faults, each counting down one per frame it spoils.
     struct Faults {
         int silence = 0;          // frames received and left without any answer
