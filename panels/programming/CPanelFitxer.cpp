@@ -1,0 +1,129 @@
+#include "panels/programming/CPanelFitxer.h"
+
+#include "app/Text1252.h"
+#include "model/CFitxer.h"
+#include "model/Helpers.h"
+#include "panels/programming/PanelGeometry.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+const wxSize CPanelFitxer::DefaultSize(300, 25);
+const wxWindowID CPanelFitxer::ID_BROWSE = wxNewId();
+
+wxBEGIN_EVENT_TABLE(CPanelFitxer, wxPanel)
+    EVT_BUTTON(CPanelFitxer::ID_BROWSE, CPanelFitxer::onBrowse)
+wxEND_EVENT_TABLE()
+
+CPanelFitxer::CPanelFitxer(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                           const wxString& name)
+    : wxPanel(parent, id, PanelGeometry::position(pos), PanelGeometry::size(size, DefaultSize), style, name)
+{
+    rowSizer = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(rowSizer);
+}
+
+CPanelFitxer::~CPanelFitxer() = default;
+
+bool CPanelFitxer::setFitxer(CFitxer* file)
+{
+    fitxer = file;
+    if (fitxer == nullptr) {
+        return true;
+    }
+    SetBackgroundColour(wxColour(221, 221, 221));
+    const FileControls built = buildFileRow(this, rowSizer, *fitxer, ID_BROWSE);
+    checkBox = built.checkBox;
+    label = built.label;
+    pathText = built.pathText;
+    browseButton = built.browseButton;
+    rowSizer->Layout();
+    // The default size placed the row; its height on the page is what its
+    // controls need.
+    SetMinSize(wxDefaultSize);
+    showValues();
+    return true;
+}
+
+CPanelFitxer::FileControls CPanelFitxer::buildFileRow(wxWindow* row, wxBoxSizer* rowSizer, const CFitxer& file,
+                                                      wxWindowID browseId)
+{
+    FileControls built;
+    built.checkBox = new wxCheckBox(row, wxID_ANY, wxEmptyString);
+    built.label = new wxStaticText(row, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, -1),
+                                   wxNO_BORDER | wxST_NO_AUTORESIZE);
+    built.label->SetLabel(toWx(" " + intToString(file.getIndex()) + " - " + file.getDescr()));
+    built.pathText = new wxTextCtrl(row, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, -1),
+                                    wxSUNKEN_BORDER);
+    built.pathText->ChangeValue(toWx(file.getFileName()));
+    built.browseButton = new wxButton(row, browseId, "Browse...");
+
+    rowSizer->Add(built.checkBox, 0, wxRIGHT, 5);
+    rowSizer->Add(built.label, 3, 0, 0);
+    // A horizontal sizer aligns vertically only: the right-hand place of the
+    // path and the button comes from their proportions.
+    rowSizer->Add(built.pathText, 2, wxLEFT, 2);
+    rowSizer->Add(built.browseButton, 1, wxLEFT, 2);
+    return built;
+}
+
+bool CPanelFitxer::showFileRow(const FileControls& controls, const CFitxer& file)
+{
+    if (controls.pathText == nullptr || controls.checkBox == nullptr) {
+        return false;
+    }
+    controls.pathText->ChangeValue(toWx(file.getFileName()));
+    controls.checkBox->SetValue(file.isSelected());
+    return true;
+}
+
+bool CPanelFitxer::readFileRow(const FileControls& controls, CFitxer& file)
+{
+    if (controls.pathText == nullptr || controls.checkBox == nullptr) {
+        return false;
+    }
+    if (!file.setFileName(toStd(controls.pathText->GetValue()))) {
+        return false;
+    }
+    return file.setSelected(controls.checkBox->GetValue());
+}
+
+std::string CPanelFitxer::chosenPath(const wxFileDialog& dialog)
+{
+    return toStd(wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath());
+}
+
+bool CPanelFitxer::showValues()
+{
+    if (fitxer == nullptr) {
+        return false;
+    }
+    return showFileRow(controls(), *fitxer);
+}
+
+bool CPanelFitxer::readValues()
+{
+    if (fitxer == nullptr) {
+        return false;
+    }
+    return readFileRow(controls(), *fitxer);
+}
+
+void CPanelFitxer::onBrowse(wxCommandEvent&)
+{
+    if (fitxer == nullptr) {
+        return;
+    }
+    wxFileDialog dialog(this, "Flash file", wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    fitxer->setFileName(chosenPath(dialog));
+    fitxer->setSelected(true);
+    showValues();
+}

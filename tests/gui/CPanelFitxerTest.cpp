@@ -1,0 +1,144 @@
+// File rows of a flash group: what a row shows of its file, what the commit
+// pass writes back, and "Browse..." writing the chosen file at once.
+
+#include "tests/gui/GuiHarness.h"
+
+#include "app/Text1252.h"
+#include "model/CFitxer.h"
+#include "panels/programming/CPanelFitxer.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+class FileRowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = new wxFrame(nullptr, wxID_ANY, "rows");
+        file.setIndex(3);
+        file.setDescr("Config");
+        file.setLong(1);
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+    }
+
+    CPanelFitxer* makeRow(CFitxer* bound)
+    {
+        auto* row = new CPanelFitxer(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                     "scrolledWindow");
+        row->setFitxer(bound);
+        return row;
+    }
+
+    // A click on the row's button, as the toolkit delivers it.
+    static void click(wxButton* button)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    wxFrame* window = nullptr;
+    CFitxer file;
+};
+
+TEST_F(FileRowTest, ShowsIndexDescriptionPathAndSelection)
+{
+    file.setFileName("/data/config.bin");
+    file.setSelected(true);
+    CPanelFitxer* row = makeRow(&file);
+
+    ASSERT_NE(row->getLabel(), nullptr);
+    EXPECT_EQ(toStd(row->getLabel()->GetLabel()), " 3 - Config");
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), "/data/config.bin");
+    EXPECT_TRUE(row->getCheckBox()->GetValue());
+    EXPECT_EQ(toStd(row->getBrowseButton()->GetLabel()), "Browse...");
+    EXPECT_EQ(row->getBrowseButton()->GetId(), CPanelFitxer::ID_BROWSE);
+    EXPECT_EQ(row->GetBackgroundColour(), wxColour(221, 221, 221));
+
+    // The redraw pass puts the record back over whatever the controls hold.
+    row->getPathText()->ChangeValue("typed");
+    row->getCheckBox()->SetValue(false);
+    EXPECT_TRUE(row->showValues());
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), "/data/config.bin");
+    EXPECT_TRUE(row->getCheckBox()->GetValue());
+}
+
+TEST_F(FileRowTest, CommitWritesPathAndSelectionAndRereadsAChangedFile)
+{
+    ProgramFolder folder;
+    folder.writeFile("a.bin", "aaaa");
+    folder.writeFile("b.bin", "bbbbbbbb");
+    file.setFileName(folder.file("a.bin"));
+    ASSERT_EQ(file.getDataLength(), 5);   // four bytes and the end mark
+
+    CPanelFitxer* row = makeRow(&file);
+    EXPECT_FALSE(row->getCheckBox()->GetValue());
+    row->getPathText()->ChangeValue(toWx(folder.file("b.bin")));
+    row->getCheckBox()->SetValue(true);
+    // Nothing reaches the record before the commit pass.
+    EXPECT_EQ(file.getFileName(), folder.file("a.bin"));
+    EXPECT_FALSE(file.isSelected());
+
+    EXPECT_TRUE(row->readValues());
+    EXPECT_EQ(file.getFileName(), folder.file("b.bin"));
+    EXPECT_TRUE(file.isSelected());
+    EXPECT_EQ(file.getDataLength(), 9);
+}
+
+TEST_F(FileRowTest, WithoutAFileTheRowIsEmptyAndRefusesBothPasses)
+{
+    CPanelFitxer* row = makeRow(nullptr);
+    EXPECT_EQ(row->getFitxer(), nullptr);
+    EXPECT_EQ(row->getPathText(), nullptr);
+    EXPECT_TRUE(row->GetChildren().empty());
+    EXPECT_FALSE(row->showValues());
+    EXPECT_FALSE(row->readValues());
+}
+
+TEST_F(FileRowTest, BrowseWritesTheChosenFileIntoRecordAndRowAtOnce)
+{
+    CPanelFitxer* row = makeRow(&file);
+    DialogScript script;
+    script.pickFile("/data/a.bin");
+    click(row->getBrowseButton());
+
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].kind, "file");
+    EXPECT_EQ(script.seen()[0].title, "Flash file");
+    EXPECT_TRUE(script.seen()[0].style & wxFD_OPEN);
+    EXPECT_EQ(file.getFileName(), "/data/a.bin");
+    EXPECT_TRUE(file.isSelected());
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), "/data/a.bin");
+    EXPECT_TRUE(row->getCheckBox()->GetValue());
+}
+
+TEST_F(FileRowTest, BrowseCancelledChangesNothing)
+{
+    file.setFileName("/data/old.bin");
+    CPanelFitxer* row = makeRow(&file);
+    row->getPathText()->ChangeValue("typed but not committed");
+    DialogScript script;
+    script.press(wxID_CANCEL);
+    click(row->getBrowseButton());
+
+    EXPECT_EQ(file.getFileName(), "/data/old.bin");
+    EXPECT_FALSE(file.isSelected());
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), "typed but not committed");
+    EXPECT_FALSE(row->getCheckBox()->GetValue());
+}
+
+} // namespace
