@@ -59,14 +59,16 @@ bool CProtocol::isLocalLink() const
 }
 
 // Start byte, destination with the sequence bit, source with or without the
-// flag, command. Broadcasts carry neither.
+// flag, command. A frame to the broadcast address carries neither; any other
+// destination with bit 6 set is built like a station's and only goes out as
+// a broadcast.
 void CProtocol::beginFrame(unsigned char destination, unsigned char command, bool sourceFlag)
 {
     destination_ = destination;
     transmitLength_ = 0;
     transmit_.fill(0);
     transmit_[0] = FrameStart::Fresh;
-    if (Frame::isBroadcast(destination)) {
+    if (destination == StationAddress::Broadcast) {
         transmit_[1] = destination;
         transmit_[2] = ownAddress_;
     } else {

@@ -157,10 +157,12 @@ TEST_F(FrameBuilder, BuildsEveryRequestByteForByte)
          {0x16, 0x12, 0x93, 0x5B, 0x0D, 0x01, 0x00, 0x00, 0x00}},
         {"state request", [](CProtocol& p) { return p.buildStateRequest("12"); },
          {0x16, 0x12, 0x13, 0x5B, 0xFF, 0x00, 0x00, 0x00, 0x00}},
-        // A destination with bit 6 set is a broadcast: no sequence bit, no
-        // source flag.
-        {"destination 41 is a broadcast", [](CProtocol& p) { return p.buildPhoneTest("41"); },
-         {0x16, 0x41, 0x13, 0x40, 0xD2, 0xFF, 0x00, 0x00}},
+        // Only the broadcast address itself drops the sequence bit and the
+        // source flag; a destination of 41 is built like any station's.
+        {"destination 40", [](CProtocol& p) { return p.buildPhoneTest("40"); },
+         {0x16, 0x40, 0x13, 0x40, 0xD2, 0xFF, 0x00, 0x00}},
+        {"destination 41", [](CProtocol& p) { return p.buildPhoneTest("41"); },
+         {0x16, 0x41, 0x93, 0x40, 0xD2, 0xFF, 0x00, 0x00}},
     };
 
     onLink(ConnectionType::TCPIP);
