@@ -1,0 +1,405 @@
+// The state page: what it shows of a component's live state (names, zone
+// states and their look, areas, outputs and relays, warnings, coverage, the
+// clock-only layout) and what its buttons send to the simulated panel.
+
+#include "tests/gui/GuiHarness.h"
+
+#include "app/Text1252.h"
+#include "model/CCodi.h"
+#include "model/CEstat.h"
+#include "model/CGrup.h"
+#include "model/CMesura.h"
+#include "model/CModel.h"
+#include "panels/monitoring/CPanelEstat.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checklst.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The subgroup of the model's "Alias" group with this description.
+CGrup* aliasGroup(CModel& model, const std::string& descr)
+{
+    CGrup& root = model.getRootGroup();
+    for (int g = 0; g < root.getSubgroupCount(); ++g) {
+        CGrup* top = root.getSubgroup(g);
+        if (top == nullptr || top->getDescr() != "Alias")
+            continue;
+        for (int s = 0; s < top->getSubgroupCount(); ++s)
+            if (top->getSubgroup(s) && top->getSubgroup(s)->getDescr() == descr)
+                return top->getSubgroup(s);
+    }
+    return nullptr;
+}
+
+std::vector<std::string> rows(const wxCheckListBox* list)
+{
+    std::vector<std::string> texts;
+    for (unsigned int i = 0; i < list->GetCount(); ++i)
+        texts.push_back(toStd(list->GetString(i)));
+    return texts;
+}
+
+std::string cell(const wxListCtrl* list, int row, int column)
+{
+    return toStd(list->GetItemText(row, column));
+}
+
+// Status block of the panel's state reply: detection 1-8, alarm 1-8,
+// detection 9-16, alarm 9-16, bypass 1-8, bypass 9-16, areas, warnings,
+// failure 1-8, failure 9-16.
+struct Status {
+    unsigned char bytes[CEstat::StatusBlockSize] = {};
+    Status& detecting(int zone) { return set(zone < 8 ? 0 : 2, zone); }
+    Status& alarm(int zone) { return set(zone < 8 ? 1 : 3, zone); }
+    Status& bypassed(int zone) { return set(zone < 8 ? 4 : 5, zone); }
+    Status& failure(int zone) { return set(zone < 8 ? 8 : 9, zone); }
+    Status& areas(unsigned char mask) { bytes[6] = mask; return *this; }
+    Status& warnings(unsigned char mask) { bytes[7] = mask; return *this; }
+    Status& set(int byte, int zone)
+    {
+        bytes[byte] |= static_cast<unsigned char>(1 << (zone % 8));
+        return *this;
+    }
+};
+
+class EstatPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::make_unique<ProgramFolder>();
+        // The main window does this at start-up.
+        wxInitAllImageHandlers();
+        window = new wxFrame(nullptr, wxID_ANY, "state");
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+        folder.reset();
+    }
+
+    CModel& load(const std::string& file)
+    {
+        models.push_back(std::make_unique<CModel>());
+        EXPECT_TRUE(models.back()->loadFile(std::string(KESTRIN_DATA) + "/models/" + file)) << file;
+        return *models.back();
+    }
+
+    CPanelEstat* makePage(CEstat* state, CGrup* zones = nullptr, CGrup* areas = nullptr, CGrup* outputs = nullptr)
+    {
+        auto* page = new CPanelEstat(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                     "scrolledWindow");
+        page->setNames(zones, areas, outputs);
+        page->setState(state);
+        return page;
+    }
+
+    // A group of alias codes holding these names.
+    CGrup* namesGroup(const std::vector<std::string>& names)
+    {
+        groups.push_back(std::make_unique<CGrup>());
+        for (const std::string& name : names) {
+            codes.push_back(std::make_unique<CCodi>());
+            codes.back()->setValue(name);
+            groups.back()->addCode(codes.back().get());
+        }
+        return groups.back().get();
+    }
+
+    static void setCoverage(CEstat& state, int level)
+    {
+        const unsigned char bytes[3] = {0, 0, static_cast<unsigned char>(level)};
+        ASSERT_TRUE(state.getCoverageCode().setValueFromBytes(bytes));
+    }
+
+    static int shownBars(const CPanelEstat* page)
+    {
+        int shown = 0;
+        for (int i = 0; i < CPanelEstat::CoverBarCount; ++i)
+            shown += page->getCoverBar(i)->IsShown() ? 1 : 0;
+        return shown;
+    }
+
+    std::unique_ptr<ProgramFolder> folder;
+    wxFrame* window = nullptr;
+    std::vector<std::unique_ptr<CModel>> models;
+    std::vector<std::unique_ptr<CGrup>> groups;
+    std::vector<std::unique_ptr<CCodi>> codes;
+};
+
+TEST_F(EstatPageTest, PlacesItselfByTheWindowRule)
+{
+    struct Case {
+        wxPoint pos;
+        wxSize size;
+        wxPoint placed;
+        wxSize sized;
+    } cases[] = {
+        {wxDefaultPosition, wxDefaultSize, wxPoint(0, 0), wxSize(350, 30)},
+        {wxPoint(10, 20), wxDefaultSize, wxPoint(10, 20), wxSize(350, 30)},
+        {wxPoint(10, 20), wxSize(500, 400), wxPoint(10, 20), wxSize(500, 400)},
+    };
+    for (const Case& c : cases) {
+        auto* page = new CPanelEstat(window, wxID_ANY, c.pos, c.size);
+        EXPECT_EQ(page->GetPosition(), c.placed);
+        EXPECT_EQ(page->GetSize(), c.sized);
+    }
+}
+
+TEST_F(EstatPageTest, WithoutRecordBuildsNothingAndReportsIt)
+{
+    CPanelEstat* page = makePage(nullptr);
+    EXPECT_TRUE(page->GetChildren().empty());
+    EXPECT_FALSE(page->showValues());
+    EXPECT_FALSE(page->readValues());
+
+    CEstat& state = load("KX100-2.xml").getState();
+    CPanelEstat* bound = makePage(&state);
+    EXPECT_TRUE(bound->showValues());
+    EXPECT_TRUE(bound->readValues());
+    EXPECT_EQ(bound->getState(), &state);
+}
+
+TEST_F(EstatPageTest, ZoneRowsTellTheirStateInTextAndColour)
+{
+    CModel& model = load("KX100-2.xml");
+    CEstat& state = model.getState();
+    Status status;
+    status.bypassed(0).alarm(0);
+    status.alarm(1).failure(1);
+    status.failure(2);
+    status.failure(3).detecting(3);
+    status.detecting(9);
+    ASSERT_TRUE(state.setStatusBytes(status.bytes, sizeof status.bytes));
+    CGrup* names = aliasGroup(model, "Zones");
+    ASSERT_NE(names, nullptr);
+    CPanelEstat* page = makePage(&state, names);
+
+    wxListCtrl* zones = page->getZoneList();
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->GetColumnCount(), 2);
+    wxListItem header;
+    header.SetMask(wxLIST_MASK_TEXT);
+    zones->GetColumn(0, header);
+    EXPECT_EQ(toStd(header.GetText()), "Zone");
+    zones->GetColumn(1, header);
+    EXPECT_EQ(toStd(header.GetText()), "State");
+    ASSERT_EQ(zones->GetItemCount(), 16);
+
+    const wxColour plain = zones->GetItemBackgroundColour(4);
+    struct Case {
+        int row;
+        const char* state;
+        wxColour colour;
+        bool bold;
+    } cases[] = {
+        {0, "Bypassed", wxColour(238, 238, 238), false},
+        {1, "Alarm", wxColour(255, 170, 170), true},
+        {2, "Failure", wxColour(204, 204, 255), false},
+        // The text tests failure first, the colour detecting first.
+        {3, "Failure", wxColour(255, 221, 170), false},
+        {4, "ok", plain, false},
+        {9, "Detecting", wxColour(255, 221, 170), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        // The name is the alias code's value text as it stands.
+        EXPECT_EQ(cell(zones, c.row, 0), names->getCode(c.row)->getValue());
+        EXPECT_EQ(cell(zones, c.row, 1), c.state);
+        EXPECT_EQ(zones->GetItemData(c.row), static_cast<wxUIntPtr>(c.row));
+        EXPECT_EQ(zones->GetItemBackgroundColour(c.row), c.colour);
+        const wxFont font = zones->GetItemFont(c.row);
+        EXPECT_EQ(font.IsOk() && font.GetWeight() == wxFONTWEIGHT_BOLD, c.bold);
+    }
+    EXPECT_FALSE(zones->GetItemBackgroundColour(4) == wxColour(238, 238, 238));
+}
+
+TEST_F(EstatPageTest, AreasOutputsAndRelaysReadNameAndState)
+{
+    CModel& model = load("KX100-2.xml");
+    CEstat& state = model.getState();
+    Status status;
+    status.areas(0x05);
+    ASSERT_TRUE(state.setStatusBytes(status.bytes, sizeof status.bytes));
+    ASSERT_EQ(state.getOutputCount(), 4);
+    ASSERT_EQ(state.getRelayCount(), 2);
+    state.getOutput(1)->setRaw(1);
+    state.getOutput(1)->compute();
+    state.getRelay(0)->setRaw(1);
+    state.getRelay(0)->compute();
+
+    // Without alias groups relays follow the outputs in the one name table.
+    CPanelEstat* page = makePage(&state);
+    EXPECT_EQ(rows(page->getAreaList()), (std::vector<std::string>{"Area 1: Armed", "Area 2: Disarmed",
+                                                                    "Area 3: Armed", "Area 4: Disarmed"}));
+    EXPECT_EQ(rows(page->getOutputList()),
+              (std::vector<std::string>{"Output 1: Disabled", "Output 2: Enabled", "Output 3: Disabled",
+                                        "Output 4: Disabled", "Output 5: Enabled", "Output 6: Disabled"}));
+
+    // The armed-areas byte holds eight areas: a ninth always reads disarmed.
+    ASSERT_TRUE(state.setAreaCount(9));
+    status.areas(0xFF);
+    ASSERT_TRUE(state.setStatusBytes(status.bytes, sizeof status.bytes));
+    CGrup* areaNames = aliasGroup(model, "Areas");
+    CGrup* outputNames = aliasGroup(model, "Outputs");
+    ASSERT_TRUE(areaNames && outputNames);
+    ASSERT_EQ(areaNames->getCodeCount(), 4);
+    CPanelEstat* named = makePage(&state, nullptr, areaNames, outputNames);
+    const std::vector<std::string> areas = rows(named->getAreaList());
+    ASSERT_EQ(areas.size(), 9u);
+    EXPECT_EQ(areas[0], areaNames->getCode(0)->getValue() + ": Armed");
+    // Past the four names of the group the name is empty.
+    EXPECT_EQ(areas[7], ": Armed");
+    EXPECT_EQ(areas[8], ": Disarmed");
+    EXPECT_EQ(rows(named->getOutputList())[0], outputNames->getCode(0)->getValue() + ": Disabled");
+}
+
+TEST_F(EstatPageTest, AliasNamesFollowTheGroupAndKeepWhatAShorterGroupDoesNotReach)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    CPanelEstat* page = makePage(&state, namesGroup({"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(cell(page->getZoneList(), 4, 0), "E");
+    EXPECT_EQ(cell(page->getZoneList(), 5, 0), "");
+    EXPECT_EQ(cell(page->getZoneList(), 5, 1), "ok");
+    EXPECT_EQ(page->getZoneName(31), "");
+
+    // Defaults first, then a shorter group: the names past it stay.
+    CPanelEstat* renamed = makePage(&state);
+    renamed->setNames(namesGroup({"Door"}), nullptr, nullptr);
+    EXPECT_EQ(renamed->getZoneName(0), "Door");
+    EXPECT_EQ(renamed->getZoneName(1), "Zone 2");
+    EXPECT_EQ(renamed->getZoneName(31), "Zone 32");
+
+    // A group longer than the table names 32; past the table a row still
+    // says what it is.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back("n" + std::to_string(i));
+    renamed->setNames(nullptr, nullptr, namesGroup(many));
+    EXPECT_EQ(renamed->getOutputName(31), "n31");
+    EXPECT_EQ(renamed->getOutputName(32), "Output 33");
+}
+
+TEST_F(EstatPageTest, WarningsShowOnlyWhileTheirBitIsSet)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    Status status;
+    status.warnings(0x85);
+    ASSERT_TRUE(state.setStatusBytes(status.bytes, sizeof status.bytes));
+    CPanelEstat* page = makePage(&state);
+
+    const char* texts[CPanelEstat::WarningCount] = {"Fire pre-alarm", "Date/Time not set", "No power supply",
+                                                    "Low battery",    "Failures",          "In route in",
+                                                    "In route out",   "Alarm memory"};
+    for (int bit = 0; bit < CPanelEstat::WarningCount; ++bit) {
+        SCOPED_TRACE(bit);
+        const bool set = (0x85 >> bit) & 1;
+        EXPECT_EQ(toStd(page->getWarningText(bit)->GetLabel()), texts[bit]);
+        EXPECT_EQ(page->getWarningText(bit)->IsShown(), set);
+        EXPECT_EQ(page->getWarningIcon(bit)->IsShown(), set);
+        EXPECT_TRUE(page->getWarningIcon(bit)->GetBitmap().IsOk()) << "icon file missing";
+    }
+
+    status.warnings(0x04);
+    ASSERT_TRUE(state.setStatusBytes(status.bytes, sizeof status.bytes));
+    ASSERT_TRUE(page->showValues());
+    for (int bit = 0; bit < CPanelEstat::WarningCount; ++bit) {
+        EXPECT_EQ(page->getWarningText(bit)->IsShown(), bit == 2) << bit;
+        EXPECT_EQ(page->getWarningIcon(bit)->IsShown(), bit == 2) << bit;
+    }
+}
+
+TEST_F(EstatPageTest, CoverageBarsFollowTheLevelInSteps)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    ASSERT_TRUE(state.hasCoverage());
+    CPanelEstat* page = makePage(&state);
+    const struct {
+        int level;
+        int bars;
+    } cases[] = {{0, 0}, {19, 0}, {20, 1}, {57, 2}, {79, 3}, {80, 4}, {255, 4}};
+    for (const auto& c : cases) {
+        setCoverage(state, c.level);
+        ASSERT_TRUE(page->showValues());
+        EXPECT_EQ(shownBars(page), c.bars) << c.level;
+        EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "Cover: " + std::to_string(c.level) + "%");
+    }
+
+    // A model without coverage shows neither bars nor text.
+    CEstat& plain = load("KX100-1.xml").getState();
+    ASSERT_FALSE(plain.hasCoverage());
+    CPanelEstat* without = makePage(&plain);
+    EXPECT_EQ(shownBars(without), 0);
+    EXPECT_EQ(toStd(without->getCoverText()->GetLabel()), "");
+}
+
+TEST_F(EstatPageTest, ClockTextsShowThePanelClock)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    // A memory-read reply: the clock sits in bytes 3 to 8.
+    const unsigned char reply[CEstat::ClockReplySize] = {0, 0, 0, 7, 5, 9, 15, 3, 24};
+    ASSERT_TRUE(state.setDateTime(reply, sizeof reply));
+    CPanelEstat* page = makePage(&state);
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "07:05:09");
+    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "15/03/24");
+}
+
+TEST_F(EstatPageTest, ComponentWithoutGeneralViewShowsOnlyTheClockRow)
+{
+    CEstat& state = load("KXE8-1.xml").getState();
+    ASSERT_FALSE(state.hasGeneral());
+    // Whatever the other capability flags say.
+    state.setPhoneTest(true);
+    state.setCoverage(true);
+    CPanelEstat* page = makePage(&state);
+
+    EXPECT_NE(page->FindWindow(ID_STATE_SYNCHRONIZE), nullptr);
+    EXPECT_NE(page->FindWindow(ID_STATE_CHANGE), nullptr);
+    for (wxWindowID id : {ID_STATE_ZONES_BYPASS, ID_STATE_ZONES_ENABLE, ID_STATE_AREAS_ARM, ID_STATE_AREAS_DISARM,
+                          ID_STATE_OUTPUTS_ENABLE, ID_STATE_OUTPUTS_DISABLE, ID_STATE_PHONE_TEST})
+        EXPECT_EQ(page->FindWindow(id), nullptr) << id;
+    EXPECT_EQ(page->getZoneList(), nullptr);
+    EXPECT_EQ(page->getAreaList(), nullptr);
+    EXPECT_EQ(page->getCoverBar(0), nullptr);
+    int icons = 0;
+    for (wxWindow* child : page->GetChildren())
+        icons += wxDynamicCast(child, wxStaticBitmap) ? 1 : 0;
+    EXPECT_EQ(icons, 2) << "the clock and date icons";
+    EXPECT_EQ(page->GetChildren().size(), 6u);
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "00:00:00");
+    EXPECT_TRUE(page->showValues());
+}
+
+TEST_F(EstatPageTest, PhoneTestButtonOnlyWhenTheModelHasIt)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    ASSERT_TRUE(state.hasPhoneTest());
+    EXPECT_NE(makePage(&state)->FindWindow(ID_STATE_PHONE_TEST), nullptr);
+    state.setPhoneTest(false);
+    EXPECT_EQ(makePage(&state)->FindWindow(ID_STATE_PHONE_TEST), nullptr);
+}
+
+TEST_F(EstatPageTest, NoZonesLeavesTheHeadersAlone)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    ASSERT_TRUE(state.setZoneCount(0));
+    CPanelEstat* page = makePage(&state);
+    EXPECT_EQ(page->getZoneList()->GetColumnCount(), 2);
+    EXPECT_EQ(page->getZoneList()->GetItemCount(), 0);
+    // Redraws rebuild the columns rather than add to them.
+    ASSERT_TRUE(page->showValues());
+    EXPECT_EQ(page->getZoneList()->GetColumnCount(), 2);
+}
+
+} // namespace
