@@ -1,0 +1,514 @@
+// Map view: scale and hit test, placing, dragging and deleting in edit mode,
+// what each element's flags draw, the information box, the pop-up commands
+// and what they send to the panel.
+
+#include "tests/gui/GuiHarness.h"
+
+#include "app/Text1252.h"
+#include "model/CEstat.h"
+#include "model/CGrafic.h"
+#include "model/CMapElement.h"
+#include "model/CMesura.h"
+#include "panels/monitoring/CPanelMapa.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string PlanGif = std::string(KESTRIN_FIXTURES) + "/gui/maps/plan.gif";   // 400 x 300
+
+void ensureImageHandlers()
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxInitAllImageHandlers();
+    }
+}
+
+void mouse(wxWindow* window, wxEventType type, int x, int y)
+{
+    wxMouseEvent event(type);
+    event.m_x = x;
+    event.m_y = y;
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+void click(wxWindow* window, int x, int y)
+{
+    mouse(window, wxEVT_LEFT_DOWN, x, y);
+    mouse(window, wxEVT_LEFT_UP, x, y);
+}
+
+// The view drawn onto a white picture of its own size.
+wxImage render(CPanelMapa* view)
+{
+    const wxSize size = view->GetSize();
+    wxBitmap target(size.GetWidth(), size.GetHeight());
+    wxMemoryDC dc(target);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    view->drawMap(dc);
+    dc.SelectObject(wxNullBitmap);
+    return target.ConvertToImage();
+}
+
+bool isRed(const wxImage& image, int x, int y)
+{
+    return image.GetRed(x, y) > 180 && image.GetGreen(x, y) < 110 && image.GetBlue(x, y) < 110;
+}
+
+bool isGreen(const wxImage& image, int x, int y)
+{
+    return image.GetGreen(x, y) > 150 && image.GetRed(x, y) < 110 && image.GetBlue(x, y) < 110;
+}
+
+// Lines may fall on either of two pixels; look one pixel around.
+template <typename Test>
+bool near(const wxImage& image, int x, int y, Test test)
+{
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (test(image, x + dx, y + dy)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class MapViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureImageHandlers();
+        folder = std::make_unique<ProgramFolder>();
+        window = new wxFrame(nullptr, wxID_ANY, "map");
+        // A frame stretches a sole child; the panel takes that, the view keeps its size.
+        holder = new wxPanel(window, wxID_ANY);
+        window->SetClientSize(900, 900);
+        window->Show();
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+        folder.reset();
+    }
+
+    CPanelMapa* makeView(const wxSize& size, int mapIndex = 0)
+    {
+        auto* view = new CPanelMapa(holder, wxID_ANY, wxDefaultPosition, size, wxSIMPLE_BORDER, "scrolledWindow");
+        view->setMapIndex(mapIndex);
+        view->setGrafic(&state.getGrafic());
+        view->setState(&state);
+        return view;
+    }
+
+    CMapElement* addElement(int kind, int x, int y, int map = 0)
+    {
+        auto element = std::make_unique<CMapElement>();
+        element->setType(kind);
+        element->setPosition(x, y);
+        element->setMapNumber(map);
+        element->setZone(0);
+        element->setOutput(0);
+        element->setRelay(0);
+        CMapElement* raw = element.get();
+        state.getGrafic().addElement(std::move(element));
+        return raw;
+    }
+
+    std::unique_ptr<ProgramFolder> folder;
+    wxFrame* window = nullptr;
+    wxPanel* holder = nullptr;
+    CEstat state{16};
+};
+
+TEST_F(MapViewTest, ImageFillsTheViewAndClicksLandInImagePixels)
+{
+    state.getGrafic().setMapFile(0, PlanGif);
+    CPanelMapa* view = makeView(wxSize(800, 800));
+    ASSERT_NE(view->getMapBitmap(), nullptr);
+    ASSERT_TRUE(view->getMapBitmap()->IsOk());
+    render(view);
+    // The smaller of 800 / 400 and 800 / 300.
+    EXPECT_FLOAT_EQ(view->getScale(), 2.0f);
+
+    view->setEditMode(true);
+    view->beginPlaceZone(true, MapElementFire, 3);
+    EXPECT_EQ(view->getPlaceMode(), CPanelMapa::PlaceZone);
+    EXPECT_TRUE(view->GetCursor().IsOk());
+    mouse(view, wxEVT_LEFT_DOWN, 100, 100);
+
+    ASSERT_EQ(state.getGrafic().getElementCount(), 1);
+    const CMapElement* placed = state.getGrafic().getElement(0);
+    EXPECT_EQ(placed->getType(), MapElementFire);
+    EXPECT_EQ(placed->getPosX(), 39);
+    EXPECT_EQ(placed->getPosY(), 39);
+    EXPECT_EQ(placed->getZone(), 3);
+    EXPECT_EQ(placed->getMapNumber(), 0);
+    EXPECT_EQ(placed->getArea(), -1);
+    EXPECT_EQ(view->getPlaceMode(), CPanelMapa::PlaceNone);
+    EXPECT_FALSE(view->GetCursor().IsOk()) << "the default cursor is back";
+    ASSERT_EQ(view->getElements().size(), 1u);
+    // The rebuilt list waits for the next paint's scale.
+    render(view);
+    EXPECT_EQ(view->hitTest(100, 100), placed);
+    EXPECT_NE(placed->getBitmap(), nullptr) << "the new element has its icons";
+}
+
+TEST_F(MapViewTest, HitTestTakesBothEdgesOfTheIcon)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    CMapElement* element = addElement(MapElementContact, 50, 60);
+    view->rebuildElements();
+    const struct {
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {50, 60, true}, {72, 60, true}, {73, 60, false}, {50, 82, true}, {50, 83, false}, {49, 60, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(view->hitTest(c.x, c.y) == element, c.hit) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MapViewTest, PlacementCentresTheIconAndRefusesNegativeCoordinates)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    view->setEditMode(true);
+    const struct {
+        int x, y;
+        int posX, posY;
+    } cases[] = {
+        {100, 50, 89, 39},
+        {5, 50, -1, -1},    // x refused, so y is not tried
+        {50, 5, 39, -1},
+    };
+    for (const auto& c : cases) {
+        view->beginPlaceOutput(true, MapElementOutput, 2);
+        mouse(view, wxEVT_LEFT_DOWN, c.x, c.y);
+        const CMapElement* placed = state.getGrafic().getElement(state.getGrafic().getElementCount() - 1);
+        EXPECT_EQ(placed->getPosX(), c.posX) << c.x << "," << c.y;
+        EXPECT_EQ(placed->getPosY(), c.posY) << c.x << "," << c.y;
+        EXPECT_EQ(placed->getOutput(), 2);
+        EXPECT_EQ(placed->getType(), MapElementOutput);
+    }
+}
+
+TEST_F(MapViewTest, PlacingNeedsEditModeAndAPendingKind)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    view->beginPlaceRelay(true, MapElementRelay, 1);
+    EXPECT_EQ(view->getPlaceMode(), CPanelMapa::PlaceNone) << "outside edit mode nothing is pending";
+    click(view, 100, 100);
+    EXPECT_EQ(state.getGrafic().getElementCount(), 0);
+
+    view->setEditMode(true);
+    click(view, 100, 100);
+    EXPECT_EQ(state.getGrafic().getElementCount(), 0) << "a click without a pending kind places nothing";
+
+    view->beginPlaceRelay(true, MapElementRelay, 1);
+    view->beginPlaceRelay(false, MapElementRelay, 1);
+    click(view, 100, 100);
+    EXPECT_EQ(state.getGrafic().getElementCount(), 0) << "a cancelled placement places nothing";
+
+    view->beginPlaceRelay(true, MapElementRelay, 1);
+    mouse(view, wxEVT_RIGHT_DOWN, 100, 100);
+    mouse(view, wxEVT_RIGHT_UP, 100, 100);
+    EXPECT_EQ(view->getPlaceMode(), CPanelMapa::PlaceNone);
+    EXPECT_EQ(view->getInfoBox(), nullptr) << "the right click only cancelled";
+    click(view, 100, 100);
+    EXPECT_EQ(state.getGrafic().getElementCount(), 0);
+}
+
+TEST_F(MapViewTest, ViewShowsOnlyTheElementsOfItsMap)
+{
+    addElement(MapElementGas, 10, 10, 0);
+    CMapElement* second = addElement(MapElementFlood, 20, 20, 1);
+    addElement(MapElementBeam, 30, 30, 1);
+    CPanelMapa* view = makeView(wxSize(400, 300), 1);
+    ASSERT_EQ(view->getElements().size(), 2u);
+    EXPECT_EQ(view->getElements()[0], second);
+    EXPECT_EQ(view->getMapIndex(), 1);
+    EXPECT_FALSE(view->setMapIndex(-1));
+    EXPECT_EQ(view->getMapIndex(), 1);
+    EXPECT_TRUE(view->setMapIndex(0));
+    EXPECT_EQ(view->getElements().size(), 1u);
+}
+
+TEST_F(MapViewTest, DraggingMovesAndRightPressCancels)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    CMapElement* element = addElement(MapElementInfrared, 50, 50);
+    view->rebuildElements();
+    view->setEditMode(true);
+
+    mouse(view, wxEVT_LEFT_DOWN, 55, 55);
+    EXPECT_TRUE(view->isDragging());
+    EXPECT_EQ(view->getSelected(), element);
+    mouse(view, wxEVT_LEFT_UP, 200, 150);
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(element->getPosX(), 189);
+    EXPECT_EQ(element->getPosY(), 139);
+
+    mouse(view, wxEVT_LEFT_DOWN, 195, 145);
+    mouse(view, wxEVT_RIGHT_DOWN, 300, 250);
+    EXPECT_FALSE(view->isDragging());
+    mouse(view, wxEVT_LEFT_UP, 300, 250);
+    EXPECT_EQ(element->getPosX(), 189) << "a cancelled drag leaves the element where it was";
+    EXPECT_EQ(element->getPosY(), 139);
+}
+
+TEST_F(MapViewTest, DeleteModeRemovesTheElementClickedAndEndsWithAnyClick)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    addElement(MapElementGas, 10, 10);
+    CMapElement* doomed = addElement(MapElementFlood, 100, 100);
+    view->rebuildElements();
+    view->setEditMode(true);
+
+    // A click beside every element ends delete mode without deleting.
+    view->setDeleteMode(true);
+    EXPECT_TRUE(view->isDeleteMode());
+    click(view, 300, 250);
+    EXPECT_FALSE(view->isDeleteMode());
+    EXPECT_EQ(state.getGrafic().getElementCount(), 2);
+
+    // A right click cancels it.
+    view->setDeleteMode(true);
+    mouse(view, wxEVT_RIGHT_DOWN, 105, 105);
+    EXPECT_FALSE(view->isDeleteMode());
+    mouse(view, wxEVT_RIGHT_UP, 105, 105);
+
+    // The element it was last pointed at goes with it, selection included.
+    mouse(view, wxEVT_RIGHT_DOWN, 105, 105);
+    mouse(view, wxEVT_RIGHT_UP, 105, 105);
+    EXPECT_EQ(view->getSelected(), doomed);
+    view->setDeleteMode(true);
+    click(view, 105, 105);
+    EXPECT_FALSE(view->isDeleteMode());
+    ASSERT_EQ(state.getGrafic().getElementCount(), 1);
+    EXPECT_EQ(state.getGrafic().getElement(0)->getType(), MapElementGas);
+    ASSERT_EQ(view->getElements().size(), 1u);
+    EXPECT_EQ(view->getSelected(), nullptr);
+    EXPECT_FALSE(view->GetCursor().IsOk());
+}
+
+TEST_F(MapViewTest, WithoutImageNothingIsDrawnButElementsStillWork)
+{
+    CPanelMapa* view = makeView(wxSize(800, 800));
+    EXPECT_EQ(view->getMapBitmap(), nullptr);
+    addElement(MapElementFire, 100, 100)->setFailure(true);
+    view->rebuildElements();
+    const wxImage blank = render(view);
+    EXPECT_TRUE(blank.GetRed(110, 110) == 255 && blank.GetGreen(110, 110) == 255 && blank.GetBlue(110, 110) == 255);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+    EXPECT_FALSE(view->isBlinking());
+
+    // Scale 1.0: places, hits and deletes by window pixels.
+    view->setEditMode(true);
+    view->beginPlaceZone(true, MapElementContact, 0);
+    mouse(view, wxEVT_LEFT_DOWN, 300, 300);
+    EXPECT_EQ(state.getGrafic().getElement(1)->getPosX(), 289);
+    view->setDeleteMode(true);
+    click(view, 110, 110);
+    EXPECT_EQ(state.getGrafic().getElementCount(), 1);
+
+    // Once an image is chosen the map and its elements appear, and the
+    // path is the map's own.
+    EXPECT_TRUE(view->setMapFile(PlanGif));
+    EXPECT_EQ(state.getGrafic().getMapFile(0), PlanGif);
+    const wxImage drawn = render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 2.0f);
+    EXPECT_FALSE(drawn.GetRed(20, 20) == 255 && drawn.GetGreen(20, 20) == 255) << "the image's frame line";
+
+    // A file that is no GIF gives no image; the elements are drawn at 1.0.
+    folder->writeFile("broken.gif", "not an image");
+    EXPECT_FALSE(view->loadMapImage(folder->file("broken.gif")));
+    render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+    EXPECT_FALSE(view->loadMapImage(""));
+    EXPECT_EQ(view->getMapBitmap(), nullptr);
+}
+
+TEST_F(MapViewTest, FlagsChooseIconAndMarks)
+{
+    state.getGrafic().setMapFile(0, PlanGif);
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    CMapElement* element = addElement(MapElementFire, 100, 100);
+    view->rebuildElements();
+    // Icon at (100, 100), 22 x 22: centre (111, 111).
+    const int cx = 111;
+    const int cy = 111;
+    struct Case {
+        const char* name;
+        bool alarm, detecting, failure, active, editMode;
+        bool redTile, cross, circle16, circle18, green14, blinks;
+    };
+    const Case cases[] = {
+        {"quiet", false, false, false, false, false, false, false, false, false, false, false},
+        {"detecting", false, true, false, false, false, false, false, true, false, false, false},
+        {"alarm", true, true, false, false, false, true, false, true, true, false, false},
+        {"alarm and failure", true, false, true, false, false, false, true, false, false, false, true},
+        {"active", false, false, false, true, false, true, false, false, false, true, false},
+        {"alarm in edit mode", true, true, true, true, true, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        element->setAlarm(c.alarm);
+        element->setDetecting(c.detecting);
+        element->setFailure(c.failure);
+        element->setActive(c.active);
+        view->setEditMode(c.editMode);
+        const wxImage image = render(view);
+        // The tile under the glyph's left edge: light for the normal icon,
+        // red or green for the alarm or active one.
+        const bool tileColoured = isRed(image, 102, 111) || isGreen(image, 102, 111);
+        EXPECT_EQ(tileColoured, c.redTile);
+        if (!c.redTile) {
+            // A cross shows only over the light normal icon.
+            EXPECT_EQ(near(image, 104, 104, isRed) && near(image, 117, 104, isRed), c.cross);
+        }
+        EXPECT_EQ(near(image, cx, cy - 16, isRed), c.circle16 || c.circle18);
+        EXPECT_EQ(near(image, cx, cy - 18, isRed), c.circle18);
+        EXPECT_EQ(near(image, cx, cy - 14, isGreen), c.green14);
+        EXPECT_EQ(view->isBlinking(), c.blinks);
+    }
+}
+
+TEST_F(MapViewTest, InformationBoxTellsNameNumberStateAndType)
+{
+    state.addOutput(std::make_unique<CMesura>());
+    state.addOutput(std::make_unique<CMesura>());
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    for (int i = 0; i < CPanelMapa::NameCount; ++i) {
+        view->setName("Zone " + std::to_string(i + 1), "Area", "Out " + std::to_string(i + 1), i);
+    }
+    struct Case {
+        int kind;
+        int index;
+        bool bypassed, failure, alarm, detecting, active;
+        std::string text;
+        wxColour colour;
+    };
+    const Case cases[] = {
+        {MapElementFire, 10, true, true, true, true, false, " Zone 11: 11 \n State: Bypassed \n Type: Fire ",
+         *wxLIGHT_GREY},
+        {MapElementGas, 0, false, true, true, false, false, " Zone 1: 1 \n State: Failure \n Type: Gas ", *wxRED},
+        {MapElementFlood, 1, false, false, true, true, false, " Zone 2: 2 \n State: Alarm \n Type: Flood ", *wxRED},
+        {MapElementBeam, 2, false, false, false, true, false, " Zone 3: 3 \n State: Detecting \n Type: Beam ",
+         *wxRED},
+        {MapElementContact, 3, false, false, false, false, false, " Zone 4: 4 \n State: ok \n Type: Contact ",
+         *wxBLUE},
+        {MapElementHorn, 1, false, false, false, false, true, " Out 2: 2 \n State: Enabled \n Type: horn ", *wxRED},
+        {MapElementOutput, 0, false, false, false, false, false, " Out 1: 1 \n State: Disabled \n Type: Output ",
+         *wxBLUE},
+        // Relays are named after the outputs: with two outputs relay 0 is entry 2.
+        {MapElementRelay, 0, false, false, false, false, true, " Out 3: 1 \n State: Active \n Type: Relay ", *wxRED},
+        {MapElementRelay, 1, false, false, false, false, false, " Out 4: 2 \n State: Inactive \n Type: Relay ",
+         *wxBLUE},
+        // Past the 32 names: no name, no failure.
+        {MapElementContact, 40, false, false, false, false, false, " : 41 \n State: ok \n Type: Contact ", *wxBLUE},
+    };
+    auto element = std::make_unique<CMapElement>();
+    CMapElement* shown = element.get();
+    shown->setPosition(100, 100);
+    shown->setMapNumber(0);
+    state.getGrafic().addElement(std::move(element));
+    view->rebuildElements();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        shown->setType(c.kind);
+        shown->setZone(c.index);
+        shown->setOutput(c.index);
+        shown->setRelay(c.index);
+        shown->setBypassed(c.bypassed);
+        shown->setFailure(c.failure);
+        shown->setAlarm(c.alarm);
+        shown->setDetecting(c.detecting);
+        shown->setActive(c.active);
+        mouse(view, wxEVT_LEFT_DOWN, 105, 105);
+        ASSERT_NE(view->getInfoBox(), nullptr);
+        EXPECT_EQ(toStd(view->getInfoBox()->GetLabel()), c.text);
+        EXPECT_EQ(view->getInfoBox()->GetBackgroundColour(), c.colour);
+        EXPECT_EQ(view->getInfoBox()->GetForegroundColour(), *wxWHITE);
+        EXPECT_EQ(view->getInfoBox()->GetPosition(), wxPoint(110, 110));
+        EXPECT_TRUE(view->GetCursor().IsOk());
+        // The box lasts while the button is held.
+        mouse(view, wxEVT_LEFT_UP, 105, 105);
+        EXPECT_EQ(view->getInfoBox(), nullptr);
+        EXPECT_FALSE(view->GetCursor().IsOk());
+    }
+
+    mouse(view, wxEVT_LEFT_DOWN, 300, 250);
+    EXPECT_EQ(view->getInfoBox(), nullptr) << "no box beside the elements";
+}
+
+TEST_F(MapViewTest, InformationBoxStaysInsideTheView)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    addElement(MapElementContact, 370, 270);
+    view->rebuildElements();
+    mouse(view, wxEVT_LEFT_DOWN, 380, 280);
+    wxStaticText* box = view->getInfoBox();
+    ASSERT_NE(box, nullptr);
+    const wxSize size = box->GetSize();
+    ASSERT_GT(size.GetWidth(), 20);
+    EXPECT_EQ(box->GetPosition(), wxPoint(400 - size.GetWidth() - 1, 300 - size.GetHeight() - 1));
+    mouse(view, wxEVT_LEFT_UP, 380, 280);
+
+    // In edit mode the right button shows it, for as long as it is held.
+    view->setEditMode(true);
+    mouse(view, wxEVT_RIGHT_DOWN, 380, 280);
+    EXPECT_NE(view->getInfoBox(), nullptr);
+    mouse(view, wxEVT_RIGHT_UP, 380, 280);
+    EXPECT_EQ(view->getInfoBox(), nullptr);
+}
+
+TEST_F(MapViewTest, PopUpOffersTheCommandThatFitsTheElement)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    CMapElement* element = addElement(MapElementFire, 100, 100);
+    view->rebuildElements();
+    const struct {
+        int kind;
+        bool bypassed, active;
+        const char* label;
+        wxWindowID id;
+    } cases[] = {
+        {MapElementFire, true, false, "Restore", CPanelMapa::BypassRestoreId},
+        {MapElementInfrared, false, false, "Bypass", CPanelMapa::BypassRestoreId},
+        {MapElementHorn, false, true, "Disable", CPanelMapa::DisableId},
+        {MapElementOutput, false, false, "Enable", CPanelMapa::EnableId},
+        {MapElementRelay, false, true, "Disable", CPanelMapa::DisableId},
+    };
+    EXPECT_EQ(view->createPopupMenu(), nullptr) << "nothing selected";
+    mouse(view, wxEVT_LEFT_DOWN, 105, 105);
+    mouse(view, wxEVT_LEFT_UP, 105, 105);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        element->setType(c.kind);
+        element->setBypassed(c.bypassed);
+        element->setActive(c.active);
+        std::unique_ptr<wxMenu> menu(view->createPopupMenu());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->GetMenuItemCount(), 1u);
+        const wxMenuItem* item = menu->FindItemByPosition(0);
+        EXPECT_EQ(item->GetId(), c.id);
+        EXPECT_EQ(toStd(item->GetItemLabelText()), c.label);
+        EXPECT_EQ(toStd(item->GetHelp()), c.label);
+    }
+}
+
+} // namespace
