@@ -1,0 +1,261 @@
+#include "panels/programming/CPanelDades.h"
+
+#include "app/Text1252.h"
+#include "document/CDades.h"
+#include "model/Helpers.h"
+#include "panels/programming/PanelGeometry.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+const wxSize CPanelDades::DefaultSize(350, 30);
+
+namespace {
+
+// One text field of the form and the record field behind it: a text kept as
+// typed, or a number shown and read back in decimal.
+struct FieldSpec {
+    const char* label;
+    const std::string& (CDades::*getText)() const;
+    bool (CDades::*setText)(const std::string&);
+    int (CDades::*getNumber)() const;
+    bool (CDades::*setNumber)(int);
+};
+
+constexpr FieldSpec text(const char* label, const std::string& (CDades::*get)() const,
+                         bool (CDades::*set)(const std::string&))
+{
+    return {label, get, set, nullptr, nullptr};
+}
+
+constexpr FieldSpec number(const char* label, int (CDades::*get)() const, bool (CDades::*set)(int))
+{
+    return {label, nullptr, nullptr, get, set};
+}
+
+// Indexed by CPanelDades::Field.
+const FieldSpec Fields[CPanelDades::FieldCount] = {
+    text("Installation name", &CDades::getNomInstal, &CDades::setNomInstal),
+    text("Client name", &CDades::getNomClient, &CDades::setNomClient),
+    text("Client address", &CDades::getDireccio, &CDades::setDireccio),
+    text("Client phone number", &CDades::getTelefon, &CDades::setTelefon),
+    text("Client e-mail", &CDades::getEmail, &CDades::setEmail),
+    number("Local BaudRate", &CDades::getBaudrate, &CDades::setBaudrate),
+    text("PSTN download phone number", &CDades::getTelfConexio, &CDades::setTelfConexio),
+    text("Digital (CSD) download phone number", &CDades::getTelfConexioCSD, &CDades::setTelfConexioCSD),
+    text("IP host ", &CDades::getIpDest, &CDades::setIpDest),
+    number("TCP Port", &CDades::getIpPort, &CDades::setIpPort),
+    text("IP host (GPRS)", &CDades::getIpGprsDest, &CDades::setIpGprsDest),
+    number("TCP Port (GPRS)", &CDades::getIpGprsPort, &CDades::setIpGprsPort),
+    text("IP host (CRA-LINK)", &CDades::getIpCraLnkDest, &CDades::setIpCraLnkDest),
+    number("TCP Port (CRA-LINK)", &CDades::getIpCraLnkPort, &CDades::setIpCraLnkPort),
+};
+
+// The fields written before the connection type, and the ones after the
+// two flags: the order of creation, which is also the keyboard's order and
+// the order of the commit.
+const CPanelDades::Field FieldsBeforeType[] = {
+    CPanelDades::FieldNomInstal, CPanelDades::FieldNomClient, CPanelDades::FieldDireccio,
+    CPanelDades::FieldTelefon,   CPanelDades::FieldEmail,     CPanelDades::FieldTelfConexio,
+    CPanelDades::FieldTelfConexioCSD,
+};
+const CPanelDades::Field HostFields[] = {
+    CPanelDades::FieldIpDest,      CPanelDades::FieldIpPort,      CPanelDades::FieldIpGprsDest,
+    CPanelDades::FieldIpGprsPort, CPanelDades::FieldIpCraLnkDest, CPanelDades::FieldIpCraLnkPort,
+};
+
+// The labels of the connection types; the label of type n is item n.
+const char* const TypeLabels[] = {"0 - None", "1 - Local", "2 - Modem", "3 - CSD",
+                                  "4 - TCP/IP", "5 - GPRS", "6 - CRA LINK"};
+constexpr int TypeCount = sizeof(TypeLabels) / sizeof(TypeLabels[0]);
+const char* const NoTypeText = "Choose connection type";
+
+const char* const CallbackText = "Connect using callback mode (for Modem & CSD types)";
+const char* const EspecialText = "Connect using special call (for Modem type)";
+
+const wxSize ControlSize(145, 21);
+
+} // namespace
+
+CPanelDades::CPanelDades(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                         const wxString& name)
+    : wxPanel(parent, id, PanelGeometry::position(pos), PanelGeometry::size(size, DefaultSize), style, name)
+{
+    formSizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(formSizer);
+}
+
+CPanelDades::~CPanelDades()
+{
+    // The controls go with the window; the sizer only lets go of them.
+    formSizer->Clear(false);
+    dades = nullptr;
+}
+
+bool CPanelDades::setDades(CDades* record)
+{
+    dades = record;
+    build();
+    return true;
+}
+
+wxStaticText* CPanelDades::addLabel(const std::string& text)
+{
+    auto* label = new wxStaticText(this, -1, wxEmptyString, wxDefaultPosition, ControlSize,
+                                   wxNO_BORDER | wxST_NO_AUTORESIZE);
+    label->SetLabel(toWx(text));
+    return label;
+}
+
+wxTextCtrl* CPanelDades::addTextField(const std::string& text)
+{
+    auto* field = new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, ControlSize, wxSUNKEN_BORDER);
+    field->ChangeValue(toWx(text));
+    return field;
+}
+
+wxBoxSizer* CPanelDades::makeRow(wxStaticText* label, wxWindow* control)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    // A horizontal sizer aligns vertically only; the control's place on the
+    // right comes from its proportion.
+    row->Add(label, 3, wxALIGN_CENTRE_VERTICAL, 0);
+    row->Add(control, 2, wxLEFT, 2);
+    row->Layout();
+    return row;
+}
+
+std::string CPanelDades::recordText(Field field) const
+{
+    const FieldSpec& spec = Fields[field];
+    if (spec.getText != nullptr) {
+        return (dades->*spec.getText)();
+    }
+    return intToString((dades->*spec.getNumber)());
+}
+
+void CPanelDades::storeText(Field field, const std::string& text)
+{
+    const FieldSpec& spec = Fields[field];
+    if (spec.setText != nullptr) {
+        (dades->*spec.setText)(text);
+    } else {
+        (dades->*spec.setNumber)(stringToInt(text));
+    }
+}
+
+void CPanelDades::addFieldRow(Field field)
+{
+    labels[field] = addLabel(Fields[field].label);
+    fields[field] = addTextField(recordText(field));
+    rows[field] = makeRow(labels[field], fields[field]);
+}
+
+void CPanelDades::build()
+{
+    if (dades == nullptr) {
+        return;
+    }
+    formSizer->Clear(false);
+    SetBackgroundColour(wxColour(221, 221, 221));
+
+    for (Field field : FieldsBeforeType) {
+        addFieldRow(field);
+    }
+
+    typeLabel = addLabel("Select connection type");
+    wxArrayString typeItems;
+    for (const char* label : TypeLabels) {
+        typeItems.Add(label);
+    }
+    typeCombo = new wxComboBox(this, -1, NoTypeText, wxDefaultPosition, wxDefaultSize, typeItems,
+                               wxCB_READONLY | wxCB_DROPDOWN);
+    showType();
+    typeRow = makeRow(typeLabel, typeCombo);
+
+    addFieldRow(FieldBaudrate);
+
+    callbackCheck = new wxCheckBox(this, -1, CallbackText, wxDefaultPosition, wxDefaultSize, 0);
+    callbackCheck->SetValue(dades->getCallback());
+    especialCheck = new wxCheckBox(this, -1, EspecialText, wxDefaultPosition, wxDefaultSize, 0);
+    especialCheck->SetValue(dades->getEspecial());
+
+    for (Field field : HostFields) {
+        addFieldRow(field);
+    }
+
+    // On screen the connection type and the baud rate come right after the
+    // client's data, although the keyboard reaches them later.
+    const int rowFlags = wxEXPAND | wxALL;
+    for (int field = FieldNomInstal; field < FieldCount; ++field) {
+        if (field == FieldBaudrate) {
+            formSizer->Add(typeRow, 0, rowFlags, 1);
+        }
+        formSizer->Add(rows[field], 0, rowFlags, 1);
+    }
+    formSizer->Add(callbackCheck, 0, rowFlags, 1);
+    formSizer->Add(especialCheck, 0, rowFlags, 1);
+    formSizer->Layout();
+}
+
+void CPanelDades::showType()
+{
+    const int type = dades->getTipusConexio();
+    if (type >= 0 && type < TypeCount) {
+        typeCombo->SetSelection(type);
+        return;
+    }
+    // A type the program has no label for (an installation file may carry
+    // one) shows no choice; committing the form then keeps it.
+    typeCombo->SetSelection(wxNOT_FOUND);
+}
+
+bool CPanelDades::isBuilt() const
+{
+    for (Field field : {FieldNomInstal, FieldNomClient, FieldDireccio, FieldTelefon, FieldEmail}) {
+        if (fields[field] == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CPanelDades::showValues()
+{
+    if (dades == nullptr || !isBuilt()) {
+        return false;
+    }
+    for (int field = FieldNomInstal; field < FieldCount; ++field) {
+        fields[field]->ChangeValue(toWx(recordText(static_cast<Field>(field))));
+    }
+    showType();
+    callbackCheck->SetValue(dades->getCallback());
+    especialCheck->SetValue(dades->getEspecial());
+    return true;
+}
+
+bool CPanelDades::readValues()
+{
+    if (dades == nullptr || !isBuilt()) {
+        return false;
+    }
+    for (Field field : FieldsBeforeType) {
+        storeText(field, toStd(fields[field]->GetValue()));
+    }
+    // The chosen label's first character is the type's digit; with no choice
+    // the record keeps the type it has.
+    const std::string chosen = toStd(typeCombo->GetValue());
+    if (typeCombo->GetSelection() != wxNOT_FOUND && !chosen.empty()) {
+        dades->setTipusConexio(chosen[0] - '0');
+    }
+    storeText(FieldBaudrate, toStd(fields[FieldBaudrate]->GetValue()));
+    dades->setCallback(callbackCheck->GetValue());
+    dades->setEspecial(especialCheck->GetValue());
+    for (Field field : HostFields) {
+        storeText(field, toStd(fields[field]->GetValue()));
+    }
+    return true;
+}

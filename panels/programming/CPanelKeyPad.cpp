@@ -1,0 +1,184 @@
+#include "panels/programming/CPanelKeyPad.h"
+
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "panels/programming/PanelGeometry.h"
+
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+// Drawn in this order: the receive button's id comes first.
+const wxWindowID ID_KEYPAD_RECEIVE = wxNewId();
+const wxWindowID ID_KEYPAD_SEND = wxNewId();
+
+const wxSize CPanelKeyPad::DefaultSize(300, 30);
+
+namespace {
+
+// A new bar addresses the first device on the bus.
+const char* const FirstBusAddress = "000";
+// Labels and fields start one pixel wide: their proportions share out the bar.
+const wxSize NarrowSize(1, -1);
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(CPanelKeyPad, wxPanel)
+    EVT_BUTTON(ID_KEYPAD_RECEIVE, CPanelKeyPad::onReceive)
+    EVT_BUTTON(ID_KEYPAD_SEND, CPanelKeyPad::onSend)
+wxEND_EVENT_TABLE()
+
+CPanelKeyPad::CPanelKeyPad(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                           const wxString& name)
+    : wxPanel(parent, id, PanelGeometry::position(pos), PanelGeometry::size(size, DefaultSize), style, name)
+{
+    sizer = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(sizer);
+    grup.addCode(&codi);
+    grup.setBusDir(FirstBusAddress);
+    build();
+}
+
+CPanelKeyPad::~CPanelKeyPad()
+{
+    busField = nullptr;
+    kpField = nullptr;
+    valueField = nullptr;
+    receiveButton = nullptr;
+    sendButton = nullptr;
+}
+
+wxWindow* CPanelKeyPad::addLabel(const char* text)
+{
+    auto* label = new wxStaticText(this, -1, wxEmptyString, wxDefaultPosition, NarrowSize,
+                                   wxNO_BORDER | wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    label->SetLabel(text);
+    return label;
+}
+
+wxTextCtrl* CPanelKeyPad::addField()
+{
+    return new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, NarrowSize, wxSUNKEN_BORDER);
+}
+
+wxBitmapButton* CPanelKeyPad::addButton(wxWindowID id, const wxString& file, const wxString& fallbackArt)
+{
+    wxBitmap picture;
+    {
+        // A missing or broken picture is not worth a message box at start-up.
+        wxLogNull quiet;
+        wxImage image;
+        if (wxFileExists(file) && image.LoadFile(file, wxBITMAP_TYPE_PNG)) {
+            picture = wxBitmap(image);
+        }
+    }
+    if (!picture.IsOk()) {
+        // The toolkit's own arrow keeps the button recognisable.
+        picture = wxArtProvider::GetBitmap(fallbackArt, wxART_BUTTON);
+    }
+    return new wxBitmapButton(this, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+}
+
+void CPanelKeyPad::build()
+{
+    wxWindow* busLabel = addLabel("Bus Address:");
+    busField = addField();
+    wxWindow* kpLabel = addLabel("KeyPad Address:");
+    kpField = addField();
+    receiveButton = addButton(ID_KEYPAD_RECEIVE, "icons/keypad/back.png", wxART_GO_BACK);
+    wxWindow* valueLabel = addLabel("Value:");
+    valueField = addField();
+    sendButton = addButton(ID_KEYPAD_SEND, "icons/keypad/forward.png", wxART_GO_FORWARD);
+
+    showValues();
+
+    // A horizontal sizer aligns vertically only; each control's place comes
+    // from the order and the proportions.
+    sizer->Add(busLabel, 1, wxALIGN_CENTRE_VERTICAL | wxLEFT, 5);
+    sizer->Add(busField, 1, wxLEFT, 2);
+    sizer->Add(kpLabel, 3, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    sizer->Add(kpField, 2, wxLEFT, 2);
+    sizer->Add(receiveButton, 0, wxLEFT, 2);
+    sizer->Add(valueLabel, 3, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    sizer->Add(valueField, 3, wxLEFT, 2);
+    sizer->Add(sendButton, 0, wxRIGHT, 20);
+    sizer->Layout();
+}
+
+bool CPanelKeyPad::showValues()
+{
+    if (busField == nullptr || kpField == nullptr || valueField == nullptr) {
+        return false;
+    }
+    busField->ChangeValue(toWx(grup.getBusDir()));
+    kpField->ChangeValue(toWx(codi.getKpAddress()));
+    valueField->ChangeValue(toWx(codi.getValue()));
+    return true;
+}
+
+bool CPanelKeyPad::readValues()
+{
+    if (busField == nullptr || kpField == nullptr || valueField == nullptr) {
+        return false;
+    }
+    // Nothing the panel told about the last keypad address may carry over:
+    // the next address may stand for another kind of code.
+    codi.reset();
+    grup.setBusDir(toStd(busField->GetValue()));
+    codi.setKpAddress(toStd(kpField->GetValue()));
+    codi.setValue(toStd(valueField->GetValue()));
+    return true;
+}
+
+void CPanelKeyPad::setControlsEnabled(bool on)
+{
+    for (wxWindow* control : std::initializer_list<wxWindow*>{receiveButton, sendButton, busField, kpField,
+                                                              valueField}) {
+        if (control != nullptr) {
+            control->Enable(on);
+        }
+    }
+}
+
+void CPanelKeyPad::enableControls()
+{
+    setControlsEnabled(true);
+}
+
+void CPanelKeyPad::disableControls()
+{
+    setControlsEnabled(false);
+}
+
+void CPanelKeyPad::showError() const
+{
+    wxMessageBox(toWx(gestor->getLastError()), _("Error"), wxOK | wxCENTRE);
+}
+
+void CPanelKeyPad::onReceive(wxCommandEvent&)
+{
+    readValues();
+    if (gestor == nullptr) {
+        return;
+    }
+    if (!gestor->receiveGroup(&grup)) {
+        showError();
+    }
+    showValues();
+}
+
+void CPanelKeyPad::onSend(wxCommandEvent&)
+{
+    readValues();
+    showValues();
+    if (gestor != nullptr && !gestor->sendGroup(&grup)) {
+        showError();
+    }
+}

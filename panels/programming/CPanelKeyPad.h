@@ -1,0 +1,76 @@
+#pragma once
+// The keypad bar under the main window's splitters: reads or writes one
+// programming code of a bus device by its keypad address, without looking
+// the code up in the model. The bar keeps a group of its own holding one
+// code of its own; before each transfer the code is cleared down to the
+// typed keypad address and value, and the controller asks the panel what
+// the address stands for.
+
+#include "model/CCodi.h"
+#include "model/CGrup.h"
+
+#include <wx/panel.h>
+
+class CGestor;
+class wxBitmapButton;
+class wxBoxSizer;
+class wxCommandEvent;
+class wxTextCtrl;
+
+extern const wxWindowID ID_KEYPAD_RECEIVE;
+extern const wxWindowID ID_KEYPAD_SEND;
+
+class CPanelKeyPad : public wxPanel {
+public:
+    static const wxSize DefaultSize;
+
+    CPanelKeyPad(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                 const wxString& name = wxPanelNameStr);
+    ~CPanelKeyPad() override;
+
+    // Fields := bus address, keypad address and value; false before the build.
+    bool showValues();
+    // Clears the code, then group and code := the fields as typed; false
+    // before the build.
+    bool readValues();
+
+    // The buttons and the three fields; the labels stay as they are.
+    void enableControls();
+    void disableControls();
+
+    // Lent by the main window, which owns the controller.
+    void setGestor(CGestor* controller) { gestor = controller; }
+    CGestor* getGestor() const { return gestor; }
+
+    CGrup& getGrup() { return grup; }
+    CCodi& getCodi() { return codi; }
+    wxTextCtrl* getBusField() const { return busField; }
+    wxTextCtrl* getKpField() const { return kpField; }
+    wxTextCtrl* getValueField() const { return valueField; }
+    wxBitmapButton* getReceiveButton() const { return receiveButton; }
+    wxBitmapButton* getSendButton() const { return sendButton; }
+
+private:
+    void build();
+    wxWindow* addLabel(const char* text);
+    wxTextCtrl* addField();
+    wxBitmapButton* addButton(wxWindowID id, const wxString& file, const wxString& fallbackArt);
+    void setControlsEnabled(bool on);
+    void onReceive(wxCommandEvent& event);
+    void onSend(wxCommandEvent& event);
+    void showError() const;
+
+    // The group holds the code and never frees it.
+    CGrup grup;
+    CCodi codi;
+    wxBoxSizer* sizer = nullptr;
+    wxTextCtrl* busField = nullptr;
+    wxTextCtrl* kpField = nullptr;
+    wxTextCtrl* valueField = nullptr;
+    wxBitmapButton* receiveButton = nullptr;
+    wxBitmapButton* sendButton = nullptr;
+    CGestor* gestor = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

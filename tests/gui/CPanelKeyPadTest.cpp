@@ -1,0 +1,245 @@
+// The keypad bar: what it shows and clears, which controls follow the link,
+// and single codes received and sent by keypad address through the
+// controller against the panel simulator.
+
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "panels/programming/CPanelKeyPad.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#ifdef KESTRIN_HAVE_PANELSIM
+#include "link/ProtocolCodes.h"
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimTcpServer.h"
+#include "tools/panelsim/SimModel.h"
+#endif
+
+#include <string>
+
+namespace {
+
+void click(CPanelKeyPad* bar, wxWindowID id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string text(wxTextCtrl* field)
+{
+    return toStd(field->GetValue());
+}
+
+void fill(CPanelKeyPad* bar, const std::string& bus, const std::string& keypad, const std::string& value)
+{
+    bar->getBusField()->ChangeValue(toWx(bus));
+    bar->getKpField()->ChangeValue(toWx(keypad));
+    bar->getValueField()->ChangeValue(toWx(value));
+}
+
+class KeyPadTest : public ::testing::Test {
+protected:
+    void SetUp() override { window = new wxFrame(nullptr, wxID_ANY, "keypad"); }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+    }
+
+    CPanelKeyPad* makeBar() { return new CPanelKeyPad(window, -1, wxDefaultPosition, wxDefaultSize, wxNO_BORDER); }
+
+    wxFrame* window = nullptr;
+};
+
+TEST_F(KeyPadTest, NewBarAddressesTheFirstBusDeviceWithEmptyFields)
+{
+    CPanelKeyPad* bar = makeBar();
+    EXPECT_EQ(text(bar->getBusField()), "000");
+    EXPECT_EQ(text(bar->getKpField()), "");
+    EXPECT_EQ(text(bar->getValueField()), "");
+    EXPECT_EQ(bar->getGrup().getCodeCount(), 1);
+    EXPECT_EQ(bar->getGrup().getCode(0), &bar->getCodi());
+    EXPECT_EQ(bar->GetSize(), CPanelKeyPad::DefaultSize);
+    EXPECT_EQ(bar->GetPosition(), wxPoint(0, 0));
+    EXPECT_LT(ID_KEYPAD_RECEIVE, ID_KEYPAD_SEND);
+    // Without their picture files the buttons still show a picture.
+    EXPECT_TRUE(bar->getReceiveButton()->GetBitmapLabel().IsOk());
+    EXPECT_TRUE(bar->getSendButton()->GetBitmapLabel().IsOk());
+}
+
+TEST_F(KeyPadTest, ReadingClearsTheCodeDownToTheTypedTexts)
+{
+    CPanelKeyPad* bar = makeBar();
+    // What the panel told about the last address.
+    CCodi& code = bar->getCodi();
+    code.setFromDescriptor(0x08, 0x05);
+    ASSERT_NE(code.getType(), 0);
+    ASSERT_FALSE(code.getAddress().empty());
+
+    fill(bar, "", "0004", "7");
+    ASSERT_TRUE(bar->readValues());
+    EXPECT_EQ(code.getType(), 0);
+    EXPECT_EQ(code.getMemory(), 0);
+    EXPECT_EQ(code.getAddress(), "");
+    EXPECT_EQ(code.getKpAddress(), "0004");
+    EXPECT_EQ(code.getValue(), "7");   // no type: stored as typed
+    EXPECT_EQ(bar->getGrup().getBusDir(), "");
+
+    fill(bar, "1f ", "0005", "");
+    ASSERT_TRUE(bar->readValues());
+    EXPECT_EQ(bar->getGrup().getBusDir(), "1f ");   // no check here: the controller decides
+    EXPECT_EQ(code.getKpAddress(), "0005");
+}
+
+TEST_F(KeyPadTest, OnlyButtonsAndFieldsFollowTheLink)
+{
+    CPanelKeyPad* bar = makeBar();
+    const std::vector<wxWindow*> controls = {bar->getReceiveButton(), bar->getSendButton(), bar->getBusField(),
+                                             bar->getKpField(), bar->getValueField()};
+    for (wxWindow* control : controls) {
+        EXPECT_TRUE(control->IsThisEnabled());
+    }
+    bar->disableControls();
+    int labels = 0;
+    for (wxWindow* child : bar->GetChildren()) {
+        if (dynamic_cast<wxStaticText*>(child) != nullptr) {
+            EXPECT_TRUE(child->IsThisEnabled()) << toStd(child->GetLabel());
+            ++labels;
+        }
+    }
+    EXPECT_EQ(labels, 3);
+    for (wxWindow* control : controls) {
+        EXPECT_FALSE(control->IsThisEnabled());
+    }
+    bar->enableControls();
+    for (wxWindow* control : controls) {
+        EXPECT_TRUE(control->IsThisEnabled());
+    }
+}
+
+TEST_F(KeyPadTest, WithoutAControllerReceiveOnlyReadsAndSendReadsAndRedraws)
+{
+    CPanelKeyPad* bar = makeBar();
+    // A keypad address that is not hex does not reach the code.
+    fill(bar, "01", "zz", "12");
+    click(bar, ID_KEYPAD_RECEIVE);
+    EXPECT_EQ(text(bar->getKpField()), "zz");
+    EXPECT_EQ(bar->getCodi().getValue(), "12");
+    click(bar, ID_KEYPAD_SEND);
+    EXPECT_EQ(text(bar->getKpField()), "");
+    EXPECT_EQ(text(bar->getValueField()), "12");
+    EXPECT_EQ(text(bar->getBusField()), "01");
+}
+
+class KeyPadFrameTest : public FrameTest {
+protected:
+    CPanelKeyPad* makeBar()
+    {
+        auto* bar = new CPanelKeyPad(frame, -1, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
+        bar->setGestor(gestor);
+        return bar;
+    }
+};
+
+TEST_F(KeyPadFrameTest, FailedTransferShowsTheControllersErrorAndRedrawsOnlyAfterAReceive)
+{
+    start();
+    newInstallation("KX100", "2");
+    CPanelKeyPad* bar = makeBar();
+    fill(bar, "01", "zz", "12");
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_RECEIVE);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].message, "Not connected");
+    }
+    EXPECT_EQ(text(bar->getKpField()), "");   // redrawn from the code
+    fill(bar, "01", "0004", "12");
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Not connected"});
+    }
+    EXPECT_EQ(text(bar->getValueField()), "12");
+}
+
+#ifdef KESTRIN_HAVE_PANELSIM
+
+class KeyPadPanelTest : public KeyPadFrameTest {
+protected:
+    static constexpr int EntryTimeEeprom = 0x0105;   // "Entry time (s)", keypad address 0004, decimal
+
+    void SetUp() override
+    {
+        KeyPadFrameTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error)) << error;
+        server = std::make_unique<CSimTcpServer>(panel);
+        ASSERT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
+        start();
+        newInstallation("KX100", "2");
+        ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", server->port()));
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
+        panel.clearReceived();
+    }
+    void TearDown() override
+    {
+        KeyPadFrameTest::TearDown();
+        server->stop();
+    }
+
+    CPanelSim panel;
+    std::unique_ptr<CSimTcpServer> server;
+};
+
+TEST_F(KeyPadPanelTest, ReceiveShowsTheValueInTheFormOfTheReportedTypeAndResolvesEveryTime)
+{
+    panel.writeEeprom(EntryTimeEeprom, {77});
+    CPanelKeyPad* bar = makeBar();
+    for (const char* bus : {"01", ""}) {   // empty: the main panel's own address
+        SCOPED_TRACE(bus);
+        fill(bar, bus, "0004", "");
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_RECEIVE);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+        EXPECT_EQ(text(bar->getValueField()), "077");
+        EXPECT_EQ(text(bar->getKpField()), "0004");
+        EXPECT_EQ(text(bar->getBusField()), bus);
+    }
+    // Nothing the first receive learnt was reused by the second.
+    EXPECT_EQ(panel.receivedCommands(CommandCode::ResolveAddress).size(), 2u);
+}
+
+TEST_F(KeyPadPanelTest, SendWritesTheValueForTheReportedTypeAndKeepsTheTypedText)
+{
+    CPanelKeyPad* bar = makeBar();
+    fill(bar, "01", "0004", "45");
+    {
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(panel.readEeprom(EntryTimeEeprom, 1), CPanelSim::Bytes{45});
+    // The decimal type writes "045"; the field keeps what was typed.
+    EXPECT_EQ(text(bar->getValueField()), "45");
+    EXPECT_EQ(panel.receivedCommands(CommandCode::ResolveAddress).size(), 1u);
+}
+
+#endif
+
+} // namespace
