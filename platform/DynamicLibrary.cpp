@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
 DynamicLibrary::~DynamicLibrary()
 {
     close();
@@ -15,9 +18,18 @@ bool DynamicLibrary::open(const std::string& path)
         lastError = "No library path";
         return false;
     }
-    // dlopen searches the system's library path for a bare name; a name of
-    // the working directory has to say so.
-    const std::string explicitPath = path.find('/') == std::string::npos ? "./" + path : path;
+    // dlopen searches the system's library path for a bare name, and knows
+    // a loaded library by the name it was opened with: the working
+    // directory's library is named by its full path.
+    std::error_code error;
+    std::string explicitPath = path;
+    if (path.find('/') == std::string::npos) {
+        explicitPath = (std::filesystem::current_path(error) / path).string();
+        if (error) {
+            lastError = error.message();
+            return false;
+        }
+    }
     handle = dlopen(explicitPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();

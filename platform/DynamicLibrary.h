@@ -13,7 +13,7 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // Loads the library at path (a path with no '/' is taken from the
+    // Loads the library at path (a name with no '/' is taken from the
     // working directory, never from the system's search path). A library
     // already open is closed first. False, with the system's text in
     // getLastError, when it cannot be loaded.

@@ -1,0 +1,338 @@
+// Web-server image rows: the header values of the chosen image, the source
+// folder, and the compile through the image compiler library of the program
+// folder with every way it can end.
+
+#include "tests/gui/GuiHarness.h"
+
+#include "app/Text1252.h"
+#include "model/CFitxer.h"
+#include "panels/programming/CPanelWebserver.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Texts = std::array<std::string, CPanelWebserver::HeaderFieldCount>;
+
+// The directory dialog keeps its answer where only its own accept handler
+// writes; a scripted answer puts it there the same way.
+struct DirAccess : wxDirDialog {
+    static void choose(wxDirDialog* dialog, const wxString& path) { dialog->*(&DirAccess::m_path) = path; }
+};
+
+// A 48-byte image header with the given fields, then a little payload.
+std::string imageBytes(const char* id, uint8_t major, uint8_t minor, const char* date, const char* time,
+                       uint32_t fat, uint32_t files, uint32_t data, uint32_t sectors)
+{
+    std::string bytes(64, '\0');
+    std::memcpy(&bytes[0], id, std::min<size_t>(4, std::strlen(id)));
+    bytes[4] = static_cast<char>(major);
+    bytes[5] = static_cast<char>(minor);
+    std::memcpy(&bytes[8], date, 4);
+    std::memcpy(&bytes[12], time, 4);
+    const uint32_t numbers[4] = {fat, files, data, sectors};
+    for (int n = 0; n < 4; ++n) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + 4 * n + i] = static_cast<char>((numbers[n] >> (8 * i)) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+Texts headerOf(const std::string& bytes)
+{
+    return CPanelWebserver::headerTexts(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        static_cast<int32_t>(bytes.size()));
+}
+
+class WebserverRowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = new wxFrame(nullptr, wxID_ANY, "rows");
+        file.setIndex(1);
+        file.setDescr("Web pages image");
+        file.setRom(true);
+        file.setLong(64);
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+    }
+
+    CPanelWebserver* makeRow()
+    {
+        auto* row = new CPanelWebserver(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                        "scrolledWindow");
+        row->setFitxer(&file);
+        return row;
+    }
+
+    static Texts shown(CPanelWebserver* row)
+    {
+        Texts texts;
+        for (int i = 0; i < CPanelWebserver::HeaderFieldCount; ++i) {
+            texts[i] = toStd(row->getHeaderValue(i)->GetLabel());
+        }
+        return texts;
+    }
+
+    static void click(CPanelWebserver* row, wxWindowID id)
+    {
+        wxWindow* button = row->FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The compiler library of the build, placed in the program folder.
+    void installCompiler() { fs::create_symlink(KESTRIN_KROBEL, folder.file(CPanelWebserver::LibraryName)); }
+
+    ProgramFolder folder;
+    wxFrame* window = nullptr;
+    CFitxer file;
+};
+
+const Texts NoImage = {" - ", " - ", " - ", " - ", " - ", " - ", " - ", " - "};
+
+TEST(WebserverHeader, ShowsTheFieldsOfTheFirst32Bytes)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Texts texts;
+    } cases[] = {
+        {"ordinary", imageBytes("KWEB", 1, 2, "1212", "1530", 128, 2, 4000, 2),
+         {"KWEB", "1.2", "1212", "1530", "128", "2", "4000", "2"}},
+        {"text ends at a zero byte", imageBytes(std::string("AB\0C", 4).c_str(), 1, 0, "01\0" "2", "9\0" "00", 0, 0, 0, 0),
+         {"AB", "1.0", "01", "9", "0", "0", "0", "0"}},
+        {"version byte past nine", imageBytes("X", 10, 0, "0000", "0000", 4096, 0, 0, 0),
+         {"X", ":.0", "0000", "0000", "4096", "0", "0", "0"}},
+        {"largest numbers", imageBytes("KWEB", 0, 0, "0000", "0000", 0xFFFFFFFF, 0xFFFFFFFF, 0x80000000, 1),
+         {"KWEB", "0.0", "0000", "0000", "4294967295", "4294967295", "2147483648", "1"}},
+        {"shorter than the shown header", std::string(31, 'A'), NoImage},
+        {"exactly the shown header", std::string(32, '\0'), {"", "0.0", "", "", "0", "0", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(headerOf(c.bytes), c.texts) << c.what;
+    }
+    EXPECT_EQ(CPanelWebserver::headerTexts(nullptr, 48), NoImage);
+}
+
+TEST_F(WebserverRowTest, ANewRowWithoutImageShowsTheFileRowCaptionsAndNoValues)
+{
+    CPanelWebserver* row = makeRow();
+    EXPECT_EQ(toStd(row->getLabel()->GetLabel()), " 1 - Web pages image");
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), "");
+    EXPECT_FALSE(row->getCheckBox()->GetValue());
+    EXPECT_EQ(toStd(row->getDirText()->GetValue()), "");
+    const char* captions[] = {" ID", " Version", " Date", " Time", " FAT size", " Numer of files", " Data size",
+                              " Sectors"};
+    for (int i = 0; i < CPanelWebserver::HeaderFieldCount; ++i) {
+        EXPECT_EQ(toStd(row->getHeaderCaption(i)->GetLabel()), captions[i]);
+    }
+    EXPECT_EQ(shown(row), NoImage);
+    EXPECT_EQ(toStd(row->FindWindow(CPanelWebserver::ID_BROWSE)->GetLabel()), "Browse...");
+    EXPECT_EQ(toStd(row->FindWindow(CPanelWebserver::ID_DIR)->GetLabel()), "...");
+    EXPECT_EQ(toStd(row->FindWindow(CPanelWebserver::ID_COMPILE)->GetLabel()), "Compile");
+}
+
+TEST_F(WebserverRowTest, ShowsTheHeaderOfTheChosenImageAndNoValuesForAMissingOne)
+{
+    folder.writeFile("web.rom", imageBytes("KWEB", 1, 0, "0112", "0930", 64, 1, 10, 1));
+    file.setFileName(folder.file("web.rom"));
+    file.setSelected(true);
+    CPanelWebserver* row = makeRow();
+    EXPECT_EQ(shown(row), (Texts{"KWEB", "1.0", "0112", "0930", "64", "1", "10", "1"}));
+    EXPECT_TRUE(row->getCheckBox()->GetValue());
+
+    row->getPathText()->ChangeValue(toWx(folder.file("missing.rom")));
+    EXPECT_TRUE(row->readValues());
+    EXPECT_EQ(file.getFileName(), folder.file("missing.rom"));
+    EXPECT_TRUE(row->showValues());
+    EXPECT_EQ(shown(row), NoImage);
+}
+
+TEST_F(WebserverRowTest, WithoutAFileTheRowRefusesBothPasses)
+{
+    auto* row = new CPanelWebserver(window);
+    row->setFitxer(nullptr);
+    EXPECT_FALSE(row->showValues());
+    EXPECT_FALSE(row->readValues());
+    EXPECT_EQ(row->getHeaderValue(0), nullptr);
+}
+
+TEST_F(WebserverRowTest, BrowseTakesTheImageAndShowsItsHeader)
+{
+    folder.writeFile("site.rom", imageBytes("KWEB", 1, 0, "0112", "0930", 128, 2, 99, 1));
+    CPanelWebserver* row = makeRow();
+    DialogScript script;
+    script.pickFile(folder.file("site.rom"));
+    click(row, CPanelWebserver::ID_BROWSE);
+
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].title, "FLASH file (ROM)");
+    EXPECT_TRUE(script.seen()[0].style & wxFD_OPEN);
+    EXPECT_EQ(file.getFileName(), folder.file("site.rom"));
+    EXPECT_TRUE(file.isSelected());
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), folder.file("site.rom"));
+    EXPECT_EQ(shown(row)[5], "2");
+}
+
+TEST_F(WebserverRowTest, DirectoryDialogFillsTheFolderTextOnlyOnOk)
+{
+    CPanelWebserver* row = makeRow();
+    row->getDirText()->ChangeValue("/old/site");
+    {
+        DialogScript script;
+        script.any([](wxDialog* dialog) {
+            auto* dirs = dynamic_cast<wxDirDialog*>(dialog);
+            EXPECT_NE(dirs, nullptr);
+            if (dirs != nullptr) {
+                EXPECT_EQ(toStd(dirs->GetMessage()), "Dir");
+                DirAccess::choose(dirs, "/chosen/but/cancelled");
+            }
+            return static_cast<int>(wxID_CANCEL);
+        });
+        click(row, CPanelWebserver::ID_DIR);
+    }
+    EXPECT_EQ(toStd(row->getDirText()->GetValue()), "/old/site");
+    {
+        DialogScript script;
+        script.any([](wxDialog* dialog) {
+            DirAccess::choose(dynamic_cast<wxDirDialog*>(dialog), "/new/site");
+            return static_cast<int>(wxID_OK);
+        });
+        click(row, CPanelWebserver::ID_DIR);
+    }
+    EXPECT_EQ(toStd(row->getDirText()->GetValue()), "/new/site");
+    // The folder is the row's own: the record does not hold it.
+    EXPECT_TRUE(row->readValues());
+    EXPECT_EQ(file.getFileName(), "");
+}
+
+TEST_F(WebserverRowTest, CompileReplacesTheImageUnderTheSamePathAndShowsTheNewHeader)
+{
+    installCompiler();
+    fs::create_directories(folder.file("site/img"));
+    folder.writeFile("site/index.htm", "<html></html>");
+    folder.writeFile("site/img/logo.gif", "GIF89a");
+    folder.writeFile("web.rom", imageBytes("OLD", 0, 9, "0000", "0000", 0, 0, 0, 1));
+    file.setFileName(folder.file("web.rom"));
+    CPanelWebserver* row = makeRow();
+    ASSERT_EQ(shown(row)[0], "OLD");
+    row->getDirText()->ChangeValue(toWx(folder.file("site")));
+
+    DialogScript script;
+    script.pickFile(folder.file("web.rom")).press(wxID_OK);
+    click(row, CPanelWebserver::ID_COMPILE);
+
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[0].title, "FLASH file (ROM)");
+    EXPECT_TRUE(script.seen()[0].style & wxFD_SAVE);
+    EXPECT_FALSE(script.seen()[0].style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(script.messages(), std::vector<std::string>{"ok"});
+    const Texts texts = shown(row);
+    EXPECT_EQ(texts[0], "KWEB");
+    EXPECT_EQ(texts[1], "1.0");
+    EXPECT_EQ(texts[4], "128");
+    EXPECT_EQ(texts[5], "2");
+    EXPECT_EQ(texts[6], "19");
+    EXPECT_EQ(file.getFileName(), folder.file("web.rom"));
+    EXPECT_TRUE(file.isSelected());
+    EXPECT_TRUE(row->getCheckBox()->GetValue());
+    // The library reports into the program folder.
+    EXPECT_NE(folder.readFile("log.txt").find("result 0"), std::string::npos);
+}
+
+TEST_F(WebserverRowTest, CompileToANewPathMakesItTheFilesPath)
+{
+    installCompiler();
+    fs::create_directories(folder.file("site"));
+    folder.writeFile("site/index.htm", "home");
+    CPanelWebserver* row = makeRow();
+    row->getDirText()->ChangeValue(toWx(folder.file("site")));
+
+    DialogScript script;
+    script.pickFile(folder.file("new.rom")).press(wxID_OK);
+    click(row, CPanelWebserver::ID_COMPILE);
+
+    EXPECT_EQ(file.getFileName(), folder.file("new.rom"));
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), folder.file("new.rom"));
+    EXPECT_EQ(shown(row)[5], "1");
+}
+
+TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
+{
+    folder.writeFile("web.rom", imageBytes("OLD", 0, 9, "0000", "0000", 0, 0, 0, 1));
+    file.setFileName(folder.file("web.rom"));
+    CPanelWebserver* row = makeRow();
+    const Texts before = shown(row);
+
+    // No library in the program folder.
+    {
+        DialogScript script;
+        script.press(wxID_OK);
+        click(row, CPanelWebserver::ID_COMPILE);
+        EXPECT_EQ(script.messages(), std::vector<std::string>{"DLL Error"});
+    }
+    installCompiler();
+    // Save dialog cancelled.
+    {
+        DialogScript script;
+        script.press(wxID_CANCEL);
+        click(row, CPanelWebserver::ID_COMPILE);
+        EXPECT_TRUE(script.messages().empty());
+    }
+    // The folder text left empty reaches the library as it is.
+    {
+        DialogScript script;
+        script.pickFile(folder.file("web.rom")).press(wxID_OK);
+        click(row, CPanelWebserver::ID_COMPILE);
+        EXPECT_EQ(script.messages(), std::vector<std::string>{"Error! #-2"});
+    }
+    EXPECT_NE(folder.readFile("log.txt").find("result -2"), std::string::npos);
+    EXPECT_EQ(shown(row), before);
+    EXPECT_EQ(file.getFileName(), folder.file("web.rom"));
+    EXPECT_FALSE(file.isSelected());
+    EXPECT_EQ(folder.readFile("web.rom").substr(0, 3), "OLD");
+}
+
+TEST_F(WebserverRowTest, ALibraryWithoutTheCompileExportIsRefused)
+{
+    // The C library stands in for a foreign library under the compiler's
+    // name. It stays loaded in this process under that name, so no other
+    // test uses this program folder.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::strlen), &info), 0);
+    fs::create_symlink(info.dli_fname, folder.file(CPanelWebserver::LibraryName));
+    CPanelWebserver* row = makeRow();
+    row->getDirText()->ChangeValue(toWx(folder.path()));
+
+    DialogScript script;
+    script.press(wxID_OK);
+    click(row, CPanelWebserver::ID_COMPILE);
+    EXPECT_EQ(script.messages(), std::vector<std::string>{"DLL Error #2"});
+    EXPECT_EQ(file.getFileName(), "");
+    EXPECT_FALSE(file.isSelected());
+}
+
+} // namespace
