@@ -339,6 +339,40 @@ TEST_F(PanelSimTest, FaultsSpoilTheFramesToCome)
     EXPECT_EQ(0, panel.output(buffer, 8, now));
 }
 
+TEST_F(PanelSimTest, AnyOneDataReplyCanGoMissingOrComeWithoutData)
+{
+    panel.writeEeprom(0x0200, Bytes(24, 0x5A));
+    Bytes read = request(0x15, CommandCode::Read, {0x42, 0x00, 0xFF, 24, 0}, false);
+
+    // The second of three chunks never comes; the third still does.
+    panel.faults().drop = 1;
+    panel.faults().dropAfter = 1;
+    auto out = exchange(read);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(0, data(out[0])[2]);
+    EXPECT_EQ(16, data(out[1])[2]);
+    EXPECT_EQ(0, panel.faults().drop);
+
+    // A state request taken but answered with nothing: ACK, then NAK in
+    // place of the state reply.
+    panel.faults().emptyReply = 1;
+    out = exchange(request(0x15, CommandCode::RemoteCommand, {RemoteCode::StateRequest, 0, 0, 0, 0}, false));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(FrameStart::Nak, out[1][0]);
+    EXPECT_EQ(0x15, out[1][2]);
+    // A request acknowledged anyway gets its ACK once.
+    panel.faults().emptyReply = 1;
+    out = exchange(request(0x15, CommandCode::ResolveAddress, {0x00, 0x01}));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(FrameStart::Nak, out[1][0]);
+    // Then replies are whole again.
+    out = exchange(request(0x15, CommandCode::RemoteCommand, {RemoteCode::StateRequest, 0, 0, 0, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(CommandCode::StateReply, out[0][3]);
+}
+
 TEST_F(PanelSimTest, TruncatedReplyIsCutShort)
 {
     panel.faults().truncate = 1;

@@ -411,13 +411,25 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
     // A request without source flag is answered by its reply alone; with the
     // flag, the panel acknowledges first.
     bool sourceFlag = (frame[2] & StationAddress::SourceFlag) != 0;
+    bool acknowledged = false;
     auto ack = [&]() {
-        if (answer)
-            sendAck(FrameStart::Ack, program, answerFrom, now);
+        if (!answer)
+            return;
+        sendAck(FrameStart::Ack, program, answerFrom, now);
+        acknowledged = true;
     };
     auto reply = [&](unsigned char command, const Bytes& parameters) {
-        if (answer)
-            sendData(program, answerFrom, command, parameters, now);
+        if (!answer)
+            return;
+        if (faults_.emptyReply > 0) {
+            --faults_.emptyReply;
+            // The request itself went through; what comes back holds nothing.
+            if (!acknowledged)
+                ack();
+            sendAck(FrameStart::Nak, program, answerFrom, now);
+            return;
+        }
+        sendData(program, answerFrom, command, parameters, now);
     };
 
     switch (frame[3]) {
@@ -634,8 +646,12 @@ void CPanelSim::sendData(unsigned char to, unsigned char from, unsigned char com
 void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
 {
     if (data && faults_.drop > 0) {
-        --faults_.drop;
-        return;
+        if (faults_.dropAfter > 0) {
+            --faults_.dropAfter;
+        } else {
+            --faults_.drop;
+            return;
+        }
     }
     if (faults_.foreignSource > 0) {
         --faults_.foreignSource;

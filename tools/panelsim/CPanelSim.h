@@ -39,6 +39,9 @@ public:
         int silence = 0;          // frames received and left without any answer
         int nak = 0;              // good frames answered with NAK and not carried out
         int drop = 0;             // data replies not sent (the ACK still goes)
+        int dropAfter = 0;        // data replies sent as usual before the drop begins
+        int emptyReply = 0;       // data replies replaced by a NAK, the request
+                                  // acknowledged first: a reply without data
         int badCrc = 0;           // frames sent with a broken CRC
         int foreignSource = 0;    // frames sent from ForeignAddress
         int foreignDestination = 0;  // frames sent to ForeignAddress
