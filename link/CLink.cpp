@@ -1,10 +1,9 @@
 #include "link/CLink.h"
 
 #include "link/CLog.h"
+#include "link/OperationProgress.h"
 #include "link/SocketClient.h"
 #include "platform/IByteStream.h"
-#include "platform/IEventPump.h"
-#include "platform/IProgress.h"
 #include "platform/SystemClock.h"
 
 #include <algorithm>
@@ -372,32 +371,24 @@ int CLink::receiveTcp(unsigned char* buffer, int max)
 
 bool CLink::stepProgress(const std::string& text)
 {
-    if (progress_ && progressCounter_) {
+    if (progress_ && progressCounter_)
         ++*progressCounter_;
-        if (aborted_ || !progress_->update(*progressCounter_, text)) {
-            aborted_ = true;
-            lastError_ = "Aborted by user";
-            return false;
-        }
-        return true;
+    if (aborted_ || OperationProgress::cancelled(progress_, progressCounter_, pump_, text)) {
+        aborted_ = true;
+        lastError_ = OperationProgress::AbortedText;
+        return false;
     }
-    if (pump_)
-        pump_->yield();
     return true;
 }
 
 bool CLink::checkAbort()
 {
-    if (progress_ && progressCounter_) {
-        if (aborted_ || !progress_->update(*progressCounter_, std::string())) {
-            aborted_ = true;
-            lastError_ = "Aborted by user";
-            return true;
-        }
-        return false;
+    // Once cancelled, every later check of the sequence sees it too.
+    if (aborted_ || OperationProgress::cancelled(progress_, progressCounter_, pump_, std::string())) {
+        aborted_ = true;
+        lastError_ = OperationProgress::AbortedText;
+        return true;
     }
-    if (pump_)
-        pump_->yield();
     return false;
 }
 

@@ -158,6 +158,10 @@ private:
     // From the modem reset to the dial command written; false once the
     // sequence has ended (port closed, last error set).
     bool resetAndDial(bool waitForReset, const std::string& dialCommand);
+    // One attempt of a wait for the modem's reply: a second's pause, the
+    // abort check, then the reply wait, which reads past every other answer.
+    enum class Attempt { Answered, NotYet, Cancelled };
+    Attempt attemptReply(const std::string& reply);
     // The failure the last modem response reports (busy, no carrier, no
     // dial tone), its text made the last error; ModemStringCount for none.
     ModemString callFailure();

@@ -3,6 +3,7 @@
 // ring a GSM panel with a missed call that asks it to call back.
 
 #include "link/CLink.h"
+#include "link/OperationProgress.h"
 
 #include <algorithm>
 
@@ -37,8 +38,6 @@ constexpr int DrainSilentPolls = 10;
 constexpr int DialAttempts = 25;
 constexpr int AnswerAttempts = 10;
 constexpr int MissedCallAttempts = 15;
-
-const char* const AbortedText = "Aborted by user";
 
 } // namespace
 
@@ -149,13 +148,13 @@ bool CLink::modemFailure()
 bool CLink::abortBeforeCall()
 {
     port_.close();
-    lastError_ = AbortedText;
+    lastError_ = OperationProgress::AbortedText;
     return false;
 }
 
 bool CLink::abortAfterCall()
 {
-    lastError_ = AbortedText;
+    lastError_ = OperationProgress::AbortedText;
     hangUp();
     return false;
 }
@@ -181,6 +180,16 @@ CLink::ModemString CLink::callFailure()
         }
     }
     return ModemStringCount;
+}
+
+CLink::Attempt CLink::attemptReply(const std::string& reply)
+{
+    sleep(1000);
+    if (checkAbort())
+        return Attempt::Cancelled;
+    if (waitModemResponse(reply, std::string()))
+        return Attempt::Answered;
+    return aborted_ ? Attempt::Cancelled : Attempt::NotYet;
 }
 
 bool CLink::riseAfterConnect()
@@ -247,15 +256,11 @@ bool CLink::dialModem()
 
     bool connected = false;
     for (int attempt = 0; attempt < DialAttempts && !connected; ++attempt) {
-        sleep(1000);
-        if (checkAbort())
+        Attempt result = attemptReply(modemStrings_[ModemConnect]);
+        if (result == Attempt::Cancelled)
             return abortAfterCall();
-        connected = waitModemResponse(modemStrings_[ModemConnect], std::string());
-        if (connected)
-            break;
-        if (aborted_)
-            return abortAfterCall();
-        if (callFailure() != ModemStringCount)
+        connected = result == Attempt::Answered;
+        if (!connected && callFailure() != ModemStringCount)
             break;
     }
     if (!connected)
@@ -280,12 +285,10 @@ bool CLink::answerCall()
 
     bool ringing = false;
     for (int attempt = 0; attempt < AnswerAttempts && !ringing; ++attempt) {
-        sleep(1000);
-        if (checkAbort())
+        Attempt result = attemptReply(modemStrings_[ModemRing]);
+        if (result == Attempt::Cancelled)
             return abortBeforeCall();
-        ringing = waitModemResponse(modemStrings_[ModemRing], std::string());
-        if (!ringing && aborted_)
-            return abortBeforeCall();
+        ringing = result == Attempt::Answered;
     }
     if (!ringing)
         return modemFailure();
@@ -295,13 +298,11 @@ bool CLink::answerCall()
         return modemFailure();
 
     for (int attempt = 0; attempt < AnswerAttempts; ++attempt) {
-        sleep(1000);
-        if (checkAbort())
+        Attempt result = attemptReply(modemStrings_[ModemConnect]);
+        if (result == Attempt::Cancelled)
             return abortAfterCall();
-        if (waitModemResponse(modemStrings_[ModemConnect], std::string()))
+        if (result == Attempt::Answered)
             return riseAfterConnect();
-        if (aborted_)
-            return abortAfterCall();
     }
     return modemFailure();
 }
@@ -324,14 +325,12 @@ bool CLink::requestMissedCall()
 
     bool rung = false;
     for (int attempt = 0; attempt < MissedCallAttempts; ++attempt) {
-        sleep(1000);
-        if (checkAbort())
+        Attempt result = attemptReply(modemStrings_[ModemMissedCall]);
+        if (result == Attempt::Cancelled)
             return abortAfterCall();
-        rung = waitModemResponse(modemStrings_[ModemMissedCall], std::string());
+        rung = result == Attempt::Answered;
         if (rung)
             break;
-        if (aborted_)
-            return abortAfterCall();
         ModemString failure = callFailure();
         // The panel hung up on the ring: the request has reached it.
         rung = failure == ModemNoCarrier;

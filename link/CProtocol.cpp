@@ -2,10 +2,10 @@
 
 #include "link/CLink.h"
 #include "link/CLog.h"
+#include "link/OperationProgress.h"
 #include "link/ProtocolCodes.h"
 #include "platform/IClock.h"
 #include "platform/IEventPump.h"
-#include "platform/IProgress.h"
 #include "platform/ITimer.h"
 #include "platform/SystemClock.h"
 
@@ -290,16 +290,10 @@ void CProtocol::removeReplyFromQueue()
 
 bool CProtocol::checkAbort()
 {
-    if (progress_ && progressCounter_) {
-        if (!progress_->update(*progressCounter_, std::string())) {
-            lastError_ = "Aborted by user";
-            return true;
-        }
+    if (!OperationProgress::cancelled(progress_, progressCounter_, pump_, std::string()))
         return false;
-    }
-    if (pump_)
-        pump_->yield();
-    return false;
+    lastError_ = OperationProgress::AbortedText;
+    return true;
 }
 
 // ------------------------------------------------------------------ sending
