@@ -1,6 +1,9 @@
 #include "panels/programming/CPanelEdit.h"
 
 #include "app/Text1252.h"
+#include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelMesura.h"
+#include "panels/monitoring/CPanelVR.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/PanelGeometry.h"
 
@@ -9,6 +12,20 @@
 #include <wx/stattext.h>
 
 const wxSize CPanelEdit::DefaultSize(400, 300);
+
+namespace {
+
+// Destroying a child window also takes it out of the sizer.
+template <class Page>
+void destroyPage(Page*& page)
+{
+    if (page != nullptr) {
+        page->Destroy();
+        page = nullptr;
+    }
+}
+
+} // namespace
 
 CPanelEdit::CPanelEdit(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                        const wxString& name)
@@ -64,6 +81,32 @@ int CPanelEdit::addCodiPanel(CCodi* codi)
     return static_cast<int>(codiRows.size()) - 1;
 }
 
+int CPanelEdit::addMesuraPanel(CMesura* measure)
+{
+    auto* row = new CPanelMesura(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    row->setMesura(measure);
+    stack(row, 0, wxEXPAND | wxALL);
+    mesuraRows.push_back(row);
+    return static_cast<int>(mesuraRows.size()) - 1;
+}
+
+bool CPanelEdit::addVRPanel(CEstat* state)
+{
+    vrPanel = new CPanelVR(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    vrPanel->setState(state);
+    stack(vrPanel, 1, wxEXPAND | wxALL);
+    return true;
+}
+
+bool CPanelEdit::addEventsPanel(CEvents* events, CGrup* zoneAlias, CGrup* areaAlias, CGrup* userAlias)
+{
+    eventsPanel = new CPanelEvents(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    eventsPanel->setNames(zoneAlias, areaAlias, userAlias);
+    eventsPanel->setEvents(events);
+    stack(eventsPanel, 1, wxEXPAND | wxALL);
+    return true;
+}
+
 // The pages below come with their own panels; until then the page stays
 // without them and the tree item shows its title alone.
 bool CPanelEdit::addDadesPanel(CDades*)
@@ -81,15 +124,6 @@ bool CPanelEdit::addFlashGrupPanel(CFlashGrup*)
     return true;
 }
 
-int CPanelEdit::addMesuraPanel(CMesura*)
-{
-    return -1;
-}
-
-bool CPanelEdit::addVRPanel(CEstat*)
-{
-    return true;
-}
 
 bool CPanelEdit::addEstatPanel(CEstat*, CGestor*, CGrup*, CGrup*, CGrup*)
 {
@@ -101,10 +135,6 @@ bool CPanelEdit::addGraficPanel(CEstat*, CGestor*, CGrup*, CGrup*, CGrup*)
     return true;
 }
 
-bool CPanelEdit::addEventsPanel(CEvents*, CGrup*, CGrup*, CGrup*)
-{
-    return true;
-}
 
 CDades* CPanelEdit::getDades()
 {
@@ -117,6 +147,24 @@ CCodi* CPanelEdit::getCodi(int i) const
     return row != nullptr ? row->getCodi() : nullptr;
 }
 
+CMesura* CPanelEdit::getMesura(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(mesuraRows.size())) {
+        return nullptr;
+    }
+    return mesuraRows[i]->getMesura();
+}
+
+CEstat* CPanelEdit::getVREstat() const
+{
+    return vrPanel != nullptr ? vrPanel->getState() : nullptr;
+}
+
+CEvents* CPanelEdit::getEvents() const
+{
+    return eventsPanel != nullptr ? eventsPanel->getEvents() : nullptr;
+}
+
 CPanelCodi* CPanelEdit::getCodiRow(int i) const
 {
     if (i < 0 || i >= static_cast<int>(codiRows.size())) {
@@ -125,10 +173,21 @@ CPanelCodi* CPanelEdit::getCodiRow(int i) const
     return codiRows[i];
 }
 
+// Both passes go over the panels in the same order and ignore their results:
+// one panel that cannot write back or redraw leaves the others unaffected.
 void CPanelEdit::readAll()
 {
     for (CPanelCodi* row : codiRows) {
         row->readValues();
+    }
+    for (CPanelMesura* row : mesuraRows) {
+        row->readValues();
+    }
+    if (vrPanel != nullptr) {
+        vrPanel->readValues();
+    }
+    if (eventsPanel != nullptr) {
+        eventsPanel->readValues();
     }
 }
 
@@ -137,15 +196,29 @@ void CPanelEdit::showAll()
     for (CPanelCodi* row : codiRows) {
         row->showValues();
     }
+    for (CPanelMesura* row : mesuraRows) {
+        row->showValues();
+    }
+    if (vrPanel != nullptr) {
+        vrPanel->showValues();
+    }
+    if (eventsPanel != nullptr) {
+        eventsPanel->showValues();
+    }
 }
 
 void CPanelEdit::clear()
 {
-    // Destroying a child window also takes it out of the sizer.
     for (CPanelCodi* row : codiRows) {
         row->Destroy();
     }
     codiRows.clear();
+    for (CPanelMesura* row : mesuraRows) {
+        row->Destroy();
+    }
+    mesuraRows.clear();
+    destroyPage(vrPanel);
+    destroyPage(eventsPanel);
     if (title != nullptr) {
         title->Destroy();
         title = nullptr;

@@ -12,6 +12,9 @@
 #include <vector>
 
 class CPanelCodi;
+class CPanelEvents;
+class CPanelMesura;
+class CPanelVR;
 class wxBoxSizer;
 class wxStaticText;
 
@@ -46,6 +49,14 @@ public:
     CCodi* getCodi(int i) const;
     int getCodiRowCount() const { return static_cast<int>(codiRows.size()); }
     CPanelCodi* getCodiRow(int i) const;
+    // The measure of measure row i; null outside the rows.
+    CMesura* getMesura(int i) const;
+    int getMesuraRowCount() const { return static_cast<int>(mesuraRows.size()); }
+    // The records of the pages shown; null when the page is absent.
+    CEstat* getVREstat() const;
+    CEvents* getEvents() const;
+    CPanelVR* getVRPanel() const { return vrPanel; }
+    CPanelEvents* getEventsPanel() const { return eventsPanel; }
     // The title line; null while the page has none.
     wxStaticText* getTitle() const { return title; }
 
@@ -57,4 +68,7 @@ private:
     wxBoxSizer* sizer = nullptr;
     wxStaticText* title = nullptr;
     std::vector<CPanelCodi*> codiRows;
+    std::vector<CPanelMesura*> mesuraRows;
+    CPanelVR* vrPanel = nullptr;
+    CPanelEvents* eventsPanel = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include "app/Text1252.h"
 #include "model/CCodi.h"
+#include "model/CEstat.h"
+#include "model/CMesura.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelLlegenda.h"
@@ -125,6 +127,30 @@ TEST_F(EditPageTest, ClearDoesNotCommitWhatTheRowsHold)
     page->getCodiRow(0)->getTextControl()->ChangeValue("9999");
     page->clear();
     EXPECT_EQ(codes[0]->getValue(), "1000");
+}
+
+TEST_F(EditPageTest, MeasureRowsAndPagesStackAndGoWithClear)
+{
+    CEstat state(8);
+    CMesura first;
+    CMesura second;
+    EXPECT_EQ(page->addMesuraPanel(&first), 0);
+    EXPECT_EQ(page->addMesuraPanel(&second), 1);
+    EXPECT_EQ(page->getMesura(1), &second);
+    EXPECT_EQ(page->getMesura(2), nullptr);
+    EXPECT_TRUE(page->addVRPanel(&state));
+    EXPECT_EQ(page->getVREstat(), &state);
+    page->readAll();
+    page->showAll();
+    EXPECT_EQ(sizerItems(), 3u);
+
+    page->clear();
+    EXPECT_EQ(page->getMesuraRowCount(), 0);
+    EXPECT_EQ(page->getVREstat(), nullptr);
+    EXPECT_EQ(page->getEvents(), nullptr);
+    EXPECT_EQ(sizerItems(), 0u);
+    EXPECT_EQ(page->GetChildren().size(), 0u);
+    EXPECT_EQ(page->addMesuraPanel(&first), 0);
 }
 
 TEST(LegendTest, OneTextReplacedInPlaceAndCleared)

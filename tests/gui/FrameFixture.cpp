@@ -73,7 +73,7 @@ void FrameTest::newInstallation(const std::string& model, const std::string& ver
     flushEvents();
 }
 
-wxTreeItemId FrameTest::findItem(const std::string& label) const
+wxTreeItemId FrameTest::findItem(const std::string& label, const std::string& within) const
 {
     wxTreeCtrl* tree = frame->getTree();
     std::function<wxTreeItemId(wxTreeItemId)> search = [&](wxTreeItemId item) -> wxTreeItemId {
@@ -93,12 +93,24 @@ wxTreeItemId FrameTest::findItem(const std::string& label) const
         }
         return wxTreeItemId();
     };
-    return search(tree->GetRootItem());
+    if (within.empty()) {
+        return search(tree->GetRootItem());
+    }
+    const wxTreeItemId parent = findItem(within);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = parent.IsOk() ? tree->GetFirstChild(parent, cookie) : wxTreeItemId(); child.IsOk();
+         child = tree->GetNextChild(parent, cookie)) {
+        wxTreeItemId found = search(child);
+        if (found.IsOk()) {
+            return found;
+        }
+    }
+    return wxTreeItemId();
 }
 
-wxTreeItemId FrameTest::select(const std::string& label)
+wxTreeItemId FrameTest::select(const std::string& label, const std::string& within)
 {
-    wxTreeItemId item = findItem(label);
+    wxTreeItemId item = findItem(label, within);
     EXPECT_TRUE(item.IsOk()) << "no tree item \"" << label << "\"";
     if (item.IsOk()) {
         frame->getTree()->SelectItem(item);

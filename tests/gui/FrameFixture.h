@@ -31,9 +31,10 @@ protected:
     bool menuEnabled(wxWindowID id) const;
     // Creates an installation of a sample model through the New command.
     void newInstallation(const std::string& model, const std::string& version);
-    // Selects the tree item with this label (depth first), as a click would.
-    wxTreeItemId select(const std::string& label);
-    wxTreeItemId findItem(const std::string& label) const;
+    // Selects the tree item with this label (depth first, below the item
+    // labelled within when given), as a click would.
+    wxTreeItemId select(const std::string& label, const std::string& within = std::string());
+    wxTreeItemId findItem(const std::string& label, const std::string& within = std::string()) const;
     std::string title() const;
     std::string logText() const;
 

@@ -7,6 +7,7 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "model/CEstat.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelLlegenda.h"
@@ -360,6 +361,24 @@ TEST_F(MainWindowTest, EveryItemKindTitlesItsPage)
         ASSERT_NE(pageTitle, nullptr) << c.item;
         EXPECT_EQ(toStd(pageTitle->GetLabel()), c.title);
     }
+    // The live pages show the component's state record.
+    CPanelEdit* livePage = frame->getPanelEdit();
+    CEstat& state = gestor->installation.getMainComponent().getState();
+    select("Outputs", "State");
+    EXPECT_EQ(toStd(livePage->getTitle()->GetLabel()), "Outputs");
+    ASSERT_EQ(livePage->getMesuraRowCount(), state.getOutputCount());
+    EXPECT_GT(livePage->getMesuraRowCount(), 0);
+    EXPECT_EQ(livePage->getMesura(0), state.getOutput(0));
+    select("Analog data");
+    EXPECT_EQ(toStd(livePage->getTitle()->GetLabel()), "Analogl Measures");
+    EXPECT_EQ(livePage->getMesuraRowCount(), state.getAnalogCount());
+    select("Wireless");
+    EXPECT_EQ(livePage->getVREstat(), &state);
+    EXPECT_EQ(livePage->getMesuraRowCount(), 0);
+    select("Events");
+    EXPECT_EQ(livePage->getEvents(), &gestor->installation.getMainComponent().getEvents());
+    EXPECT_EQ(livePage->getVREstat(), nullptr);
+
     // A state group's codes are rows like any other, read-only where the model says so.
     select("Diagnostics");
     CPanelEdit* page = frame->getPanelEdit();
