@@ -724,6 +724,11 @@ void CPanelMapa::sendOutputCommand(int index, bool on)
     ok = ok && gestor->readState(true);
     ok = ok && gestor->receiveOutputStates();
     ok = ok && gestor->receiveRelayStates();
+    // The state read came before the switches were read back: the icons
+    // take the values just read, not those of the previous poll.
+    if (ok && state != nullptr) {
+        state->refreshMapElements();
+    }
     // The controller is free again before the box asks for the user.
     lent.takeBack();
     if (!ok) {

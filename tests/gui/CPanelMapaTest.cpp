@@ -20,6 +20,11 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
+#ifdef KESTRIN_HAVE_PANELSIM
+#include "tests/controller/LiveFixture.h"
+#endif
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -510,5 +515,168 @@ TEST_F(MapViewTest, PopUpOffersTheCommandThatFitsTheElement)
         EXPECT_EQ(toStd(item->GetHelp()), c.label);
     }
 }
+
+#ifdef KESTRIN_HAVE_PANELSIM
+
+// The pop-up commands against the simulated panel, in virtual time.
+class MapCommandsTest : public LiveFixture {
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        ensureImageHandlers();
+        std::filesystem::create_directory_symlink(std::filesystem::path(KESTRIN_DATA) / "icons", "icons");
+        window = new wxFrame(nullptr, wxID_ANY, "map");
+        holder = new wxPanel(window, wxID_ANY);
+        view = new CPanelMapa(holder, wxID_ANY, wxDefaultPosition, wxSize(400, 300));
+        view->setMapIndex(0);
+        view->setGrafic(&state().getGrafic());
+        view->setState(&state());
+        view->setGestor(gestor.get());
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+        LiveFixture::TearDown();
+    }
+
+    // An element at (100, 100) of map 0, picked with a left click as the
+    // installer would before the right click.
+    CMapElement* pick(int kind, int index)
+    {
+        auto element = std::make_unique<CMapElement>();
+        element->setType(kind);
+        element->setPosition(100, 100);
+        element->setMapNumber(0);
+        if (kind == MapElementRelay)
+            element->setRelay(index);
+        else if (kind == MapElementHorn || kind == MapElementOutput)
+            element->setOutput(index);
+        else
+            element->setZone(index);
+        CMapElement* raw = element.get();
+        state().getGrafic().addElement(std::move(element));
+        view->rebuildElements();
+        click(view, 105, 105);
+        EXPECT_EQ(view->getSelected(), raw);
+        return raw;
+    }
+    void menu(wxWindowID id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+    std::vector<Bytes> commands() const
+    {
+        std::vector<Bytes> list;
+        for (const Bytes& frame : frames(CommandCode::RemoteCommand))
+            if (frame[4] != RemoteCode::StateRequest)
+                list.push_back(frame);
+        return list;
+    }
+
+    wxFrame* window = nullptr;
+    wxPanel* holder = nullptr;
+    CPanelMapa* view = nullptr;
+};
+
+TEST_F(MapCommandsTest, BypassTogglesOnlyTheElementsZoneAndReadsTheStateBack)
+{
+    connectBy(ConnectionType::TCPIP);
+    ASSERT_EQ(state().getZoneCount(), 16);
+    panel.setStatusBlock(Bytes(10, 0));
+    CMapElement* element = pick(MapElementFire, 10);
+
+    // "Bypass" and "Restore" send the same toggle; the state read back
+    // tells which it was.
+    for (bool bypassed : {true, false}) {
+        SCOPED_TRACE(bypassed);
+        panel.clearReceived();
+        menu(CPanelMapa::BypassRestoreId);
+
+        const std::vector<Bytes> sent = commands();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0][4], RemoteCode::ZoneBypass);
+        EXPECT_EQ(sent[0][5], RemoteCode::ZonesLow);
+        EXPECT_EQ(sent[0][6], 0x00);
+        EXPECT_EQ(sent[1][5], RemoteCode::ZonesHigh);
+        EXPECT_EQ(sent[1][6], 0x04);
+        EXPECT_EQ(element->isBypassed(), bypassed);
+        EXPECT_FALSE(gestor->busy);
+    }
+}
+
+TEST_F(MapCommandsTest, OutputsAndRelaysSwitchUnderOneLentDialog)
+{
+    connectBy(ConnectionType::TCPIP);
+    const struct {
+        int kind;
+        int index;
+        wxWindowID command;
+        unsigned char code;
+    } cases[] = {
+        {MapElementOutput, 2, CPanelMapa::EnableId, RemoteCode::OutputEnable},
+        {MapElementHorn, 0, CPanelMapa::DisableId, RemoteCode::OutputDisable},
+        {MapElementRelay, 1, CPanelMapa::DisableId, RemoteCode::RelayDisable},
+        {MapElementRelay, 0, CPanelMapa::EnableId, RemoteCode::RelayEnable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        panel.clearReceived();
+        const size_t dialogsBefore = progress.dialogs.size();
+        pick(c.kind, c.index);
+
+        menu(c.command);
+
+        const std::vector<Bytes> sent = commands();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0][4], c.code);
+        EXPECT_EQ(sent[0][5], c.index);
+        // The switch, then the state, the outputs and the relays read back.
+        EXPECT_FALSE(frames(CommandCode::Read).empty());
+        ASSERT_EQ(progress.dialogs.size(), dialogsBefore + 1);
+        const DialogRecord& dialog = *progress.dialogs[dialogsBefore];
+        EXPECT_EQ(dialog.title, "Sending...");
+        EXPECT_EQ(dialog.maximum, 13);
+        EXPECT_TRUE(dialog.closed);
+        EXPECT_EQ(gestor->progressDialog, nullptr);
+        EXPECT_EQ(gestor->progressCount, 0);
+        EXPECT_FALSE(gestor->busy);
+        // The icon shows what was just read back.
+        EXPECT_EQ(view->getSelected()->isActive(), c.command == CPanelMapa::EnableId);
+        state().getGrafic().clear();
+    }
+}
+
+TEST_F(MapCommandsTest, FailuresShowTheControllersErrorOnce)
+{
+    CMapElement* sensor = pick(MapElementContact, 0);
+    {
+        DialogScript script;
+        script.press(wxID_OK);
+        menu(CPanelMapa::BypassRestoreId);
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].title, "Error");
+        EXPECT_EQ(script.seen()[0].message, "Not connected");
+    }
+    EXPECT_FALSE(sensor->isBypassed());
+
+    state().getGrafic().clear();
+    pick(MapElementOutput, 1);
+    {
+        DialogScript script;
+        script.press(wxID_OK);
+        menu(CPanelMapa::EnableId);
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.messages()[0], "Not connected");
+    }
+    EXPECT_FALSE(gestor->busy);
+    EXPECT_EQ(gestor->progressDialog, nullptr);
+    EXPECT_TRUE(panel.received().empty());
+}
+
+#endif
 
 } // namespace
