@@ -159,6 +159,7 @@ private:
 
     // Builder helpers.
     void beginFrame(unsigned char destination, unsigned char command, bool sourceFlag);
+    void beginFlashFrame(const std::string& destination, std::string& address, unsigned char command);
     void finishFrame(int length);
     bool buildRemote(const std::string& destination, unsigned char code, unsigned char value,
                      unsigned char group, bool localRule);

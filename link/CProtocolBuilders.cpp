@@ -78,6 +78,17 @@ void CProtocol::beginFrame(unsigned char destination, unsigned char command, boo
     transmit_[3] = command;
 }
 
+// Flash frames carry their block address low byte first.
+void CProtocol::beginFlashFrame(const std::string& destination, std::string& address, unsigned char command)
+{
+    unsigned char high = 0;
+    unsigned char low = 0;
+    addressBytes(address, high, low);
+    beginFrame(addressFromText(destination), command, true);
+    transmit_[4] = low;
+    transmit_[5] = high;
+}
+
 void CProtocol::finishFrame(int length)
 {
     Frame::sealCrc(transmit_.data(), length);
@@ -188,12 +199,7 @@ bool CProtocol::buildBlockRead(const std::string& destination, std::string& base
 
 bool CProtocol::buildReadFlash(const std::string& destination, std::string& address, int blockCount)
 {
-    unsigned char high = 0;
-    unsigned char low = 0;
-    addressBytes(address, high, low);
-    beginFrame(addressFromText(destination), CommandCode::ReadFlash, true);
-    transmit_[4] = low;
-    transmit_[5] = high;
+    beginFlashFrame(destination, address, CommandCode::ReadFlash);
     transmit_[6] = clampByte(blockCount);
     transmit_[7] = 0;
     finishFrame(10);
@@ -243,12 +249,7 @@ bool CProtocol::buildSetDateTime(const std::string& destination, const unsigned 
 bool CProtocol::buildFlashWrite(const std::string& destination, std::string& address, const unsigned char* data,
                                 int count)
 {
-    unsigned char high = 0;
-    unsigned char low = 0;
-    addressBytes(address, high, low);
-    beginFrame(addressFromText(destination), CommandCode::FlashData, true);
-    transmit_[4] = low;
-    transmit_[5] = high;
+    beginFlashFrame(destination, address, CommandCode::FlashData);
     if (data && count > 0)
         std::copy(data, data + std::min(count, FlashDataBytes), transmit_.begin() + 6);
     finishFrame(24);
@@ -257,12 +258,7 @@ bool CProtocol::buildFlashWrite(const std::string& destination, std::string& add
 
 bool CProtocol::buildEraseFlashAddress(const std::string& destination, std::string& address)
 {
-    unsigned char high = 0;
-    unsigned char low = 0;
-    addressBytes(address, high, low);
-    beginFrame(addressFromText(destination), CommandCode::EraseFlashAddress, true);
-    transmit_[4] = low;
-    transmit_[5] = high;
+    beginFlashFrame(destination, address, CommandCode::EraseFlashAddress);
     finishFrame(8);
     return true;
 }

@@ -12,6 +12,8 @@
 #include "platform/IProgress.h"
 #include "platform/ITimer.h"
 #include "platform/VirtualClock.h"
+#include "tests/link/SealedFrame.h"
+#include "tests/link/TextPane.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/CSimStream.h"
 
@@ -24,31 +26,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes sealed(Bytes frame)
-{
-    frame.resize(frame.size() + 2);
-    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
-    return frame;
-}
-
-class PaneText : public ILogSink {
-public:
-    void append(const std::string& text) override { text_ += text; }
-    size_t length() const override { return text_.size(); }
-    void removeFront(size_t count) override { text_.erase(0, count); }
-    const std::string& text() const { return text_; }
-    int count(const std::string& piece) const
-    {
-        int n = 0;
-        for (size_t at = text_.find(piece); at != std::string::npos; at = text_.find(piece, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::string text_;
-};
 
 class RecordingTimer : public ITimer {
 public:
@@ -154,7 +131,7 @@ protected:
     VirtualClock clock;
     CPanelSim panel;
     CSimStream stream{panel, clock};
-    PaneText pane;
+    TextPane pane;
     CLog log;
     CLink link;
     RecordingTimer linkTimer;
@@ -428,7 +405,7 @@ TEST_F(ProtocolTest, AckFromAddressZeroAcknowledgesAnyDestination)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealed({0x06, 0x13, 0x00}));
+    line.push(sealedFrame({0x06, 0x13, 0x00}));
     EXPECT_TRUE(protocol.ping("15"));
     EXPECT_EQ(1u, line.writes.size());
 }
@@ -437,9 +414,9 @@ TEST_F(ProtocolTest, WaitReplySkipsAcknowledgementsAndPausesAfterTheReply)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealed({0x06, 0x13, 0x15}));
-    line.push(sealed({0x06, 0x13, 0x15}));
-    line.push(sealed({0x16, 0x13, 0x15, 0x70, 1, 0, 0, 0, 0, 0, 0}));
+    line.push(sealedFrame({0x06, 0x13, 0x15}));
+    line.push(sealedFrame({0x06, 0x13, 0x15}));
+    line.push(sealedFrame({0x16, 0x13, 0x15, 0x70, 1, 0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(protocol.buildLogin("15", "1234", false));
     ASSERT_TRUE(protocol.send());
     int64_t before = clock.now();
@@ -454,7 +431,7 @@ TEST_F(ProtocolTest, NakTakenByWaitReplyGivesAnEmptyReply)
     ScriptedLine line;
     connect(line);
     protocol.ping("15");  // sets the destination; nobody answers
-    line.push(sealed({0x15, 0x13, 0x15}));
+    line.push(sealedFrame({0x15, 0x13, 0x15}));
     ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
     int count = -1;
     const unsigned char* data = protocol.getReplyData(count);
@@ -466,17 +443,17 @@ TEST_F(ProtocolTest, FreshDataFrameSetsTheSequenceBitAndIsAcknowledged)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealed({0x16, 0x93, 0x15, 0x01}));
+    line.push(sealedFrame({0x16, 0x93, 0x15, 0x01}));
     protocol.poll(20);
     ASSERT_EQ(1u, line.writes.size());
-    EXPECT_EQ(sealed({0x06, 0x95, 0x13}), line.writes[0]);
+    EXPECT_EQ(sealedFrame({0x06, 0x95, 0x13}), line.writes[0]);
     EXPECT_EQ(0, protocol.getSequenceBit());
 
     // A repeat is acknowledged with the sequence bit as it stands.
-    line.push(sealed({0x02, 0x13, 0x15, 0x01}));
+    line.push(sealedFrame({0x02, 0x13, 0x15, 0x01}));
     protocol.poll(20);
     ASSERT_EQ(2u, line.writes.size());
-    EXPECT_EQ(sealed({0x06, 0x15, 0x13}), line.writes[1]);
+    EXPECT_EQ(sealedFrame({0x06, 0x15, 0x13}), line.writes[1]);
     EXPECT_EQ(1, protocol.getSequenceBit());
 }
 
@@ -484,13 +461,13 @@ TEST_F(ProtocolTest, BroadcastDataIsAcknowledgedOnlyFromStationZero)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealed({0x16, 0x40, 0x05, 0x01}));
+    line.push(sealedFrame({0x16, 0x40, 0x05, 0x01}));
     protocol.poll(20);
     EXPECT_TRUE(line.writes.empty());
-    line.push(sealed({0x16, 0xC0, 0x00, 0x01}));
+    line.push(sealedFrame({0x16, 0xC0, 0x00, 0x01}));
     protocol.poll(20);
     ASSERT_EQ(1u, line.writes.size());
-    EXPECT_EQ(sealed({0x06, 0x00, 0x13}), line.writes[0]);
+    EXPECT_EQ(sealedFrame({0x06, 0x00, 0x13}), line.writes[0]);
     EXPECT_EQ(0, protocol.getSequenceBit());
     EXPECT_EQ(2, protocol.getQueueSize());
 }
@@ -500,7 +477,7 @@ TEST_F(ProtocolTest, PartialFrameIsDroppedAfter150MsOfSilence)
     ScriptedLine line;
     connect(line);
     // Gaps of up to 150 ms still assemble a frame.
-    Bytes ack = sealed({0x06, 0x13, 0x07});
+    Bytes ack = sealedFrame({0x06, 0x13, 0x07});
     for (unsigned char b : ack) {
         line.push({b});
         protocol.poll(20);
@@ -523,7 +500,7 @@ TEST_F(ProtocolTest, QueueIsClearedAfter2000MsWithoutBytes)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealed({0x06, 0x13, 0x07}));
+    line.push(sealedFrame({0x06, 0x13, 0x07}));
     protocol.poll(20);
     ASSERT_EQ(1, protocol.getQueueSize());
     for (int tick = 0; tick < 100; ++tick)
@@ -538,7 +515,7 @@ TEST_F(ProtocolTest, QueueKeepsTheNewest64Frames)
     ScriptedLine line;
     connect(line);
     for (int i = 0; i < 70; ++i)
-        line.push(sealed({0x16, 0x40, 0x05, 0x10, static_cast<unsigned char>(i)}));
+        line.push(sealedFrame({0x16, 0x40, 0x05, 0x10, static_cast<unsigned char>(i)}));
     for (int tick = 0; tick < 20; ++tick)
         protocol.poll(20);
     EXPECT_EQ(CProtocol::QueueLimit, protocol.getQueueSize());
@@ -551,13 +528,13 @@ TEST_F(ProtocolTest, BroadcastAcknowledgementLeavesTheSequenceBit)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealed({0x06, 0x40, 0x07}));
+    line.push(sealedFrame({0x06, 0x40, 0x07}));
     protocol.poll(20);
     EXPECT_EQ(0, protocol.getSequenceBit());
-    line.push(sealed({0x06, 0x13, 0x07}));
+    line.push(sealedFrame({0x06, 0x13, 0x07}));
     protocol.poll(20);
     EXPECT_EQ(1, protocol.getSequenceBit());
-    line.push(sealed({0x15, 0x13, 0x07}));
+    line.push(sealedFrame({0x15, 0x13, 0x07}));
     protocol.poll(20);
     EXPECT_EQ(1, protocol.getSequenceBit());
 }

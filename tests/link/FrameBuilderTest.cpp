@@ -5,6 +5,7 @@
 #include "link/CProtocol.h"
 #include "link/Frame.h"
 #include "platform/VirtualClock.h"
+#include "tests/link/SealedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes withCrc(Bytes frame)
-{
-    frame.resize(frame.size() + 2);
-    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
-    return frame;
-}
 
 class FrameBuilder : public ::testing::Test {
 protected:
@@ -169,7 +163,7 @@ TEST_F(FrameBuilder, BuildsEveryRequestByteForByte)
     ASSERT_EQ(0x13, protocol.getOwnAddress());
     for (const BuilderCase& c : cases) {
         EXPECT_TRUE(c.build(protocol)) << c.name;
-        EXPECT_EQ(withCrc(c.expected), transmit()) << c.name;
+        EXPECT_EQ(sealedFrame(c.expected), transmit()) << c.name;
     }
 }
 
@@ -188,7 +182,7 @@ TEST_F(FrameBuilder, LocalBusMarksArmDisarmAndBypass)
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.build(protocol));
-        EXPECT_EQ(withCrc(c.expected), transmit());
+        EXPECT_EQ(sealedFrame(c.expected), transmit());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "link/ProtocolCodes.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/SimModel.h"
+#include "tests/link/SealedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,12 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes frame(Bytes head)
-{
-    head.resize(head.size() + 2);
-    Frame::sealCrc(head.data(), static_cast<int>(head.size()));
-    return head;
-}
-
 // A request from the program at station 0x13: fresh start, sequence bit 0.
 Bytes request(unsigned char to, unsigned char command, Bytes parameters, bool sourceFlag = true)
 {
     Bytes head = {FrameStart::Fresh, to, static_cast<unsigned char>(0x13 | (sourceFlag ? 0x80 : 0)), command};
     head.insert(head.end(), parameters.begin(), parameters.end());
-    return frame(head);
+    return sealedFrame(head);
 }
 
 class PanelSimTest : public ::testing::Test {
