@@ -42,6 +42,13 @@ CGrup* aliasGroup(CModel& model, const std::string& descr)
     return nullptr;
 }
 
+// The main window does this at start-up.
+void initImageHandlers()
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
+}
+
 std::vector<std::string> rows(const wxCheckListBox* list)
 {
     std::vector<std::string> texts;
@@ -78,8 +85,7 @@ protected:
     void SetUp() override
     {
         folder = std::make_unique<ProgramFolder>();
-        // The main window does this at start-up.
-        wxInitAllImageHandlers();
+        initImageHandlers();
         window = new wxFrame(nullptr, wxID_ANY, "state");
     }
     void TearDown() override
@@ -403,3 +409,346 @@ TEST_F(EstatPageTest, NoZonesLeavesTheHeadersAlone)
 }
 
 } // namespace
+
+#ifdef KESTRIN_HAVE_PANELSIM
+
+#include "tests/controller/LiveFixture.h"
+
+#include <wx/textdlg.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// The page of the main component bound to a controller connected to the
+// simulated panel in virtual time; the controller's dialogs are recorded.
+class EstatCommandTest : public LiveFixture {
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        std::filesystem::create_directory_symlink(std::filesystem::path(KESTRIN_DATA) / "icons",
+                                                  std::filesystem::path(folder) / "icons");
+        initImageHandlers();
+        window = new wxFrame(nullptr, wxID_ANY, "state");
+        panel.setOutputs({1, 1, 1, 1});
+        panel.setRelays({1, 1});
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        flushEvents();
+        LiveFixture::TearDown();
+    }
+
+    // The page as the editing page builds it: names, record, then the
+    // controller.
+    void makePage()
+    {
+        page = new CPanelEstat(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+        page->setNames(gestor->zoneAliasGroup, gestor->areaAliasGroup, gestor->outputAliasGroup);
+        page->setState(&state());
+        page->setGestor(gestor.get());
+    }
+    // Connects, has the panel report this status block and shows it.
+    void showPanelState(const Status& status)
+    {
+        panel.setStatusBlock(Bytes(status.bytes, status.bytes + CEstat::StatusBlockSize));
+        if (!gestor->isConnected())
+            connectBy(ConnectionType::TCPIP);
+        ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
+        ASSERT_TRUE(gestor->receiveOutputStates()) << gestor->getLastError();
+        ASSERT_TRUE(gestor->receiveRelayStates()) << gestor->getLastError();
+        makePage();
+        panel.clearReceived();
+        progress.dialogs.clear();
+    }
+    // A click on the page's button.
+    void click(wxWindowID id)
+    {
+        wxWindow* button = page->FindWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+    void selectZones(std::initializer_list<int> rows)
+    {
+        for (int row : rows)
+            page->getZoneList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    void tick(wxCheckListBox* list, std::initializer_list<int> rows)
+    {
+        for (int row : rows)
+            list->Check(static_cast<unsigned int>(row));
+    }
+    // Remote commands other than state requests: code and the parameters
+    // that mean something to it.
+    std::vector<Bytes> commandsSent(size_t bytes) const
+    {
+        std::vector<Bytes> sent;
+        for (const Bytes& frame : frames(CommandCode::RemoteCommand))
+            if (frame[4] != RemoteCode::StateRequest)
+                sent.push_back(Bytes(frame.begin() + 4, frame.begin() + 4 + static_cast<long>(bytes)));
+        return sent;
+    }
+    int stateRequests() const
+    {
+        int n = 0;
+        for (const Bytes& frame : frames(CommandCode::RemoteCommand))
+            n += frame[4] == RemoteCode::StateRequest ? 1 : 0;
+        return n;
+    }
+    // The page lent its dialog and took it back.
+    void expectLentAndReturned(int maximum)
+    {
+        ASSERT_FALSE(progress.dialogs.empty());
+        EXPECT_EQ(progress.dialogs.front()->title, "Sending...");
+        EXPECT_EQ(progress.dialogs.front()->message, "Sending...");
+        EXPECT_EQ(progress.dialogs.front()->maximum, maximum);
+        EXPECT_TRUE(progress.dialogs.front()->closed);
+        EXPECT_EQ(gestor->progressDialog, nullptr);
+        EXPECT_EQ(gestor->progressCount, 0);
+        EXPECT_FALSE(gestor->busy);
+    }
+    // The lines of text a dialog shows, one static text per line that is
+    // not blank.
+    static std::string shownText(wxWindow* dialog)
+    {
+        std::string text;
+        bool first = true;
+        std::function<void(wxWindow*)> walk = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren()) {
+                if (auto* line = wxDynamicCast(child, wxStaticText)) {
+                    text += (first ? "" : "\n") + toStd(line->GetLabel());
+                    first = false;
+                }
+                walk(child);
+            }
+        };
+        walk(dialog);
+        return text;
+    }
+    std::string outputRow(int row) const { return toStd(page->getOutputList()->GetString(static_cast<unsigned>(row))); }
+
+    wxFrame* window = nullptr;
+    CPanelEstat* page = nullptr;
+};
+
+TEST_F(EstatCommandTest, ZoneCommandsToggleOnlyTheSelectedZonesNotYetWhereWanted)
+{
+    Status status;
+    status.bypassed(1).bypassed(9);
+    showPanelState(status);
+    ASSERT_EQ(page->getZoneList()->GetItemCount(), 16);
+    EXPECT_EQ(cell(page->getZoneList(), 1, 1), "Bypassed");
+
+    // Zone 1 is selected too, but it is not bypassed: Enable leaves it.
+    selectZones({0, 1, 9});
+    click(ID_STATE_ZONES_ENABLE);
+    EXPECT_EQ(commandsSent(3), (std::vector<Bytes>{{RemoteCode::ZoneBypass, RemoteCode::ZonesLow, 0x02},
+                                                  {RemoteCode::ZoneBypass, RemoteCode::ZonesHigh, 0x02}}));
+    EXPECT_EQ(stateRequests(), 1) << "the state is read back";
+    // The redraw shows the panel's answer and drops the selection.
+    EXPECT_EQ(cell(page->getZoneList(), 1, 1), "ok");
+    EXPECT_EQ(cell(page->getZoneList(), 9, 1), "ok");
+    EXPECT_EQ(page->getZoneList()->GetSelectedItemCount(), 0);
+    EXPECT_FALSE(gestor->busy);
+
+    // Bypass with nothing selected still asks the panel, with empty masks.
+    panel.clearReceived();
+    click(ID_STATE_ZONES_BYPASS);
+    EXPECT_EQ(commandsSent(3), (std::vector<Bytes>{{RemoteCode::ZoneBypass, RemoteCode::ZonesLow, 0x00},
+                                                  {RemoteCode::ZoneBypass, RemoteCode::ZonesHigh, 0x00}}));
+
+    panel.clearReceived();
+    selectZones({2, 15});
+    click(ID_STATE_ZONES_BYPASS);
+    EXPECT_EQ(commandsSent(3), (std::vector<Bytes>{{RemoteCode::ZoneBypass, RemoteCode::ZonesLow, 0x04},
+                                                  {RemoteCode::ZoneBypass, RemoteCode::ZonesHigh, 0x80}}));
+    EXPECT_EQ(cell(page->getZoneList(), 15, 1), "Bypassed");
+}
+
+TEST_F(EstatCommandTest, ArmAndDisarmSendTheTickedAreasAsOneByte)
+{
+    showPanelState(Status());
+    ASSERT_TRUE(state().setAreaCount(9));
+    ASSERT_TRUE(page->showValues());
+    tick(page->getAreaList(), {0, 2, 8});
+    click(ID_STATE_AREAS_ARM);
+    // The ninth area has no bit in the byte.
+    EXPECT_EQ(commandsSent(2), (std::vector<Bytes>{{RemoteCode::Arm, 0x05}}));
+    EXPECT_EQ(panel.statusBlock()[6], 0x05);
+    const std::vector<std::string> armed = rows(page->getAreaList());
+    EXPECT_EQ(armed[0], page->getAreaName(0) + ": Armed");
+    EXPECT_EQ(armed[1], page->getAreaName(1) + ": Disarmed");
+    EXPECT_EQ(armed[2], page->getAreaName(2) + ": Armed");
+    for (unsigned int i = 0; i < page->getAreaList()->GetCount(); ++i)
+        EXPECT_FALSE(page->getAreaList()->IsChecked(i)) << "ticks do not survive the redraw";
+
+    panel.clearReceived();
+    tick(page->getAreaList(), {2});
+    click(ID_STATE_AREAS_DISARM);
+    EXPECT_EQ(commandsSent(2), (std::vector<Bytes>{{RemoteCode::Disarm, 0x04}}));
+    EXPECT_EQ(panel.statusBlock()[6], 0x01);
+}
+
+TEST_F(EstatCommandTest, OutputsAndRelaysAreSwitchedByTheirOwnIndexUnderTheLentDialog)
+{
+    showPanelState(Status());
+    ASSERT_EQ(page->getOutputList()->GetCount(), 6u);
+    EXPECT_EQ(outputRow(1), page->getOutputName(1) + ": Enabled");
+    // Output 2 and relay 1.
+    tick(page->getOutputList(), {1, 4});
+    click(ID_STATE_OUTPUTS_DISABLE);
+    EXPECT_EQ(commandsSent(2),
+              (std::vector<Bytes>{{RemoteCode::OutputDisable, 1}, {RemoteCode::RelayDisable, 0}}));
+    EXPECT_EQ(frames(CommandCode::Read).size(), 2u) << "outputs and relays read back";
+    expectLentAndReturned(13);
+    // One step per row, whether the page or the controller took it, then
+    // the read-backs' own.
+    const std::vector<int>& steps = progress.dialogs.front()->values;
+    ASSERT_GE(steps.size(), 6u);
+    EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(outputRow(1), page->getOutputName(1) + ": Disabled");
+    EXPECT_EQ(outputRow(4), page->getOutputName(4) + ": Disabled");
+    EXPECT_EQ(outputRow(5), page->getOutputName(5) + ": Enabled");
+
+    // Nothing ticked: a step per row and no call to the panel.
+    panel.clearReceived();
+    progress.dialogs.clear();
+    click(ID_STATE_OUTPUTS_ENABLE);
+    EXPECT_TRUE(panel.received().empty());
+    expectLentAndReturned(13);
+    EXPECT_EQ(progress.dialogs.front()->values, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(EstatCommandTest, FailingSwitchesShowOneErrorPerPassAndPerReadBack)
+{
+    makePage();
+    tick(page->getOutputList(), {0, 2, 4});
+    DialogScript dialogs;
+    dialogs.press(wxID_OK).press(wxID_OK).press(wxID_OK).press(wxID_OK);
+    click(ID_STATE_OUTPUTS_ENABLE);
+    // Output pass, relay pass, outputs read back, relays read back.
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>(4, "Not connected"));
+    for (const SeenDialog& seen : dialogs.seen())
+        EXPECT_EQ(seen.title, "Error");
+    expectLentAndReturned(13);
+}
+
+TEST_F(EstatCommandTest, PhoneTestIsSentThenTheStateReadBack)
+{
+    showPanelState(Status());
+    Status after;
+    after.warnings(0x10);
+    panel.setStatusBlock(Bytes(after.bytes, after.bytes + CEstat::StatusBlockSize));
+    click(ID_STATE_PHONE_TEST);
+    EXPECT_EQ(frames(CommandCode::PhoneTest).size(), 1u);
+    EXPECT_EQ(stateRequests(), 1);
+    expectLentAndReturned(4);
+    EXPECT_TRUE(page->getWarningText(4)->IsShown()) << "redrawn from the state read back";
+}
+
+TEST_F(EstatCommandTest, CancelRightAfterTheCallEndsWithoutReadBackOrRedraw)
+{
+    showPanelState(Status());
+    tick(page->getAreaList(), {1});
+    progress.updates = 0;
+    progress.cancelAtUpdate = 1;
+    DialogScript dialogs;
+    click(ID_STATE_SYNCHRONIZE);
+    EXPECT_EQ(frames(CommandCode::DataRam).size(), 1u) << "the clock was sent";
+    EXPECT_EQ(stateRequests(), 0);
+    EXPECT_TRUE(page->getAreaList()->IsChecked(1)) << "no redraw";
+    EXPECT_TRUE(dialogs.seen().empty());
+    expectLentAndReturned(4);
+}
+
+TEST_F(EstatCommandTest, ChangeSendsTheTypedClock)
+{
+    showPanelState(Status());
+    DialogScript dialogs;
+    std::string prompt;
+    dialogs.any([&](wxDialog* dialog) {
+        prompt = shownText(dialog);
+        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+        if (entry == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        entry->SetValue("123000150324");
+        return static_cast<int>(wxID_OK);
+    });
+    click(ID_STATE_CHANGE);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Set date and time");
+    // The toolkit lays the blank lines out as space, not as text.
+    EXPECT_EQ(prompt, "Write date and time in this format:\n      hhmmssddmmyy\n*(yy = years after 2000)");
+    EXPECT_EQ(panel.clock(), (Bytes{12, 30, 0, 15, 3, 24}));
+    EXPECT_EQ(controls(), std::vector<unsigned char>{ControlCode::SetClock});
+    expectLentAndReturned(4);
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "12:30:00");
+}
+
+TEST_F(EstatCommandTest, ChangeRefusesAnythingButTwelveDigitsOfAValidClock)
+{
+    showPanelState(Status());
+    // Cancel or an empty answer: nothing at all.
+    {
+        DialogScript dialogs;
+        dialogs.type("");
+        click(ID_STATE_CHANGE);
+        EXPECT_EQ(dialogs.seen().size(), 1u);
+    }
+    const char* refused[] = {"1230", "1230001503245", "12a000150324", "12 000150324", "243000150324",
+                             "126000150324", "123060150324", "123000000324", "123000321324", "123000151324"};
+    for (const char* typed : refused) {
+        SCOPED_TRACE(typed);
+        DialogScript dialogs;
+        dialogs.type(typed).press(wxID_OK);
+        click(ID_STATE_CHANGE);
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(dialogs.seen()[1].title, "Error");
+        EXPECT_EQ(dialogs.seen()[1].message, "Bad date/time format");
+    }
+    EXPECT_TRUE(panel.received().empty());
+    EXPECT_TRUE(progress.dialogs.empty());
+}
+
+TEST_F(EstatCommandTest, SynchronizeTakesTheComputersClock)
+{
+    showPanelState(Status());
+    std::tm now{};
+    now.tm_year = 126;
+    now.tm_mon = 2;
+    now.tm_mday = 5;
+    now.tm_hour = 14;
+    now.tm_min = 7;
+    now.tm_sec = 9;
+    clock.setLocalTime(now);
+    click(ID_STATE_SYNCHRONIZE);
+    const Bytes sent = panel.clock();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(Bytes(sent.begin() + 3, sent.end()), (Bytes{5, 3, 26}));
+    EXPECT_EQ(sent[0], 14);
+    expectLentAndReturned(4);
+}
+
+TEST_F(EstatCommandTest, ClockFailureShowsTheErrorAfterTheDialogIsGone)
+{
+    makePage();
+    DialogScript dialogs;
+    bool dialogOpenAtError = true;
+    dialogs.any([&](wxDialog*) {
+        dialogOpenAtError = gestor->progressDialog != nullptr || gestor->busy;
+        return static_cast<int>(wxID_OK);
+    });
+    click(ID_STATE_SYNCHRONIZE);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Not connected"});
+    EXPECT_FALSE(dialogOpenAtError);
+    expectLentAndReturned(4);
+}
+
+} // namespace
+
+#endif
