@@ -343,18 +343,22 @@ int CPanelGrafic::choose(const std::string& message, const std::string& caption,
     for (int i = std::max(first, 0); i < last; ++i) {
         choices.Add(toWx(names[i]));
     }
-    const wxString picked =
-        wxGetSingleChoice(toWx(message), toWx(caption), choices, nullptr, -1, -1, true, 200, 150);
-    if (picked.empty()) {
+    // The toolkit's one-call choice preselects the first item, which an empty
+    // list (a component without zones) does not have; the same dialog is
+    // built here with the preselection only when there is an item.
+    wxSingleChoiceDialog dialog(nullptr, toWx(message), toWx(caption), choices, nullptr, wxCHOICEDLG_STYLE,
+                                wxPoint(-1, -1));
+    if (!choices.IsEmpty()) {
+        dialog.SetSelection(0);
+    }
+    if (dialog.ShowModal() != wxID_OK) {
         return -1;
     }
-    // Among equal names the last one is taken.
-    for (int i = static_cast<int>(choices.GetCount()) - 1; i >= 0; --i) {
-        if (choices[i] == picked) {
-            return i;
-        }
-    }
-    return -1;
+    // The line picked, not the first or last line of its text: two zones of
+    // one name (or the unnamed ones past a short alias group) are still
+    // told apart.
+    const int picked = dialog.GetSelection();
+    return picked >= 0 && picked < static_cast<int>(choices.GetCount()) ? picked : -1;
 }
 
 void CPanelGrafic::onAssignZone(wxCommandEvent& event)
