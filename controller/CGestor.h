@@ -18,6 +18,7 @@
 #include "link/CLink.h"
 #include "link/CLog.h"
 #include "link/CProtocol.h"
+#include "link/ProtocolCodes.h"
 #include "platform/IClock.h"
 #include "platform/IEventPump.h"
 #include "platform/ILogSink.h"
@@ -250,11 +251,20 @@ private:
     // inside Receive's frame (the event branch replaces its dialog).
     bool receiveStateItem(TreeItemId item);
     bool receiveEventsItem(TreeItemId item, COperationFrame& frame);
-    // Live reads, event download and flash transfer: a reply counts only
-    // when it echoes the memory address (or flash block) of its own request;
-    // replies to other requests are dropped.
-    bool waitMemoryReply(int address, unsigned char command1, unsigned char command2);
-    bool collectMemoryReplies(int address, int wanted, std::vector<unsigned char>& bytes);
+    // Live reads, block groups, event download and flash transfer: a reply
+    // counts only when it echoes the memory address (or flash block) of its
+    // own request; replies to other requests are dropped.
+    bool waitMemoryReply(int address, unsigned char command1, unsigned char command2,
+                         unsigned char command3 = CommandCode::None);
+    // The data of the replies to one memory read of wanted bytes whose first
+    // byte lies at offset. A read longer than one reply comes back in several;
+    // each reply's offset byte says where its data belong, and only the bytes
+    // up to the first gap count, so a reply never takes the place of one that
+    // was lost. The first wait that fails ends the collection. Returns the
+    // number of bytes held (bytes is cut to them).
+    int collectMemoryReplies(int address, int offset, int wanted, std::vector<unsigned char>& bytes,
+                             unsigned char command1, unsigned char command2 = CommandCode::None,
+                             unsigned char command3 = CommandCode::None);
     bool waitFlashReply(int block);
     bool receiveSwitchStates(bool relays);
     bool setSwitch(int index, bool on, bool relay);

@@ -23,9 +23,7 @@ const char* const IncorrectValueText = "Incorrect value";
 // Largest number of record bytes one request asks for.
 constexpr int ChunkBytes = 64;
 constexpr int FlashBlockBytes = 16;
-// Parameter bytes before the data: count, address and offset of a memory
-// reply; the block address of a flash reply.
-constexpr int MemoryReplyHeader = 3;
+// Parameter bytes before the data of a flash reply: its block address.
 constexpr int FlashReplyHeader = 2;
 constexpr unsigned char ErasedCell = 0xFF;
 constexpr unsigned char PhoneCallMark = 0xFE;
@@ -148,13 +146,7 @@ bool CGestor::receiveEventChunk(CModel* component, int slots, int& received)
             lastError = protocol.getLastError();
             return false;
         }
-        while (static_cast<int>(bytes.size()) < wanted &&
-               waitMemoryReply(address, CommandCode::DataEeprom, CommandCode::DataRam)) {
-            int count = 0;
-            const unsigned char* data = protocol.getReplyData(count);
-            for (int i = MemoryReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i)
-                bytes.push_back(data[i]);
-        }
+        collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom, CommandCode::DataRam);
     } else {
         // The first record need not start a block: the block that holds it
         // is read and the bytes before the record are dropped, enough blocks

@@ -47,20 +47,6 @@ std::string differenceText(int element)
 
 } // namespace
 
-bool CGestor::waitFlashReply(int block)
-{
-    for (;;) {
-        if (!protocol.waitReply(CommandCode::FlashData, CommandCode::DataEeprom, CommandCode::DataRam))
-            return false;
-        int count = 0;
-        const unsigned char* data = protocol.getReplyData(count);
-        // A block of another read would put its bytes in the wrong place.
-        if (count >= FlashReplyHeader && data[0] + 256 * data[1] == block)
-            return true;
-        log.writeLine("Address doesn't match");
-    }
-}
-
 bool CGestor::sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count)
 {
     std::string address = intToHexString(block);

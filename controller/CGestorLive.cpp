@@ -26,8 +26,6 @@ constexpr int RamAnalog = 0x0010;
 constexpr int RamWireless = 0x0016;
 constexpr int RamRelays = 0x0032;
 
-// Parameter bytes before the data of a memory reply: count, address, offset.
-constexpr int ReplyHeader = 3;
 // The panel answers the state request only after a short rest.
 constexpr int StateRequestPauseMs = 500;
 // Shortest replies that carry the whole value.
@@ -39,37 +37,6 @@ constexpr int LargePointerReplyBytes = 6;
 constexpr int OneBytePointerSlots = 256;
 
 } // namespace
-
-bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char command2)
-{
-    const unsigned char high = static_cast<unsigned char>((address >> 8) & 0xFF);
-    const unsigned char low = static_cast<unsigned char>(address & 0xFF);
-    for (;;) {
-        if (!protocol.waitReply(command1, command2))
-            return false;
-        int count = 0;
-        const unsigned char* data = protocol.getReplyData(count);
-        // The first two bytes echo the address read; anything else answers
-        // an earlier request (a late reply, a repeat) and is not ours.
-        if (count >= 2 && (data[0] & 0x1F) == (high & 0x1F) && data[1] == low)
-            return true;
-        log.writeLine("Address doesn't match");
-    }
-}
-
-bool CGestor::collectMemoryReplies(int address, int wanted, std::vector<unsigned char>& bytes)
-{
-    bytes.clear();
-    while (static_cast<int>(bytes.size()) < wanted) {
-        if (!waitMemoryReply(address, CommandCode::DataRam, CommandCode::None))
-            break;
-        int count = 0;
-        const unsigned char* data = protocol.getReplyData(count);
-        for (int i = ReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i)
-            bytes.push_back(data[i]);
-    }
-    return !bytes.empty();
-}
 
 // ---- the state block, clock, event pointer and coverage ----
 
@@ -176,7 +143,7 @@ bool CGestor::receiveSwitchStates(bool relays)
     // The panel answers in frames of eight: every frame of this read is
     // taken here, so none is left for the next read to mistake for its own.
     std::vector<unsigned char> bytes;
-    if (!collectMemoryReplies(relays ? RamRelays : RamOutputs, n, bytes))
+    if (collectMemoryReplies(relays ? RamRelays : RamOutputs, 0, n, bytes, CommandCode::DataRam) == 0)
         return true;
     for (size_t k = 0; k < bytes.size(); ++k) {
         CMesura* measure = relays ? state.findRelay(static_cast<int>(k)) : state.findOutput(static_cast<int>(k));
@@ -218,7 +185,7 @@ bool CGestor::receiveAnalogMeasures()
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (!collectMemoryReplies(RamAnalog, n, bytes))
+    if (collectMemoryReplies(RamAnalog, 0, n, bytes, CommandCode::DataRam) == 0)
         return true;
     // Measures whose byte did not come keep what they showed.
     for (size_t k = 0; k < bytes.size(); ++k) {
@@ -247,7 +214,7 @@ bool CGestor::receiveWirelessState()
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (!collectMemoryReplies(RamWireless, wanted, bytes))
+    if (collectMemoryReplies(RamWireless, 0, wanted, bytes, CommandCode::DataRam) == 0)
         return true;
     // Flags whose bytes did not come keep their values.
     state.setWirelessFlags(bytes.data(), bytes.size());

@@ -320,7 +320,7 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
         }
     }
 
-    std::vector<unsigned char> image(static_cast<size_t>(layout.length), 0);
+    std::vector<unsigned char> image;
     int held = 0;
     for (int retries = 0;; ++retries) {
         std::string address = first->getAddress();
@@ -330,15 +330,8 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        held = 0;
-        while (held < layout.length) {
-            if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
-                break;
-            int count = 0;
-            const unsigned char* data = protocol.getReplyData(count);
-            for (int i = ReplyHeader; i < count && held < layout.length; ++i)
-                image[held++] = data[i];
-        }
+        held = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, CommandCode::DataEeprom,
+                                    CommandCode::DataRam, CommandCode::FlashData);
         if (held > 0)
             break;
         if (!checkAbort())

@@ -296,6 +296,58 @@ TEST_F(CGestorTransfer, BlockGroupsWithoutCodesOrBeyondOneReadAreNotTransferred)
     EXPECT_TRUE(panel.received().empty());
 }
 
+TEST_F(CGestorTransfer, ABlockReadNeverPutsAReplyInTheBytesOfALostOne)
+{
+    // 12 one-byte codes two bytes apart: 23 bytes, three replies.
+    std::vector<std::unique_ptr<CCodi>> codes;
+    CGrup block;
+    block.setSeguits();
+    block.setDistancia(2);
+    block.setDescr("Table");
+    Bytes image(23, 0);
+    for (int k = 0; k < 12; ++k) {
+        codes.push_back(std::make_unique<CCodi>());
+        codes.back()->setType(2);
+        codes.back()->setMemory(2);
+        codes.back()->setAddress("0400");
+        codes.back()->setValue("200");
+        block.addCode(codes.back().get());
+        image[static_cast<size_t>(2 * k)] = static_cast<unsigned char>(k + 1);
+    }
+    panel.writeEeprom(0x0400, image);
+    gestor->currentComponent = &main();
+    gestor->busy = true;
+
+    struct Case {
+        const char* name;
+        int dropAfter;
+        bool ok;
+        // Codes that take the panel's value; the others keep 200.
+        int stored;
+        size_t reads;
+    };
+    // The first reply lost: nothing arrived in place, the read is asked
+    // again. The second lost: the codes in the first reply are kept.
+    const Case cases[] = {{"first reply lost", 0, true, 12, 2}, {"second reply lost", 1, false, 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& code : codes)
+            code->setValue("200");
+        panel.clearReceived();
+        CPanelSim::Faults faults;
+        faults.dropAfter = c.dropAfter;
+        faults.drop = 1;
+        panel.setFaults(faults);
+        EXPECT_EQ(gestor->receiveGroupBlock(&block, false), c.ok) << gestor->getLastError();
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(bytesOf(codes[static_cast<size_t>(k)].get()),
+                      Bytes{static_cast<unsigned char>(k < c.stored ? k + 1 : 200)})
+                << k;
+        EXPECT_EQ(frames(CommandCode::Read).size(), c.reads);
+    }
+    gestor->busy = false;
+}
+
 TEST_F(CGestorTransfer, CancelKeepsWhatWasReceivedBefore)
 {
     CGrup* system = group("System");

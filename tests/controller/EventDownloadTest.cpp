@@ -146,6 +146,27 @@ TEST_F(EventDownload, LostBlockIsAskedForAgainAndNoEventIsSkipped)
     EXPECT_EQ(frames(CommandCode::ReadFlash).size(), 3u);
 }
 
+TEST_F(EventDownload, ARecordAfterALostReplyIsNotTakenForTheOneLost)
+{
+    // Records of 8 bytes: a chunk of 8 records comes back in 8 replies, the
+    // fourth of which is lost.
+    ring(false, 8, 100, EventLogCompact);
+    addEvents(0, 8);
+    connectBy(ConnectionType::Local);
+    ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
+    panel.clearReceived();
+    CPanelSim::Faults faults;
+    faults.dropAfter = 3;
+    faults.drop = 1;
+    panel.setFaults(faults);
+
+    ASSERT_TRUE(gestor->receiveEvents()) << gestor->getLastError();
+    EXPECT_EQ(minutes(), range(0, 8));
+    EXPECT_EQ(events().getReadPointer(), 8);
+    // The three records before the gap are kept; the rest is asked again.
+    EXPECT_EQ(readCounts(), (std::vector<int>{64, 40}));
+}
+
 TEST_F(EventDownload, EachLayoutGoesToItsDecoder)
 {
     struct Case {

@@ -147,6 +147,35 @@ TEST_F(FlashTransfer, TableReadWithALostBlockIsAskedAgain)
         EXPECT_TRUE(phoneBook().compareElementBytes(e, group->getElementData(e))) << e;
 }
 
+TEST_F(FlashTransfer, TableReadThatStopsEarlyKeepsTheElementsReceivedWhole)
+{
+    // 8 elements of 6 bytes in 3 blocks; the third block never comes.
+    std::unique_ptr<CFlashGrup> panelTable = table(8, 6, "0A00");
+    std::unique_ptr<CFlashGrup> ours = table(8, 6, "0A00");
+    const Bytes old(6, 0x55);
+    for (int e = 0; e < 8; ++e) {
+        panel.writeFlash(0x0A00 * BlockBytes + e * 6,
+                         Bytes(panelTable->getElementData(e), panelTable->getElementData(e) + 6));
+        ours->setElementBytes(e, old.data());
+    }
+    connectBy(ConnectionType::Local);
+    CPanelSim::Faults faults;
+    faults.dropAfter = 2;
+    faults.drop = 1;
+    panel.setFaults(faults);
+    gestor->busy = true;
+    EXPECT_FALSE(gestor->receiveFlashTable(ours.get(), false));
+    gestor->busy = false;
+    EXPECT_EQ(gestor->getLastError(), gestor->protocol.getLastError());
+    EXPECT_FALSE(gestor->getLastError().empty());
+    // 32 bytes arrived: elements 0 to 4 whole, element 5 only in part.
+    for (int e = 0; e < 5; ++e)
+        EXPECT_TRUE(ours->compareElementBytes(e, panelTable->getElementData(e))) << e;
+    for (int e = 5; e < 8; ++e)
+        EXPECT_TRUE(ours->compareElementBytes(e, old.data())) << e;
+    EXPECT_EQ(frames(CommandCode::ReadFlash).size(), 1u);
+}
+
 TEST_F(FlashTransfer, SelectedRomImageIsWrittenAfterItsHeader)
 {
     const Bytes contents = pattern(560);

@@ -38,6 +38,17 @@ protected:
         panel.setClock({14, 7, 9, 5, 3, 26});
     }
 
+    // Output measures with the indices from to to - 1, after the model's own.
+    void addOutputs(int from, int to)
+    {
+        for (int i = from; i < to; ++i) {
+            auto output = std::make_unique<CMesura>();
+            output->setIndex(i);
+            output->setType(MeasureOutput);
+            state().addOutput(std::move(output));
+        }
+    }
+
     std::string outputTexts()
     {
         std::string texts;
@@ -150,12 +161,7 @@ TEST_F(LiveState, PointerOutsideTheRingIsRefusedAndDownloadsNothing)
 
 TEST_F(LiveState, OutputsBeyondEightTakeEveryFrameOfTheirOwnRead)
 {
-    for (int i = 4; i < 12; ++i) {
-        auto output = std::make_unique<CMesura>();
-        output->setIndex(i);
-        output->setType(MeasureOutput);
-        state().addOutput(std::move(output));
-    }
+    addOutputs(4, 12);
     panel.setOutputs({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0});
     panel.setRelays({1, 0});
     connectTo(ConnectionType::Local);
@@ -166,6 +172,24 @@ TEST_F(LiveState, OutputsBeyondEightTakeEveryFrameOfTheirOwnRead)
     // Without the second output frame taken by its own read, the relays
     // would show outputs 9 and 10.
     EXPECT_EQ(relayTexts(), "10");
+}
+
+TEST_F(LiveState, OutputsAfterALostFrameKeepTheirValues)
+{
+    addOutputs(4, 12);
+    panel.setOutputs({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0});
+    connectTo(ConnectionType::Local);
+    ASSERT_TRUE(gestor->receiveOutputStates()) << gestor->getLastError();
+    ASSERT_EQ(outputTexts(), "110011001010");
+
+    // The first of the two frames is lost: the second holds outputs 8 to 11
+    // and must not be read as outputs 0 to 3.
+    panel.setOutputs({0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1});
+    CPanelSim::Faults faults;
+    faults.drop = 1;
+    panel.setFaults(faults);
+    ASSERT_TRUE(gestor->receiveOutputStates()) << gestor->getLastError();
+    EXPECT_EQ(outputTexts(), "110011001010");
 }
 
 TEST_F(LiveState, AReplyEchoingAnotherAddressIsNotTakenForTheClock)

@@ -1,0 +1,78 @@
+// Telling the replies of one request from those of others: the address a
+// memory reply echoes, the place its offset byte gives its data, the block a
+// flash reply carries.
+
+#include "controller/CGestor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Parameter bytes before the data of a memory reply: count, address, offset.
+constexpr int MemoryReplyHeader = 3;
+// Parameter bytes before the data of a flash reply: the block, low first.
+constexpr int FlashReplyHeader = 2;
+const char* const MismatchText = "Address doesn't match";
+
+} // namespace
+
+bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char command2,
+                              unsigned char command3)
+{
+    const unsigned char high = static_cast<unsigned char>((address >> 8) & 0xFF);
+    const unsigned char low = static_cast<unsigned char>(address & 0xFF);
+    for (;;) {
+        if (!protocol.waitReply(command1, command2, command3))
+            return false;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        // The first two bytes echo the address read; anything else answers
+        // an earlier request (a late reply, a repeat) and is not ours.
+        if (count >= 2 && (data[0] & 0x1F) == (high & 0x1F) && data[1] == low)
+            return true;
+        log.writeLine(MismatchText);
+    }
+}
+
+int CGestor::collectMemoryReplies(int address, int offset, int wanted, std::vector<unsigned char>& bytes,
+                                  unsigned char command1, unsigned char command2, unsigned char command3)
+{
+    bytes.assign(static_cast<size_t>(std::max(wanted, 0)), 0);
+    std::vector<bool> arrived(bytes.size(), false);
+    int held = 0;
+    while (held < wanted) {
+        if (!waitMemoryReply(address, command1, command2, command3))
+            break;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        if (count <= MemoryReplyHeader)
+            continue;
+        // A read carries at most 255 bytes, so the one-byte offset names
+        // every place of it.
+        const int place = (data[2] - offset) & 0xFF;
+        for (int i = MemoryReplyHeader; i < count && place + i - MemoryReplyHeader < wanted; ++i) {
+            const size_t at = static_cast<size_t>(place + i - MemoryReplyHeader);
+            bytes[at] = data[i];
+            arrived[at] = true;
+        }
+        while (held < wanted && arrived[static_cast<size_t>(held)])
+            ++held;
+    }
+    bytes.resize(static_cast<size_t>(held));
+    return held;
+}
+
+bool CGestor::waitFlashReply(int block)
+{
+    for (;;) {
+        if (!protocol.waitReply(CommandCode::FlashData, CommandCode::DataEeprom, CommandCode::DataRam))
+            return false;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        // A block of another read would put its bytes in the wrong place.
+        if (count >= FlashReplyHeader && data[0] + 256 * data[1] == block)
+            return true;
+        log.writeLine(MismatchText);
+    }
+}
