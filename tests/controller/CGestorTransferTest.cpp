@@ -436,6 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DroppedReply", [](CPanelSim::Faults& f) { f.drop = 1; }, true},
         FaultCase{"RepeatedReply", [](CPanelSim::Faults& f) { f.repeat = 2; }, true},
         FaultCase{"TruncatedReply", [](CPanelSim::Faults& f) { f.truncate = 1; }, true},
+        FaultCase{"ReplyWithoutData", [](CPanelSim::Faults& f) { f.emptyReply = 1; }, false},
+        FaultCase{"LaterReplyDropped", [](CPanelSim::Faults& f) { f.dropAfter = 1; f.drop = 1; }, true},
         FaultCase{"AnswerFromAnotherStation", [](CPanelSim::Faults& f) { f.foreignSource = 1; }, true},
         FaultCase{"Silence", [](CPanelSim::Faults& f) { f.silence = 100; }, false},
         FaultCase{"ClosedConnection", [](CPanelSim::Faults& f) { f.closed = true; }, false}),
