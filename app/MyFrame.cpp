@@ -8,6 +8,7 @@
 #include "model/CModelList.h"
 #include "model/Helpers.h"
 #include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelKeyPad.h"
 #include "panels/programming/CPanelLlegenda.h"
 #include "link/CLink.h"
 #include "platform/SystemClock.h"
@@ -238,7 +239,7 @@ MyFrame::MyFrame(wxWindow* parent, const wxString& title)
     outerSplitter->Initialize(innerSplitter);
     frameSizer->Add(outerSplitter, 1, wxEXPAND | wxALL, 1);
 
-    keyPad = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    keyPad = new CPanelKeyPad(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
     frameSizer->Add(keyPad, 0, wxEXPAND | wxALL, 1);
 
     linkTimer = new wxTimer(this, ID_TIMER_LINK);
@@ -348,6 +349,7 @@ void MyFrame::buildInstallationMenu(wxMenu* menu)
 void MyFrame::setGestor(CGestor* controller)
 {
     gestor = controller;
+    keyPad->setGestor(gestor);
 
     const std::string iconFile = gestor->config.getOem("icono");
     if (iconFile.empty()) {
@@ -408,7 +410,7 @@ void MyFrame::setConnected(bool on)
         menuBar->Enable(ID_MENU_CONNECT, false);
         menuBar->Enable(ID_MENU_RECEIVE, true);
         menuBar->Enable(ID_MENU_SEND, true);
-        keyPad->Enable(true);
+        keyPad->enableControls();
     } else {
         for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY,
                               ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP, ID_TOOL_DEEP_FACTORY_RESET}) {
@@ -418,7 +420,7 @@ void MyFrame::setConnected(bool on)
         menuBar->Enable(ID_MENU_CONNECT, installationOpen);
         menuBar->Enable(ID_MENU_RECEIVE, false);
         menuBar->Enable(ID_MENU_SEND, false);
-        keyPad->Enable(false);
+        keyPad->disableControls();
     }
 }
 

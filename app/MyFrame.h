@@ -20,6 +20,7 @@
 
 class CGestor;
 class CPanelEdit;
+class CPanelKeyPad;
 class CPanelLlegenda;
 class IClock;
 class wxFileDialog;
@@ -107,7 +108,7 @@ public:
     wxTreeCtrl* getTree() const { return tree; }
     CPanelEdit* getPanelEdit() const { return panelEdit; }
     CPanelLlegenda* getLegend() const { return legend; }
-    wxPanel* getKeyPad() const { return keyPad; }
+    CPanelKeyPad* getKeyPad() const { return keyPad; }
     wxTextCtrl* getLogPane() const { return logPane; }
     wxSplitterWindow* getOuterSplitter() const { return outerSplitter; }
     wxTimer* getLinkTimer() const { return linkTimer; }
@@ -206,8 +207,7 @@ private:
     wxTextCtrl* logPane = nullptr;
     wxTreeCtrl* tree = nullptr;
     CPanelEdit* panelEdit = nullptr;
-    // The keypad bar's place under the splitters.
-    wxPanel* keyPad = nullptr;
+    CPanelKeyPad* keyPad = nullptr;
     CPanelLlegenda* legend = nullptr;
     wxPanel* rightPanel = nullptr;
     wxTimer* linkTimer = nullptr;

@@ -1,10 +1,14 @@
 #include "panels/programming/CPanelEdit.h"
 
 #include "app/Text1252.h"
+#include "panels/monitoring/CPanelEstat.h"
 #include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelGrafic.h"
 #include "panels/monitoring/CPanelMesura.h"
 #include "panels/monitoring/CPanelVR.h"
+#include "panels/programming/CPanelBitGrup.h"
 #include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelDades.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/font.h>
@@ -90,6 +94,47 @@ int CPanelEdit::addMesuraPanel(CMesura* measure)
     return static_cast<int>(mesuraRows.size()) - 1;
 }
 
+bool CPanelEdit::addBitGrupPanel(CGrup* group)
+{
+    bitGrupPanel = new CPanelBitGrup(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                     "scrolledWindow");
+    bitGrupPanel->setGrup(group);
+    stack(bitGrupPanel, 1, wxEXPAND | wxALL);
+    return true;
+}
+
+bool CPanelEdit::addDadesPanel(CDades* dades)
+{
+    dadesPanel = new CPanelDades(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    dadesPanel->setDades(dades);
+    stack(dadesPanel, 1, wxEXPAND | wxALL);
+    return true;
+}
+
+bool CPanelEdit::addEstatPanel(CEstat* state, CGestor* gestor, CGrup* zoneAlias, CGrup* areaAlias,
+                               CGrup* outputAlias)
+{
+    estatPanel = new CPanelEstat(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
+    estatPanel->setNames(zoneAlias, areaAlias, outputAlias);
+    // The page builds itself before it knows the controller.
+    estatPanel->setState(state);
+    estatPanel->setGestor(gestor);
+    stack(estatPanel, 1, wxEXPAND | wxALL);
+    return true;
+}
+
+bool CPanelEdit::addGraficPanel(CEstat* state, CGestor* gestor, CGrup* zoneAlias, CGrup* areaAlias,
+                                CGrup* outputAlias)
+{
+    graficPanel = new CPanelGrafic(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                   "scrolledWindow");
+    graficPanel->setNames(zoneAlias, areaAlias, outputAlias);
+    graficPanel->setGestor(gestor);
+    graficPanel->setState(state);
+    stack(graficPanel, 1, wxEXPAND | wxALL);
+    return true;
+}
+
 bool CPanelEdit::addVRPanel(CEstat* state)
 {
     vrPanel = new CPanelVR(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
@@ -107,17 +152,9 @@ bool CPanelEdit::addEventsPanel(CEvents* events, CGrup* zoneAlias, CGrup* areaAl
     return true;
 }
 
-// The pages below come with their own panels; until then the page stays
-// without them and the tree item shows its title alone.
-bool CPanelEdit::addDadesPanel(CDades*)
-{
-    return true;
-}
+// The flash group page comes with its own panel; until then the page stays
+// without it and the tree item shows its title alone.
 
-bool CPanelEdit::addBitGrupPanel(CGrup*)
-{
-    return true;
-}
 
 bool CPanelEdit::addFlashGrupPanel(CFlashGrup*)
 {
@@ -125,21 +162,9 @@ bool CPanelEdit::addFlashGrupPanel(CFlashGrup*)
 }
 
 
-bool CPanelEdit::addEstatPanel(CEstat*, CGestor*, CGrup*, CGrup*, CGrup*)
-{
-    return true;
-}
-
-bool CPanelEdit::addGraficPanel(CEstat*, CGestor*, CGrup*, CGrup*, CGrup*)
-{
-    return true;
-}
 
 
-CDades* CPanelEdit::getDades()
-{
-    return nullptr;
-}
+
 
 CCodi* CPanelEdit::getCodi(int i) const
 {
@@ -153,6 +178,21 @@ CMesura* CPanelEdit::getMesura(int i) const
         return nullptr;
     }
     return mesuraRows[i]->getMesura();
+}
+
+CDades* CPanelEdit::getDades()
+{
+    return dadesPanel != nullptr ? dadesPanel->getDades() : nullptr;
+}
+
+CEstat* CPanelEdit::getEstat() const
+{
+    return estatPanel != nullptr ? estatPanel->getState() : nullptr;
+}
+
+CGrup* CPanelEdit::getBitGrup() const
+{
+    return bitGrupPanel != nullptr ? bitGrupPanel->getGrup() : nullptr;
 }
 
 CEstat* CPanelEdit::getVREstat() const
@@ -183,11 +223,23 @@ void CPanelEdit::readAll()
     for (CPanelMesura* row : mesuraRows) {
         row->readValues();
     }
+    if (estatPanel != nullptr) {
+        estatPanel->readValues();
+    }
+    if (bitGrupPanel != nullptr) {
+        bitGrupPanel->readValues();
+    }
     if (vrPanel != nullptr) {
         vrPanel->readValues();
     }
     if (eventsPanel != nullptr) {
         eventsPanel->readValues();
+    }
+    if (dadesPanel != nullptr) {
+        dadesPanel->readValues();
+    }
+    if (graficPanel != nullptr) {
+        graficPanel->readValues();
     }
 }
 
@@ -199,11 +251,23 @@ void CPanelEdit::showAll()
     for (CPanelMesura* row : mesuraRows) {
         row->showValues();
     }
+    if (estatPanel != nullptr) {
+        estatPanel->showValues();
+    }
+    if (bitGrupPanel != nullptr) {
+        bitGrupPanel->showValues();
+    }
     if (vrPanel != nullptr) {
         vrPanel->showValues();
     }
     if (eventsPanel != nullptr) {
         eventsPanel->showValues();
+    }
+    if (dadesPanel != nullptr) {
+        dadesPanel->showValues();
+    }
+    if (graficPanel != nullptr) {
+        graficPanel->showValues();
     }
 }
 
@@ -217,8 +281,12 @@ void CPanelEdit::clear()
         row->Destroy();
     }
     mesuraRows.clear();
+    destroyPage(estatPanel);
+    destroyPage(bitGrupPanel);
     destroyPage(vrPanel);
     destroyPage(eventsPanel);
+    destroyPage(dadesPanel);
+    destroyPage(graficPanel);
     if (title != nullptr) {
         title->Destroy();
         title = nullptr;

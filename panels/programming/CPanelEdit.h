@@ -11,8 +11,12 @@
 
 #include <vector>
 
+class CPanelBitGrup;
 class CPanelCodi;
+class CPanelDades;
+class CPanelEstat;
 class CPanelEvents;
+class CPanelGrafic;
 class CPanelMesura;
 class CPanelVR;
 class wxBoxSizer;
@@ -53,10 +57,16 @@ public:
     CMesura* getMesura(int i) const;
     int getMesuraRowCount() const { return static_cast<int>(mesuraRows.size()); }
     // The records of the pages shown; null when the page is absent.
+    CEstat* getEstat() const;
     CEstat* getVREstat() const;
+    CGrup* getBitGrup() const;
     CEvents* getEvents() const;
+    CPanelEstat* getEstatPanel() const { return estatPanel; }
+    CPanelBitGrup* getBitGrupPanel() const { return bitGrupPanel; }
     CPanelVR* getVRPanel() const { return vrPanel; }
     CPanelEvents* getEventsPanel() const { return eventsPanel; }
+    CPanelDades* getDadesPanel() const { return dadesPanel; }
+    CPanelGrafic* getGraficPanel() const { return graficPanel; }
     // The title line; null while the page has none.
     wxStaticText* getTitle() const { return title; }
 
@@ -69,6 +79,10 @@ private:
     wxStaticText* title = nullptr;
     std::vector<CPanelCodi*> codiRows;
     std::vector<CPanelMesura*> mesuraRows;
+    CPanelEstat* estatPanel = nullptr;
+    CPanelBitGrup* bitGrupPanel = nullptr;
     CPanelVR* vrPanel = nullptr;
     CPanelEvents* eventsPanel = nullptr;
+    CPanelDades* dadesPanel = nullptr;
+    CPanelGrafic* graficPanel = nullptr;
 };

@@ -8,10 +8,14 @@
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
 #include "model/CEstat.h"
+#include "panels/monitoring/CPanelEstat.h"
 #include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelDades.h"
 #include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelKeyPad.h"
 #include "panels/programming/CPanelLlegenda.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
@@ -196,7 +200,7 @@ TEST_F(MainWindowTest, EnableRulesFollowInstallationAndConnection)
     EXPECT_FALSE(menuEnabled(ID_MENU_CONNECT));
     EXPECT_TRUE(menuEnabled(ID_MENU_RECEIVE));
     EXPECT_TRUE(menuEnabled(ID_MENU_SEND));
-    EXPECT_TRUE(frame->getKeyPad()->IsEnabled());
+    EXPECT_TRUE(frame->getKeyPad()->getReceiveButton()->IsEnabled());
 
     // Closing while connected: the installation tools go, the connection ones stay.
     frame->setInstallationOpen(false);
@@ -206,7 +210,7 @@ TEST_F(MainWindowTest, EnableRulesFollowInstallationAndConnection)
 
     frame->setConnected(false);
     EXPECT_EQ(enabledTools(), (std::set<wxWindowID>{ID_TOOL_NEW, ID_TOOL_OPEN, ID_TOOL_LOG, ID_TOOL_QUIT}));
-    EXPECT_FALSE(frame->getKeyPad()->IsEnabled());
+    EXPECT_FALSE(frame->getKeyPad()->getReceiveButton()->IsEnabled());
 }
 
 TEST_F(MainWindowTest, FlashToolsFollowTheComponentOfTheConnection)
@@ -306,7 +310,7 @@ TEST_F(MainWindowTest, KeyPadToolShowsTheBarWhichStaysWhenTheInstallationCloses)
     EXPECT_FALSE(toolEnabled(ID_TOOL_KEYPAD));
     EXPECT_TRUE(frame->GetToolBar()->GetToolState(ID_TOOL_KEYPAD));
     EXPECT_TRUE(frame->getKeyPad()->IsShown());
-    EXPECT_FALSE(frame->getKeyPad()->IsEnabled());
+    EXPECT_FALSE(frame->getKeyPad()->getReceiveButton()->IsEnabled());
     toggleTool(ID_TOOL_KEYPAD, false);
     EXPECT_FALSE(frame->getKeyPad()->IsShown());
 }
@@ -379,11 +383,32 @@ TEST_F(MainWindowTest, EveryItemKindTitlesItsPage)
     EXPECT_EQ(livePage->getEvents(), &gestor->installation.getMainComponent().getEvents());
     EXPECT_EQ(livePage->getVREstat(), nullptr);
 
+    select("General", "State");
+    EXPECT_EQ(livePage->getEstat(), &state);
+    EXPECT_EQ(livePage->getEstatPanel()->getGestor(), gestor);
+    select("Zone attributes");
+    ASSERT_NE(livePage->getBitGrup(), nullptr);
+    EXPECT_EQ(livePage->getCodiRowCount(), 0);
+    select("Data");
+    EXPECT_EQ(livePage->getDades(), &gestor->installation.getDades());
+    EXPECT_EQ(livePage->getEstat(), nullptr);
+
     // A state group's codes are rows like any other, read-only where the model says so.
     select("Diagnostics");
     CPanelEdit* page = frame->getPanelEdit();
     ASSERT_GE(page->getCodiRowCount(), 2);
     EXPECT_FALSE(page->getCodiRow(0)->getTextControl()->IsEditable());
+}
+
+TEST_F(MainWindowTest, LeavingTheDataPageRenamesTheInstallation)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("Data");
+    frame->getPanelEdit()->getDadesPanel()->getField(CPanelDades::FieldNomInstal)->ChangeValue("Corner shop");
+    select("KX100 panel");
+    EXPECT_EQ(gestor->installation.getDades().getNomInstal(), "Corner shop");
+    EXPECT_EQ(toStd(frame->getTree()->GetItemText(frame->getTree()->GetRootItem())), "Corner shop");
 }
 
 TEST_F(MainWindowTest, LeavingAPageCommitsItsRows)
