@@ -15,12 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/checklst.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/sizer.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +389,53 @@ TEST_F(EstatPageTest, ComponentWithoutGeneralViewShowsOnlyTheClockRow)
     EXPECT_EQ(page->GetChildren().size(), 6u);
     EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "00:00:00");
     EXPECT_TRUE(page->showValues());
+}
+
+TEST_F(EstatPageTest, MissingIconsOnlyLeaveTheirBitmapsEmpty)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    std::filesystem::remove(folder->file("icons"));
+    const int before = assertionCount();
+    CPanelEstat* page = makePage(&state);
+    flushEvents();
+    EXPECT_EQ(assertionCount(), before);
+    EXPECT_FALSE(page->getWarningIcon(0)->GetBitmap().IsOk());
+    EXPECT_NE(page->FindWindow(ID_STATE_ZONES_BYPASS), nullptr);
+    EXPECT_EQ(page->getZoneList()->GetItemCount(), 16);
+}
+
+// A picture of the page for looking at its layout, under tests/screenshots/.
+TEST_F(EstatPageTest, Screenshot)
+{
+    CModel& model = load("KX100-2.xml");
+    CEstat& state = model.getState();
+    Status status;
+    status.bypassed(0).alarm(1).failure(2).detecting(3).areas(0x03).warnings(0x91);
+    ASSERT_TRUE(state.setStatusBytes(status.bytes, sizeof status.bytes));
+    setCoverage(state, 65);
+    CPanelEstat* page = makePage(&state, aliasGroup(model, "Zones"), aliasGroup(model, "Areas"),
+                                 aliasGroup(model, "Outputs"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(page, 1, wxEXPAND | wxALL, 5);
+    window->SetSizer(sizer);
+    window->SetSize(0, 0, 900, 640);
+    window->Show();
+    window->Layout();
+    window->Raise();
+    flushEvents();
+    window->Update();
+    flushEvents();
+
+    const wxRect area = window->GetScreenRect();
+    wxBitmap picture(area.width, area.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
+    std::filesystem::create_directories(folderPath);
+    ASSERT_TRUE(picture.ConvertToImage().SaveFile((folderPath / "state-page.png").string(), wxBITMAP_TYPE_PNG));
 }
 
 TEST_F(EstatPageTest, PhoneTestButtonOnlyWhenTheModelHasIt)
