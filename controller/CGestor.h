@@ -247,6 +247,15 @@ private:
     std::string codeDestination();
     bool connectBody(COperationFrame& frame);
     bool sendFactoryControl(unsigned char controlCode);
+    // First checks of a transfer counted beforehand: false, with its text,
+    // when it has no step or another operation is running.
+    bool mayStart(int steps, const char* nothingText);
+    // The common start of Receive, Verify and Send on a tree item, inside
+    // their frame: the dialog lent to the protocol, the item's component
+    // addressed, the reply queue emptied.
+    void beginItemTransfer(COperationFrame& frame, TreeItemId item, const std::string& title, int steps);
+    // Receive (verify false) or Verify of a group or flash group item.
+    bool receiveProgramming(TreeItemId item, bool verify);
     // Receive's branches for the live-state items and the event list; they run
     // inside Receive's frame (the event branch replaces its dialog).
     bool receiveStateItem(TreeItemId item);

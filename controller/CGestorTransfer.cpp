@@ -99,16 +99,30 @@ std::string CGestor::codeDestination()
 
 // ---- tree items ----
 
+bool CGestor::mayStart(int steps, const char* nothingText)
+{
+    if (steps < 1) {
+        lastError = nothingText;
+        return false;
+    }
+    return !refuseWhileBusy();
+}
+
+void CGestor::beginItemTransfer(COperationFrame& frame, TreeItemId item, const std::string& title, int steps)
+{
+    frame.openDialog(title, title, steps);
+    frame.lendToProtocol();
+    currentComponent = treeIndex.getComponent(item);
+    // Nothing left over from before may pass for a reply to this transfer.
+    protocol.clearQueue();
+}
+
 bool CGestor::receive(TreeItemId item)
 {
     const TreeItemKind kind = treeIndex.getKind(item);
     lastError.clear();
     const int steps = countSteps(item, true);
-    if (steps < 1) {
-        lastError = NothingToReceiveText;
-        return false;
-    }
-    if (refuseWhileBusy())
+    if (!mayStart(steps, NothingToReceiveText))
         return false;
     if (busy) {
         lastError = BusyText;
@@ -116,18 +130,13 @@ bool CGestor::receive(TreeItemId item)
     }
     COperationFrame frame(*this);
     frame.postponePoll();
-    frame.openDialog("Receiving...", "Receiving...", steps);
-    frame.lendToProtocol();
-    currentComponent = treeIndex.getComponent(item);
-    protocol.clearQueue();
+    beginItemTransfer(frame, item, "Receiving...", steps);
 
     bool result = false;
     switch (kind) {
     case ItemGroup:
-        result = receiveGroupTree(treeIndex.getGroup(item), false);
-        break;
     case ItemFlashGroup:
-        result = receiveFlashTable(treeIndex.getFlashGroup(item), false);
+        result = receiveProgramming(item, false);
         break;
     case ItemComponent:
         result = receiveGroupTree(&targetComponent()->getRootGroup(), false);
@@ -150,38 +159,31 @@ bool CGestor::receive(TreeItemId item)
 
 bool CGestor::verify(TreeItemId item)
 {
-    const TreeItemKind kind = treeIndex.getKind(item);
     lastError.clear();
     const int steps = countSteps(item, true);
-    if (steps < 1) {
-        lastError = NothingToReceiveText;
-        return false;
-    }
-    if (refuseWhileBusy())
+    if (!mayStart(steps, NothingToReceiveText))
         return false;
     if (panelEdit)
         panelEdit->readAll();
     COperationFrame frame(*this);
-    frame.openDialog("Verifying...", "Verifying...", steps);
-    frame.lendToProtocol();
-    currentComponent = treeIndex.getComponent(item);
-    protocol.clearQueue();
-
-    bool result = false;
-    switch (kind) {
-    case ItemGroup:
-        result = receiveGroupTree(treeIndex.getGroup(item), true);
-        break;
-    case ItemFlashGroup:
-        result = receiveFlashTable(treeIndex.getFlashGroup(item), true);
-        break;
-    default:
-        lastError = NoValidOptionText;
-        break;
-    }
+    beginItemTransfer(frame, item, "Verifying...", steps);
+    const bool result = receiveProgramming(item, true);
     if (panelEdit)
         panelEdit->showAll();
     return result;
+}
+
+bool CGestor::receiveProgramming(TreeItemId item, bool verify)
+{
+    switch (treeIndex.getKind(item)) {
+    case ItemGroup:
+        return receiveGroupTree(treeIndex.getGroup(item), verify);
+    case ItemFlashGroup:
+        return receiveFlashTable(treeIndex.getFlashGroup(item), verify);
+    default:
+        lastError = NoValidOptionText;
+        return false;
+    }
 }
 
 bool CGestor::send(TreeItemId item)
@@ -190,22 +192,15 @@ bool CGestor::send(TreeItemId item)
     if (panelEdit)
         panelEdit->readAll();
     const int steps = countSteps(item, false);
-    if (steps < 1) {
-        lastError = NothingToSendText;
+    if (!mayStart(steps, NothingToSendText))
         return false;
-    }
     if (kind != ItemGroup && kind != ItemFlashGroup) {
         lastError = NoValidOptionText;
         return false;
     }
-    if (refuseWhileBusy())
-        return false;
     COperationFrame frame(*this);
     frame.postponePoll();
-    frame.openDialog("Sending...", "Sending...", steps);
-    frame.lendToProtocol();
-    currentComponent = treeIndex.getComponent(item);
-    protocol.clearQueue();
+    beginItemTransfer(frame, item, "Sending...", steps);
     if (kind == ItemGroup)
         return sendGroupTree(treeIndex.getGroup(item));
     return sendFlashGroup(treeIndex.getFlashGroup(item));
@@ -218,11 +213,7 @@ bool CGestor::receiveGroup(CGrup* group)
     lastError.clear();
     // A flagged group counts no code at all.
     const int steps = countGroupCodes(group, true);
-    if (steps < 1) {
-        lastError = NothingToReceiveText;
-        return false;
-    }
-    if (refuseWhileBusy())
+    if (!mayStart(steps, NothingToReceiveText))
         return false;
     COperationFrame frame(*this);
     frame.openDialog("Receiving...", "Receiving...", steps);
@@ -240,11 +231,7 @@ bool CGestor::sendGroup(CGrup* group)
         panelEdit->readAll();
     // A flagged group counts no code at all.
     const int steps = countGroupCodes(group, false);
-    if (steps < 1) {
-        lastError = NothingToSendText;
-        return false;
-    }
-    if (refuseWhileBusy())
+    if (!mayStart(steps, NothingToSendText))
         return false;
     COperationFrame frame(*this);
     frame.postponePoll();
