@@ -25,6 +25,8 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,14 +352,14 @@ TEST_F(GraphicPageTest, ComponentWithoutZonesOffersAnEmptyChoice)
     CPanelGrafic* page = makePage(nullptr, nullptr, nullptr, &noZones);
     chooseMap(page, "Map 1");
     send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
-    {
+    for (int button : {wxID_CANCEL, wxID_OK}) {
         DialogScript script;
-        script.press(wxID_CANCEL);
+        script.press(button);
         send(page, wxEVT_MENU, CPanelGrafic::FireToolId);
         ASSERT_EQ(script.seen().size(), 1u);
         EXPECT_TRUE(script.seen()[0].choices.empty());
+        EXPECT_EQ(page->getMap(0)->getPlaceMode(), CPanelMapa::PlaceNone) << "nothing was picked";
     }
-    EXPECT_EQ(page->getMap(0)->getPlaceMode(), CPanelMapa::PlaceNone);
     EXPECT_EQ(noZones.getGrafic().getElementCount(), 0);
 }
 
@@ -414,6 +416,69 @@ TEST_F(GraphicPageTest, PageWithoutRecordBuildsNothing)
     EXPECT_TRUE(bound->showValues());
     EXPECT_TRUE(bound->readValues());
     EXPECT_EQ(bound->getState(), &state);
+}
+
+// Pictures of the page for looking at the layout, saved under tests/screenshots/.
+TEST_F(GraphicPageTest, Screenshots)
+{
+    if (std::system("command -v import > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ImageMagick's import takes the pictures";
+    }
+    addSwitches();
+    const std::string plan = MapsFolder + "/plan.gif";
+    state.getGrafic().setMapFile(0, plan);
+    state.getGrafic().setMapFile(1, plan);
+    const struct {
+        int kind, x, y;
+        bool (CMapElement::*flag)(bool);
+    } placed[] = {
+        {MapElementInfrared, 60, 60, &CMapElement::setDetecting}, {MapElementContact, 120, 250, &CMapElement::setAlarm},
+        {MapElementFire, 300, 60, &CMapElement::setFailure},     {MapElementFlood, 330, 230, nullptr},
+        {MapElementOutput, 250, 120, &CMapElement::setActive},    {MapElementRelay, 160, 120, nullptr},
+        {MapElementHorn, 40, 200, nullptr},                       {MapElementBeam, 220, 250, nullptr},
+    };
+    for (const auto& p : placed) {
+        auto element = std::make_unique<CMapElement>();
+        element->setType(p.kind);
+        element->setPosition(p.x, p.y);
+        element->setMapNumber(0);
+        element->setZone(0);
+        if (p.flag != nullptr) {
+            ((*element).*(p.flag))(true);
+        }
+        state.getGrafic().addElement(std::move(element));
+    }
+    CPanelGrafic* page = makePage();
+    page->getMap(0)->rebuildElements();
+
+    auto shoot = [this](const std::string& name) {
+        // Shown afresh, so that X draws the whole window again.
+        window->Hide();
+        window->Layout();
+        window->Show();
+        window->Raise();
+        // The picture only; nothing below depends on how soon X draws.
+        for (int i = 0; i < 20; ++i) {
+            flushEvents();
+            window->Update();
+            wxMilliSleep(30);
+        }
+        const wxRect area = window->GetScreenRect();
+        const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
+        std::filesystem::create_directories(folderPath);
+        const std::string file = (folderPath / name).string();
+        const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
+                                    std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                    std::to_string(area.y) + " " + file;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    };
+    shoot("graphic-page-mosaic.png");
+    chooseMap(page, "Map 1");
+    send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
+    shoot("graphic-page-edit.png");
+    send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
+    shoot("graphic-page-single.png");
 }
 
 } // namespace
