@@ -1,5 +1,7 @@
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "controller/COperationFrame.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"
@@ -10,8 +12,6 @@
 
 namespace {
 
-const char* const AbortedText = "Aborted by user";
-const char* const BusyText = "Wait, Automatic proces active";
 // Largest reply chunk of the event download, in bytes.
 constexpr int EventChunkBytes = 64;
 
@@ -68,7 +68,7 @@ bool CGestor::stepProgress(int n, const std::string& text)
     }
     progressCount += n;
     if (!progressDialog->update(progressCount, text)) {
-        lastError = AbortedText;
+        lastError = ControllerText::Aborted;
         return false;
     }
     return true;
@@ -82,7 +82,7 @@ bool CGestor::checkAbort()
         return true;
     }
     if (!progressDialog->update(progressCount, std::string())) {
-        lastError = AbortedText;
+        lastError = ControllerText::Aborted;
         return false;
     }
     return true;
@@ -175,9 +175,17 @@ bool CGestor::refuseWhileBusy()
     // comes from an event dispatched during that wait. A page that raised
     // busy around its own series of commands has no frame open between them.
     if (busy && frameDepth > 0) {
-        lastError = BusyText;
+        lastError = ControllerText::Busy;
         return true;
     }
+    return false;
+}
+
+bool CGestor::requireConnection()
+{
+    if (connected)
+        return true;
+    lastError = ControllerText::NotConnected;
     return false;
 }
 

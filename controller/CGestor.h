@@ -232,6 +232,8 @@ private:
     // The protocol stops itself when the link reports the connection lost;
     // the controller then closes the link and is no longer connected.
     void closeIfConnectionLost();
+    // False, with "Not connected", when no panel connection is open.
+    bool requireConnection();
     // The main component when none is current.
     CModel* targetComponent();
     // Abort check between steps: the dialog's Cancel, or a yield without one.

@@ -3,6 +3,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "controller/COperationFrame.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
@@ -11,17 +13,14 @@
 
 namespace {
 
-const char* const NotConnectedText = "Not connected";
 const char* const ProgramVersion = "1.06";
 
 } // namespace
 
 bool CGestor::apply(TreeItemId item)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (refuseWhileBusy())
         return false;
     COperationFrame frame(*this);
@@ -44,10 +43,8 @@ bool CGestor::apply(TreeItemId item)
 
 bool CGestor::sendFactoryControl(unsigned char controlCode)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (refuseWhileBusy())
         return false;
     COperationFrame frame(*this);

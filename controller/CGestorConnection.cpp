@@ -3,6 +3,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "controller/COperationFrame.h"
 #include "link/ProtocolCodes.h"
 #include "model/CModel.h"
@@ -18,7 +20,6 @@ const char* const CallbackRefusedText =
     "Callback not accepted.\n The option is not supported by the panel or\n the installator code is incorrect.";
 const char* const SpecialCallText =
     "Special call:\nPlease press \"Cancel\" when you listen the ringtone\n and the program will call again.";
-const char* const AbortedText = "Aborted by user";
 const char* const BroadcastDestination = "40";
 
 constexpr int LoginSettleMs = 50;
@@ -198,7 +199,7 @@ bool CGestor::connectBody(COperationFrame& frame)
             prompt->message(SpecialCallText, std::string());
         open = link.connect();
         if (!open) {
-            if (link.getLastError() != AbortedText) {
+            if (link.getLastError() != ControllerText::Aborted) {
                 lastError = link.getLastError();
                 return false;
             }

@@ -2,6 +2,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "controller/COperationFrame.h"
 #include "link/ProtocolCodes.h"
 #include "model/CEstat.h"
@@ -15,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-const char* const NotConnectedText = "Not connected";
-const char* const NothingToReceiveText = "Nothing to receive";
-const char* const IncorrectValueText = "Incorrect value";
 
 // Largest number of record bytes one request asks for.
 constexpr int ChunkBytes = 64;
@@ -74,7 +72,7 @@ bool CGestor::receiveEventsItem(TreeItemId item, COperationFrame& frame)
         return false;
     const int steps = countSteps(item, true);
     if (steps < 1) {
-        lastError = NothingToReceiveText;
+        lastError = ControllerText::NothingToReceive;
         return false;
     }
     frame.openDialog("Receiving...", "Receiving...", steps);
@@ -83,22 +81,20 @@ bool CGestor::receiveEventsItem(TreeItemId item, COperationFrame& frame)
 
 bool CGestor::receiveEvents()
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     postponePoll();
     CModel* component = targetComponent();
     CEvents& events = component->getEvents();
     const int capacity = events.getCapacity();
     const int size = events.getBytesPerEvent();
     if (capacity < 1 || size < 1 || size > ChunkBytes) {
-        lastError = NothingToReceiveText;
+        lastError = ControllerText::NothingToReceive;
         return false;
     }
     const int end = component->getState().getEventPointer();
     if (end < 0 || end >= capacity) {
-        lastError = IncorrectValueText;
+        lastError = ControllerText::IncorrectValue;
         return false;
     }
     // A pointer kept from before the ring's size was known is brought into it.

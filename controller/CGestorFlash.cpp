@@ -2,6 +2,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "link/ProtocolCodes.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
@@ -14,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-const char* const NotConnectedText = "Not connected";
 
 constexpr int BlockBytes = 16;
 // A sector of a file is 4096 bytes: 256 blocks.
@@ -83,10 +83,8 @@ bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
     }
     if (flashGroup->getKind() != CFlashGrup::KindTable)
         return true;
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     const std::string destination = flashDestination(flashGroup, targetComponent());
     const int elements = std::max(0, flashGroup->getElementCount());
     const int elementBytes = std::max(0, flashGroup->getBytesPerElement());
@@ -122,10 +120,8 @@ bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
 
 bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     postponePoll();
     const std::string destination = flashDestination(flashGroup, targetComponent());
 
@@ -179,10 +175,8 @@ bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
 
 bool CGestor::receiveFlashTable(CFlashGrup* flashGroup, bool verify)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     postponePoll();
     const std::string destination = flashDestination(flashGroup, targetComponent());
     const int elements = std::max(0, flashGroup->getElementCount());

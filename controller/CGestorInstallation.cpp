@@ -3,6 +3,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "document/InstallationFile.h"
 #include "document/ProgrammingText.h"
 #include "model/CFlashGrup.h"
@@ -130,7 +132,7 @@ bool CGestor::resetValues(TreeItemId item)
         break;
     }
     default:
-        lastError = "No valid option";
+        lastError = ControllerText::NoValidOption;
         return false;
     }
     if (panelEdit)

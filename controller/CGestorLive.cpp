@@ -3,6 +3,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "link/ProtocolCodes.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"
@@ -13,9 +15,6 @@
 #include <vector>
 
 namespace {
-
-const char* const NotConnectedText = "Not connected";
-const char* const IncorrectValueText = "Incorrect value";
 
 // Fixed RAM cells of the live values (the protocol's read builders name the
 // same cells); a reply is ours when it echoes them.
@@ -42,10 +41,8 @@ constexpr int OneBytePointerSlots = 256;
 
 bool CGestor::readState(bool localShortcut)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     CModel* component = targetComponent();
     CEstat& state = component->getState();
     const std::string destination = component->getBusDir();
@@ -66,7 +63,7 @@ bool CGestor::readState(bool localShortcut)
     int count = 0;
     const unsigned char* data = protocol.getReplyData(count);
     if (count < StateReplyBytes) {
-        lastError = IncorrectValueText;
+        lastError = ControllerText::IncorrectValue;
         return false;
     }
     component->setStatusBytes(data, static_cast<size_t>(count));
@@ -81,7 +78,7 @@ bool CGestor::readState(bool localShortcut)
     if (waitMemoryReply(RamDateTime, CommandCode::DataRam, CommandCode::None)) {
         data = protocol.getReplyData(count);
         if (count < ClockReplyBytes) {
-            lastError = IncorrectValueText;
+            lastError = ControllerText::IncorrectValue;
             return false;
         }
         state.setDateTime(data, static_cast<size_t>(count));
@@ -99,13 +96,13 @@ bool CGestor::readState(bool localShortcut)
         const int capacity = component->getEvents().getCapacity();
         const bool wide = capacity > OneBytePointerSlots;
         if (count < (wide ? LargePointerReplyBytes : SmallPointerReplyBytes)) {
-            lastError = IncorrectValueText;
+            lastError = ControllerText::IncorrectValue;
             return false;
         }
         const int pointer = wide ? data[4] + 256 * data[5] : data[3];
         // A slot outside the ring would send the download past its end.
         if (capacity > 0 && pointer >= capacity) {
-            lastError = IncorrectValueText;
+            lastError = ControllerText::IncorrectValue;
             return false;
         }
         state.setEventPointer(pointer);
@@ -124,10 +121,8 @@ bool CGestor::readState(bool localShortcut)
 
 bool CGestor::receiveSwitchStates(bool relays)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     CModel* component = targetComponent();
     CEstat& state = component->getState();
     const int n = relays ? state.getRelayCount() : state.getOutputCount();
@@ -171,10 +166,8 @@ bool CGestor::receiveRelayStates()
 
 bool CGestor::receiveAnalogMeasures()
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     CModel* component = targetComponent();
     CEstat& state = component->getState();
     const int n = state.getAnalogCount();
@@ -198,10 +191,8 @@ bool CGestor::receiveAnalogMeasures()
 
 bool CGestor::receiveWirelessState()
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     CModel* component = targetComponent();
     CEstat& state = component->getState();
     // Four bitmaps of one bit per device: half as many bytes as devices.

@@ -3,6 +3,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "controller/COperationFrame.h"
 #include "link/ProtocolCodes.h"
 #include "model/CModel.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-const char* const NotConnectedText = "Not connected";
 const char* const SendingText = "Sending...";
 
 // Dialog maximum of a state-changing command: its frames, then the state
@@ -29,10 +30,8 @@ constexpr int ClockBytes = 6;
 template <typename Build>
 bool CGestor::sendStateCommand(int frames, Build build)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (refuseWhileBusy())
         return false;
     COperationFrame frame(*this);
@@ -74,10 +73,8 @@ bool CGestor::armAreas(unsigned char mask, bool arm)
 
 bool CGestor::setSwitch(int index, bool on, bool relay)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     // The panel takes one byte: any other number would switch another
     // output than the one the installer chose.
     if (index < 0 || index > LastIndex) {
@@ -117,10 +114,8 @@ bool CGestor::setRelay(int relay, bool on)
 
 bool CGestor::sendPhoneTest()
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (refuseWhileBusy())
         return false;
     if (!protocol.buildPhoneTest(targetComponent()->getBusDir()) || !protocol.send()) {
@@ -132,10 +127,8 @@ bool CGestor::sendPhoneTest()
 
 bool CGestor::setDateTime(const unsigned char* clockBytes)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (refuseWhileBusy())
         return false;
     unsigned char bytes[ClockBytes];

@@ -4,6 +4,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -13,7 +15,6 @@ namespace {
 constexpr int MemoryReplyHeader = 3;
 // Parameter bytes before the data of a flash reply: the block, low first.
 constexpr int FlashReplyHeader = 2;
-const char* const MismatchText = "Address doesn't match";
 
 } // namespace
 
@@ -31,7 +32,7 @@ bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char
         // an earlier request (a late reply, a repeat) and is not ours.
         if (count >= 2 && (data[0] & 0x1F) == (high & 0x1F) && data[1] == low)
             return true;
-        log.writeLine(MismatchText);
+        log.writeLine(ControllerText::AddressMismatch);
     }
 }
 
@@ -73,6 +74,6 @@ bool CGestor::waitFlashReply(int block)
         // A block of another read would put its bytes in the wrong place.
         if (count >= FlashReplyHeader && data[0] + 256 * data[1] == block)
             return true;
-        log.writeLine(MismatchText);
+        log.writeLine(ControllerText::AddressMismatch);
     }
 }

@@ -5,6 +5,8 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/ControllerTexts.h"
+
 #include "controller/COperationFrame.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
@@ -18,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-const char* const NotConnectedText = "Not connected";
-const char* const IncorrectValueText = "Incorrect value";
-const char* const NothingToReceiveText = "Nothing to receive";
-const char* const NothingToSendText = "Nothing to send";
-const char* const NoValidOptionText = "No valid option";
-const char* const BusyText = "Wait, Automatic proces active";
 
 // A code is requested at most this many times.
 constexpr int CodeRequests = 4;
@@ -122,10 +117,10 @@ bool CGestor::receive(TreeItemId item)
     const TreeItemKind kind = treeIndex.getKind(item);
     lastError.clear();
     const int steps = countSteps(item, true);
-    if (!mayStart(steps, NothingToReceiveText))
+    if (!mayStart(steps, ControllerText::NothingToReceive))
         return false;
     if (busy) {
-        lastError = BusyText;
+        lastError = ControllerText::Busy;
         return false;
     }
     COperationFrame frame(*this);
@@ -149,7 +144,7 @@ bool CGestor::receive(TreeItemId item)
         result = receiveEventsItem(item, frame);
         break;
     default:
-        lastError = NoValidOptionText;
+        lastError = ControllerText::NoValidOption;
         break;
     }
     if (panelEdit)
@@ -161,7 +156,7 @@ bool CGestor::verify(TreeItemId item)
 {
     lastError.clear();
     const int steps = countSteps(item, true);
-    if (!mayStart(steps, NothingToReceiveText))
+    if (!mayStart(steps, ControllerText::NothingToReceive))
         return false;
     if (panelEdit)
         panelEdit->readAll();
@@ -181,7 +176,7 @@ bool CGestor::receiveProgramming(TreeItemId item, bool verify)
     case ItemFlashGroup:
         return receiveFlashTable(treeIndex.getFlashGroup(item), verify);
     default:
-        lastError = NoValidOptionText;
+        lastError = ControllerText::NoValidOption;
         return false;
     }
 }
@@ -192,10 +187,10 @@ bool CGestor::send(TreeItemId item)
     if (panelEdit)
         panelEdit->readAll();
     const int steps = countSteps(item, false);
-    if (!mayStart(steps, NothingToSendText))
+    if (!mayStart(steps, ControllerText::NothingToSend))
         return false;
     if (kind != ItemGroup && kind != ItemFlashGroup) {
-        lastError = NoValidOptionText;
+        lastError = ControllerText::NoValidOption;
         return false;
     }
     COperationFrame frame(*this);
@@ -213,7 +208,7 @@ bool CGestor::receiveGroup(CGrup* group)
     lastError.clear();
     // A flagged group counts no code at all.
     const int steps = countGroupCodes(group, true);
-    if (!mayStart(steps, NothingToReceiveText))
+    if (!mayStart(steps, ControllerText::NothingToReceive))
         return false;
     COperationFrame frame(*this);
     frame.openDialog("Receiving...", "Receiving...", steps);
@@ -231,7 +226,7 @@ bool CGestor::sendGroup(CGrup* group)
         panelEdit->readAll();
     // A flagged group counts no code at all.
     const int steps = countGroupCodes(group, false);
-    if (!mayStart(steps, NothingToSendText))
+    if (!mayStart(steps, ControllerText::NothingToSend))
         return false;
     COperationFrame frame(*this);
     frame.postponePoll();
@@ -283,10 +278,8 @@ bool CGestor::sendGroupTree(CGrup* group)
 
 bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (group->getCodeCount() == 0)
         return true;
     // Block reads always go to the component, even when the group has a bus
@@ -353,10 +346,8 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
 
 bool CGestor::sendGroupBlock(CGrup* group)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     if (group->getCodeCount() == 0)
         return true;
     const std::string destination = group->hasBusDir() ? group->getBusDir() : targetComponent()->getBusDir();
@@ -406,10 +397,8 @@ bool CGestor::sendGroupBlock(CGrup* group)
 
 bool CGestor::receiveCode(CCodi* code, bool verify)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     postponePoll();
     const std::string destination = codeDestination();
     if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
@@ -443,7 +432,7 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
             int count = 0;
             const unsigned char* data = protocol.getReplyData(count);
             if (count <= ReplyHeader) {
-                lastError = IncorrectValueText;
+                lastError = ControllerText::IncorrectValue;
                 return false;
             }
             const bool echoed = (data[0] & 0x1F) == (high & 0x1F) && data[1] == low;
@@ -458,8 +447,8 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
             }
             protocol.clearQueue();
             ++requests;
-            log.writeLine("Address doesn't match");
-            lastError = IncorrectValueText;
+            log.writeLine(ControllerText::AddressMismatch);
+            lastError = ControllerText::IncorrectValue;
             held = 0;
             endedByMismatches = true;
             break;
@@ -496,10 +485,8 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
 
 bool CGestor::sendCode(CCodi* code)
 {
-    if (!connected) {
-        lastError = NotConnectedText;
+    if (!requireConnection())
         return false;
-    }
     const std::string destination = codeDestination();
     if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
         return false;
@@ -546,7 +533,7 @@ bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
         int count = 0;
         const unsigned char* data = protocol.getReplyData(count);
         if (count <= 1) {
-            lastError = IncorrectValueText;
+            lastError = ControllerText::IncorrectValue;
             return false;
         }
         descriptor[0] = data[0];

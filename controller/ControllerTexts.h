@@ -1,0 +1,15 @@
+#pragma once
+// The failure texts that several of the controller's operations leave in
+// its last error, and the log line of a reply that answers another request.
+// The windows show them as they stand.
+
+namespace ControllerText {
+constexpr const char* Aborted = "Aborted by user";
+constexpr const char* Busy = "Wait, Automatic proces active";
+constexpr const char* NotConnected = "Not connected";
+constexpr const char* IncorrectValue = "Incorrect value";
+constexpr const char* NothingToReceive = "Nothing to receive";
+constexpr const char* NothingToSend = "Nothing to send";
+constexpr const char* NoValidOption = "No valid option";
+constexpr const char* AddressMismatch = "Address doesn't match";
+}
