@@ -334,6 +334,34 @@ TEST_F(ModemTest, NoRingEndsTheWaitForTheCallback)
     EXPECT_EQ(modem.commands, (std::vector<std::string>{"ATZ", Init}));
 }
 
+TEST(ModemCancel, CancelWhileWaitingForTheCallbackHangsUpOnlyOnceAnswered)
+{
+    struct Case {
+        const char* step;  // the step shown when the user cancels
+        std::vector<std::string> commands;
+    } cases[] = {
+        // Before the answer command: the port closes, nothing more is sent.
+        {"Waiting call...", {"ATZ", Init}},
+        // After it: the line is hung up first.
+        {"Answering call...", {"ATZ", Init, "ATA", "+++", "ATH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        Call call(ConnectionType::CSD);
+        Dialog dialog;
+        int counter = 0;
+        dialog.cancelAt = c.step;
+        call.link.setProgress(&dialog, &counter);
+        call.modem.replies[Init] = {{0, Ok}, {4000, "\r\nRING\r\n"}};
+        call.modem.replies["ATA"] = {};
+        EXPECT_FALSE(call.link.waitCallback());
+        EXPECT_EQ(call.link.getLastError(), "Aborted by user");
+        EXPECT_EQ(call.modem.commands, c.commands);
+        EXPECT_FALSE(call.link.portCom().isOpen());
+        EXPECT_FALSE(call.link.isConnected());
+    }
+}
+
 TEST_F(ModemTest, MissedCallAsksTheGsmPanelToCallBack)
 {
     use(ConnectionType::CSD);
