@@ -81,6 +81,8 @@ void CPanelVR::build()
         }
     }
     grid->AutoSizeColumns(true);
+    // The flag names are wider than the toolkit's default label column.
+    grid->SetRowLabelSize(wxGRID_AUTOSIZE);
     grid->EnableDragGridSize(false);
     grid->EnableDragColSize(false);
     grid->EnableDragRowSize(false);

@@ -10,15 +10,24 @@
 #include "model/CEvents.h"
 #include "model/CGrup.h"
 #include "model/Helpers.h"
+#include "model/CEstat.h"
+#include "model/CMesura.h"
 #include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelMesura.h"
+#include "panels/monitoring/CPanelVR.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -612,6 +621,64 @@ TEST_F(EventsCsvTest, FailuresAreShownAndCancelWritesNothing)
         EXPECT_EQ(page->getLastError(), "I couldn't write the whole file: \n/dev/full");
     }
     EXPECT_EQ(events.getCount(), 5);
+}
+
+// A picture of the monitoring pages stacked as the editing page stacks them:
+// the extended event list, two measure rows and the wireless grid. Saved
+// under tests/screenshots/ for looking at the layout.
+TEST_F(EventsCsvTest, Screenshot)
+{
+    addSiteEvents();
+    addEvent("1570", 6, 1, "1234", "03/02/26", "07:00:00");
+    CMesura output;
+    output.setType(MeasureOutput);
+    output.setDescr("Output 1");
+    output.setRaw(1);
+    CMesura battery;
+    battery.setType(MeasureMonitor);
+    battery.setDescr("Battery");
+    battery.setUnits("V");
+    CEstat state(2);
+    state.setWirelessCount(6);
+    const std::uint8_t flags[] = {0x3F, 0x02, 0x10, 0x00};
+    state.setWirelessFlags(flags, sizeof flags);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(makePage(EventLogContactIdExtended), 1, wxEXPAND | wxALL, 5);
+    for (CMesura* measure : {&output, &battery}) {
+        auto* row = new CPanelMesura(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                     "scrolledWindow");
+        row->setMesura(measure);
+        sizer->Add(row, 0, wxEXPAND | wxALL, 5);
+    }
+    auto* wireless = new CPanelVR(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                  "scrolledWindow");
+    wireless->setState(&state);
+    sizer->Add(wireless, 1, wxEXPAND | wxALL, 5);
+    window->SetSizer(sizer);
+    window->SetSize(0, 0, 900, 640);
+    window->SetBackgroundColour(*wxWHITE);
+    window->Show();
+    window->Layout();
+    window->Raise();
+    flushEvents();
+    window->Update();
+    flushEvents();
+
+    const wxRect area = window->GetScreenRect();
+    wxBitmap picture(area.width, area.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxInitAllImageHandlers();
+    }
+    const fs::path folderPath = KESTRIN_SCREENSHOTS;
+    fs::create_directories(folderPath);
+    const std::string file = (folderPath / "monitoring-pages.png").string();
+    ASSERT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG));
 }
 
 } // namespace
