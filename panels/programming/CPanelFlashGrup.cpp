@@ -1,0 +1,145 @@
+#include "panels/programming/CPanelFlashGrup.h"
+
+#include "app/Text1252.h"
+#include "model/CFitxer.h"
+#include "model/CFlashGrup.h"
+#include "model/Helpers.h"
+#include "panels/programming/CPanelFitxer.h"
+#include "panels/programming/CPanelWebserver.h"
+#include "panels/programming/PanelGeometry.h"
+
+#include <wx/grid.h>
+#include <wx/sizer.h>
+
+const wxSize CPanelFlashGrup::DefaultSize(300, 150);
+
+CPanelFlashGrup::CPanelFlashGrup(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                 long style, const wxString& name)
+    : wxPanel(parent, id, PanelGeometry::position(pos), PanelGeometry::size(size, DefaultSize), style, name)
+{
+    sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(sizer);
+}
+
+CPanelFlashGrup::~CPanelFlashGrup() = default;
+
+bool CPanelFlashGrup::setFlashGrup(CFlashGrup* group)
+{
+    flashGrup = group;
+    if (flashGrup == nullptr) {
+        return true;
+    }
+    if (flashGrup->getKind() == CFlashGrup::KindTable) {
+        buildGrid();
+    } else {
+        buildFileRows();
+    }
+    return true;
+}
+
+void CPanelFlashGrup::buildGrid()
+{
+    const int rows = std::max(flashGrup->getElementCount(), 0);
+    const int columns = flashGrup->getColumnCount();
+    grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
+    for (int c = 0; c < columns; ++c) {
+        grid->SetColLabelValue(c, toWx(flashGrup->getColumnDescr(c)));
+    }
+    // Elements are numbered as the panel's memory map counts them, in
+    // decimal and in hexadecimal.
+    for (int r = 0; r < rows; ++r) {
+        grid->SetRowLabelValue(r, toWx(intToString(r) + " : 0x" + intToHexString(r)));
+    }
+    showValues();
+    grid->SetRowLabelSize(RowLabelWidth);
+    grid->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+    grid->AutoSizeColumns(true);
+    grid->AutoSizeRows(true);
+    grid->EnableDragGridSize(false);
+    grid->EnableDragRowSize(false);
+    grid->EnableEditing(true);
+    grid->ForceRefresh();
+    sizer->Add(grid, 1, wxEXPAND, 0);
+    sizer->Layout();
+}
+
+void CPanelFlashGrup::buildFileRows()
+{
+    for (int i = 0; i < flashGrup->getFileCount(); ++i) {
+        CFitxer* file = flashGrup->getFile(i);
+        if (file == nullptr) {
+            continue;
+        }
+        wxWindow* row = nullptr;
+        if (file->isRom()) {
+            auto* webserver = new CPanelWebserver(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                  wxNO_BORDER, "scrolledWindow");
+            webserverRows.push_back(webserver);
+            webserver->setFitxer(file);
+            row = webserver;
+        } else {
+            auto* plain = new CPanelFitxer(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                           "scrolledWindow");
+            fitxerRows.push_back(plain);
+            plain->setFitxer(file);
+            row = plain;
+        }
+        sizer->Add(row, 0, wxEXPAND | wxBOTTOM, 5);
+    }
+    sizer->Layout();
+}
+
+bool CPanelFlashGrup::showValues()
+{
+    if (flashGrup == nullptr) {
+        return false;
+    }
+    if (flashGrup->getKind() == CFlashGrup::KindTable) {
+        if (grid == nullptr) {
+            return false;
+        }
+        for (int r = 0; r < grid->GetNumberRows(); ++r) {
+            for (int c = 0; c < grid->GetNumberCols(); ++c) {
+                grid->SetCellValue(r, c, toWx(flashGrup->getColumnText(r, c)));
+            }
+        }
+        return true;
+    }
+    for (CPanelFitxer* row : fitxerRows) {
+        row->showValues();
+    }
+    for (CPanelWebserver* row : webserverRows) {
+        row->showValues();
+    }
+    return true;
+}
+
+bool CPanelFlashGrup::readValues()
+{
+    if (flashGrup == nullptr) {
+        return false;
+    }
+    if (flashGrup->getKind() == CFlashGrup::KindTable) {
+        if (grid == nullptr) {
+            return false;
+        }
+        // A cell still being typed into belongs to the table too.
+        if (grid->IsCellEditControlEnabled()) {
+            grid->SaveEditControlValue();
+        }
+        for (int r = 0; r < grid->GetNumberRows(); ++r) {
+            for (int c = 0; c < grid->GetNumberCols(); ++c) {
+                flashGrup->setColumnValue(r, c, toStd(grid->GetCellValue(r, c)));
+            }
+        }
+        return true;
+    }
+    for (CPanelFitxer* row : fitxerRows) {
+        row->readValues();
+    }
+    for (CPanelWebserver* row : webserverRows) {
+        row->readValues();
+    }
+    return true;
+}

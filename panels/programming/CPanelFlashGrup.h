@@ -1,0 +1,51 @@
+#pragma once
+// A flash group on the editing page: a table group as one editable grid (a
+// row per element, a column per column code), a files group as one row per
+// file, web-server images with their own row. Grid edits and file rows wait
+// for the page's commit pass; the controller does the transfers.
+
+#include <wx/panel.h>
+
+#include <vector>
+
+class CFlashGrup;
+class CPanelFitxer;
+class CPanelWebserver;
+class wxBoxSizer;
+class wxGrid;
+
+class CPanelFlashGrup : public wxPanel {
+public:
+    static const wxSize DefaultSize;
+    static constexpr int RowLabelWidth = 100;
+
+    CPanelFlashGrup(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                    const wxString& name = wxPanelNameStr);
+    ~CPanelFlashGrup() override;
+
+    // Binds the group (lent by its component) and builds the grid or the
+    // file rows; the shape is the group's kind now.
+    bool setFlashGrup(CFlashGrup* group);
+    CFlashGrup* getFlashGrup() const { return flashGrup; }
+
+    // Controls := the group's cells or files; false without a group, or a
+    // table group without its grid.
+    bool showValues();
+    // The group := the controls; false in the same cases.
+    bool readValues();
+
+    wxGrid* getGrid() const { return grid; }
+    const std::vector<CPanelFitxer*>& getFitxerRows() const { return fitxerRows; }
+    const std::vector<CPanelWebserver*>& getWebserverRows() const { return webserverRows; }
+
+private:
+    void buildGrid();
+    void buildFileRows();
+
+    CFlashGrup* flashGrup = nullptr;
+    wxGrid* grid = nullptr;
+    wxBoxSizer* sizer = nullptr;
+    std::vector<CPanelFitxer*> fitxerRows;
+    std::vector<CPanelWebserver*> webserverRows;
+};
