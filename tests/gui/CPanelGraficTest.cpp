@@ -1,9 +1,14 @@
 // Graphic maps page: the mosaic and single-map layouts, edit mode, the names
 // it offers when an element is added, and choosing a map image.
 
+#include "tests/gui/FrameFixture.h"
 #include "tests/gui/GuiHarness.h"
 
+#include "app/MyFrame.h"
 #include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "model/CModel.h"
+#include "panels/programming/CPanelEdit.h"
 #include "model/CCodi.h"
 #include "model/CEstat.h"
 #include "model/CGrafic.h"
@@ -34,6 +39,36 @@
 namespace {
 
 const std::string MapsFolder = std::string(KESTRIN_FIXTURES) + "/gui/maps";
+
+// A picture of the screen part a window covers, taken by X itself.
+void screenshot(wxWindow* window, const std::string& name)
+{
+    // Shown afresh, so that X draws the whole window again. The picture
+    // only: nothing asserted depends on how soon X draws.
+    window->Hide();
+    window->Layout();
+    window->Show();
+    window->Raise();
+    for (int i = 0; i < 20; ++i) {
+        flushEvents();
+        window->Update();
+        wxMilliSleep(30);
+    }
+    const wxRect area = window->GetScreenRect();
+    const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
+    std::filesystem::create_directories(folderPath);
+    const std::string file = (folderPath / name).string();
+    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                std::to_string(area.y) + " " + file;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+bool canTakePictures()
+{
+    return std::system("command -v import > /dev/null 2>&1") == 0;
+}
 
 // Picks a line of a choice dialog by its position, as a click on it and OK
 // would; the dialog keeps the choice only when its OK handler runs.
@@ -421,7 +456,7 @@ TEST_F(GraphicPageTest, PageWithoutRecordBuildsNothing)
 // Pictures of the page for looking at the layout, saved under tests/screenshots/.
 TEST_F(GraphicPageTest, Screenshots)
 {
-    if (std::system("command -v import > /dev/null 2>&1") != 0) {
+    if (!canTakePictures()) {
         GTEST_SKIP() << "ImageMagick's import takes the pictures";
     }
     addSwitches();
@@ -451,34 +486,41 @@ TEST_F(GraphicPageTest, Screenshots)
     CPanelGrafic* page = makePage();
     page->getMap(0)->rebuildElements();
 
-    auto shoot = [this](const std::string& name) {
-        // Shown afresh, so that X draws the whole window again.
-        window->Hide();
-        window->Layout();
-        window->Show();
-        window->Raise();
-        // The picture only; nothing below depends on how soon X draws.
-        for (int i = 0; i < 20; ++i) {
-            flushEvents();
-            window->Update();
-            wxMilliSleep(30);
-        }
-        const wxRect area = window->GetScreenRect();
-        const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
-        std::filesystem::create_directories(folderPath);
-        const std::string file = (folderPath / name).string();
-        const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
-                                    std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
-                                    std::to_string(area.y) + " " + file;
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        EXPECT_GT(std::filesystem::file_size(file), 1000u);
-    };
+    auto shoot = [this](const std::string& name) { screenshot(window, name); };
     shoot("graphic-page-mosaic.png");
     chooseMap(page, "Map 1");
     send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
     shoot("graphic-page-edit.png");
     send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
     shoot("graphic-page-single.png");
+}
+
+class GraphicItemTest : public FrameTest {};
+
+// The "Graphic" item of a component shows its maps with its own live state,
+// names and controller.
+TEST_F(GraphicItemTest, SelectingTheGraphicItemShowsTheComponentsMaps)
+{
+    start();
+    newInstallation("KX100", "2");
+    CModel& main = gestor->installation.getMainComponent();
+    main.getState().getGrafic().setMapFile(0, MapsFolder + "/plan.gif");
+    frame->SetSize(0, 0, 1024, 700);
+    select("Graphic");
+
+    CPanelGrafic* page = frame->getPanelEdit()->getGraficPanel();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getState(), &main.getState());
+    EXPECT_TRUE(page->isMosaic());
+    EXPECT_EQ(page->getZoneName(0), gestor->zoneAliasGroup != nullptr && gestor->zoneAliasGroup->getCodeCount() > 0
+                                        ? gestor->zoneAliasGroup->getCode(0)->getValue()
+                                        : std::string("Zone 1"));
+    ASSERT_NE(page->getMap(0)->getMapBitmap(), nullptr);
+    EXPECT_TRUE(page->getMap(0)->getMapBitmap()->IsOk());
+    EXPECT_TRUE(page->showValues());
+    if (canTakePictures()) {
+        screenshot(frame, "graphic-item.png");
+    }
 }
 
 } // namespace
