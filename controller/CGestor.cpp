@@ -1,8 +1,7 @@
 #include "controller/CGestor.h"
 
-#include "controller/ControllerTexts.h"
-
 #include "controller/COperationFrame.h"
+#include "controller/ControllerTexts.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"
 #include "model/CFlashGrup.h"

@@ -3,9 +3,8 @@
 
 #include "controller/CGestor.h"
 
-#include "controller/ControllerTexts.h"
-
 #include "controller/COperationFrame.h"
+#include "controller/ControllerTexts.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
 #include "model/CEstat.h"

@@ -2,9 +2,8 @@
 
 #include "controller/CGestor.h"
 
-#include "controller/ControllerTexts.h"
-
 #include "controller/COperationFrame.h"
+#include "controller/ControllerTexts.h"
 #include "link/ProtocolCodes.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"

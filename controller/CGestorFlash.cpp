@@ -3,7 +3,6 @@
 #include "controller/CGestor.h"
 
 #include "controller/ControllerTexts.h"
-
 #include "link/ProtocolCodes.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"

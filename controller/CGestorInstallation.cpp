@@ -4,7 +4,6 @@
 #include "controller/CGestor.h"
 
 #include "controller/ControllerTexts.h"
-
 #include "document/InstallationFile.h"
 #include "document/ProgrammingText.h"
 #include "model/CFlashGrup.h"

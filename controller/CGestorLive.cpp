@@ -4,7 +4,6 @@
 #include "controller/CGestor.h"
 
 #include "controller/ControllerTexts.h"
-
 #include "link/ProtocolCodes.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"
@@ -15,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Fixed RAM cells of the live values (the protocol's read builders name the
-// same cells); a reply is ours when it echoes them.
-constexpr int RamEventPointer = 0x0002;
-constexpr int RamDateTime = 0x0003;
-constexpr int RamOutputs = 0x0006;
-constexpr int RamAnalog = 0x0010;
-constexpr int RamWireless = 0x0016;
-constexpr int RamRelays = 0x0032;
 
 // The panel answers the state request only after a short rest.
 constexpr int StateRequestPauseMs = 500;
@@ -75,7 +65,7 @@ bool CGestor::readState(bool localShortcut)
         lastError = protocol.getLastError();
         return false;
     }
-    if (waitMemoryReply(RamDateTime, CommandCode::DataRam, CommandCode::None)) {
+    if (waitMemoryReply(RamAddress::DateTime, CommandCode::DataRam, CommandCode::None)) {
         data = protocol.getReplyData(count);
         if (count < ClockReplyBytes) {
             lastError = ControllerText::IncorrectValue;
@@ -91,7 +81,7 @@ bool CGestor::readState(bool localShortcut)
         lastError = protocol.getLastError();
         return false;
     }
-    if (waitMemoryReply(RamEventPointer, CommandCode::DataRam, CommandCode::None)) {
+    if (waitMemoryReply(RamAddress::EventPointer, CommandCode::DataRam, CommandCode::None)) {
         data = protocol.getReplyData(count);
         const int capacity = component->getEvents().getCapacity();
         const bool wide = capacity > OneBytePointerSlots;
@@ -138,7 +128,7 @@ bool CGestor::receiveSwitchStates(bool relays)
     // The panel answers in frames of eight: every frame of this read is
     // taken here, so none is left for the next read to mistake for its own.
     std::vector<unsigned char> bytes;
-    if (collectMemoryReplies(relays ? RamRelays : RamOutputs, 0, n, bytes, CommandCode::DataRam) == 0)
+    if (collectMemoryReplies(relays ? RamAddress::Relays : RamAddress::Outputs, 0, n, bytes, CommandCode::DataRam) == 0)
         return true;
     for (size_t k = 0; k < bytes.size(); ++k) {
         CMesura* measure = relays ? state.findRelay(static_cast<int>(k)) : state.findOutput(static_cast<int>(k));
@@ -178,7 +168,7 @@ bool CGestor::receiveAnalogMeasures()
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (collectMemoryReplies(RamAnalog, 0, n, bytes, CommandCode::DataRam) == 0)
+    if (collectMemoryReplies(RamAddress::Analog, 0, n, bytes, CommandCode::DataRam) == 0)
         return true;
     // Measures whose byte did not come keep what they showed.
     for (size_t k = 0; k < bytes.size(); ++k) {
@@ -205,7 +195,7 @@ bool CGestor::receiveWirelessState()
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (collectMemoryReplies(RamWireless, 0, wanted, bytes, CommandCode::DataRam) == 0)
+    if (collectMemoryReplies(RamAddress::Wireless, 0, wanted, bytes, CommandCode::DataRam) == 0)
         return true;
     // Flags whose bytes did not come keep their values.
     state.setWirelessFlags(bytes.data(), bytes.size());

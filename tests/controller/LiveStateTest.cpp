@@ -6,12 +6,6 @@
 
 namespace {
 
-constexpr int RamEventPointer = 0x0002;
-constexpr int RamDateTime = 0x0003;
-constexpr int RamOutputs = 0x0006;
-constexpr int RamAnalog = 0x0010;
-constexpr int RamWireless = 0x0016;
-constexpr int RamRelays = 0x0032;
 constexpr int RamCoverage = 0x0090;
 
 class LiveState : public LiveFixture {
@@ -71,7 +65,8 @@ TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
     ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
 
     EXPECT_EQ(remoteCodes(), std::vector<unsigned char>{RemoteCode::StateRequest});
-    EXPECT_EQ(readAddresses(), (std::vector<int>{RamDateTime, RamEventPointer, RamCoverage, RamOutputs, RamRelays}));
+    EXPECT_EQ(readAddresses(), (std::vector<int>{RamAddress::DateTime, RamAddress::EventPointer, RamCoverage,
+                                                 RamAddress::Outputs, RamAddress::Relays}));
     // Zones count from 0 in the record.
     EXPECT_TRUE(state().isZoneDetected(0));
     EXPECT_TRUE(state().isZoneDetected(9));
@@ -98,13 +93,16 @@ TEST_F(LiveState, EachItemReadsItsOwnParts)
         std::vector<int> reads;
     };
     const std::vector<unsigned char> state{RemoteCode::StateRequest};
-    const std::vector<int> stateReads{RamDateTime, RamEventPointer, RamCoverage};
+    const std::vector<int> stateReads{RamAddress::DateTime, RamAddress::EventPointer, RamCoverage};
     const Case cases[] = {
-        {{"State"}, state, {RamDateTime, RamEventPointer, RamCoverage, RamAnalog, RamOutputs, RamRelays, RamWireless}},
+        {{"State"},
+         state,
+         {RamAddress::DateTime, RamAddress::EventPointer, RamCoverage, RamAddress::Analog, RamAddress::Outputs,
+          RamAddress::Relays, RamAddress::Wireless}},
         {{"State", "Graphic"}, state, stateReads},
-        {{"State", "Outputs"}, {}, {RamOutputs}},
-        {{"State", "Analog data"}, {}, {RamAnalog}},
-        {{"State", "Wireless"}, {}, {RamWireless}},
+        {{"State", "Outputs"}, {}, {RamAddress::Outputs}},
+        {{"State", "Analog data"}, {}, {RamAddress::Analog}},
+        {{"State", "Wireless"}, {}, {RamAddress::Wireless}},
     };
     connectTo(ConnectionType::Local);
     for (const Case& c : cases) {
@@ -270,7 +268,7 @@ TEST_F(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
             EXPECT_EQ(remoteCodes(), std::vector<unsigned char>{RemoteCode::StateRequest});
         } else {
             EXPECT_TRUE(remoteCodes().empty());
-            EXPECT_EQ(readAddresses(), (std::vector<int>{RamOutputs, RamRelays}));
+            EXPECT_EQ(readAddresses(), (std::vector<int>{RamAddress::Outputs, RamAddress::Relays}));
         }
         EXPECT_TRUE(frames(CommandCode::Ping).empty());
         EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
