@@ -30,78 +30,64 @@ CTreeIndex::~CTreeIndex()
 
 bool CTreeIndex::add(TreeItemId item, TreeItemKind kind, int index)
 {
+    if (indexOfItem(item) >= 0)
+        return false;
     entries.push_back(CTreeEntry{item, kind, index});
     return true;
 }
 
-bool CTreeIndex::addRoot(TreeItemId item)
+template <typename T>
+bool CTreeIndex::addObject(TreeItemId item, TreeItemKind kind, std::vector<T>& list, T object)
 {
     if (indexOfItem(item) >= 0)
         return false;
+    list.push_back(object);
+    return add(item, kind, static_cast<int>(list.size()) - 1);
+}
+
+bool CTreeIndex::addRoot(TreeItemId item)
+{
     return add(item, ItemRoot, 0);
 }
 
 bool CTreeIndex::addPlain(TreeItemId item)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
     return add(item, ItemPlain, 0);
 }
 
 bool CTreeIndex::addData(TreeItemId item, CDades* dades)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    dataRecords.push_back(dades);
-    return add(item, ItemData, static_cast<int>(dataRecords.size()) - 1);
+    return addObject(item, ItemData, dataRecords, dades);
 }
 
 bool CTreeIndex::addGroup(TreeItemId item, CGrup* group)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    groups.push_back(group);
-    return add(item, ItemGroup, static_cast<int>(groups.size()) - 1);
+    return addObject(item, ItemGroup, groups, group);
 }
 
 bool CTreeIndex::addComponent(TreeItemId item, CModel* component)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    components.push_back(component);
-    return add(item, ItemComponent, static_cast<int>(components.size()) - 1);
+    return addObject(item, ItemComponent, components, component);
 }
 
 bool CTreeIndex::addState(TreeItemId item, CEstat* state)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    states.push_back(state);
-    return add(item, ItemState, static_cast<int>(states.size()) - 1);
+    return addObject(item, ItemState, states, state);
 }
 
 bool CTreeIndex::addStatePage(TreeItemId item, int page)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    statePages.push_back(page);
-    return add(item, ItemStatePage, static_cast<int>(statePages.size()) - 1);
+    return addObject(item, ItemStatePage, statePages, page);
 }
 
 bool CTreeIndex::addEvents(TreeItemId item, CEvents* events)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    eventLists.push_back(events);
-    return add(item, ItemEvents, static_cast<int>(eventLists.size()) - 1);
+    return addObject(item, ItemEvents, eventLists, events);
 }
 
 bool CTreeIndex::addFlashGroup(TreeItemId item, CFlashGrup* flashGroup)
 {
-    if (indexOfItem(item) >= 0)
-        return false;
-    flashGroups.push_back(flashGroup);
-    return add(item, ItemFlashGroup, static_cast<int>(flashGroups.size()) - 1);
+    return addObject(item, ItemFlashGroup, flashGroups, flashGroup);
 }
 
 int CTreeIndex::indexOfItem(TreeItemId item) const

@@ -64,7 +64,11 @@ public:
     void clear();
 
 private:
+    // Appends an entry; false for an id already registered.
     bool add(TreeItemId item, TreeItemKind kind, int index);
+    // Appends the object to its kind's list and an entry naming it.
+    template <typename T>
+    bool addObject(TreeItemId item, TreeItemKind kind, std::vector<T>& list, T object);
     const CTreeEntry* entryOf(TreeItemId item, TreeItemKind kind) const;
     // Upward walk towards an entry of kind target through the kinds in passThrough.
     int findAbove(int position, TreeItemKind target, bool (*passThrough)(TreeItemKind)) const;
