@@ -9,6 +9,7 @@
 #include "panels/programming/CPanelBitGrup.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelDades.h"
+#include "panels/programming/CPanelFlashGrup.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/font.h>
@@ -152,19 +153,14 @@ bool CPanelEdit::addEventsPanel(CEvents* events, CGrup* zoneAlias, CGrup* areaAl
     return true;
 }
 
-// The flash group page comes with its own panel; until then the page stays
-// without it and the tree item shows its title alone.
-
-
-bool CPanelEdit::addFlashGrupPanel(CFlashGrup*)
+bool CPanelEdit::addFlashGrupPanel(CFlashGrup* flashGroup)
 {
+    flashGrupPanel = new CPanelFlashGrup(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                         "scrolledWindow");
+    flashGrupPanel->setFlashGrup(flashGroup);
+    stack(flashGrupPanel, 1, wxEXPAND | wxALL);
     return true;
 }
-
-
-
-
-
 
 CCodi* CPanelEdit::getCodi(int i) const
 {
@@ -193,6 +189,11 @@ CEstat* CPanelEdit::getEstat() const
 CGrup* CPanelEdit::getBitGrup() const
 {
     return bitGrupPanel != nullptr ? bitGrupPanel->getGrup() : nullptr;
+}
+
+CFlashGrup* CPanelEdit::getFlashGrup() const
+{
+    return flashGrupPanel != nullptr ? flashGrupPanel->getFlashGrup() : nullptr;
 }
 
 CEstat* CPanelEdit::getVREstat() const
@@ -238,6 +239,9 @@ void CPanelEdit::readAll()
     if (dadesPanel != nullptr) {
         dadesPanel->readValues();
     }
+    if (flashGrupPanel != nullptr) {
+        flashGrupPanel->readValues();
+    }
     if (graficPanel != nullptr) {
         graficPanel->readValues();
     }
@@ -266,6 +270,9 @@ void CPanelEdit::showAll()
     if (dadesPanel != nullptr) {
         dadesPanel->showValues();
     }
+    if (flashGrupPanel != nullptr) {
+        flashGrupPanel->showValues();
+    }
     if (graficPanel != nullptr) {
         graficPanel->showValues();
     }
@@ -286,6 +293,7 @@ void CPanelEdit::clear()
     destroyPage(vrPanel);
     destroyPage(eventsPanel);
     destroyPage(dadesPanel);
+    destroyPage(flashGrupPanel);
     destroyPage(graficPanel);
     if (title != nullptr) {
         title->Destroy();

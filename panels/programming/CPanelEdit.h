@@ -16,6 +16,7 @@ class CPanelCodi;
 class CPanelDades;
 class CPanelEstat;
 class CPanelEvents;
+class CPanelFlashGrup;
 class CPanelGrafic;
 class CPanelMesura;
 class CPanelVR;
@@ -61,12 +62,14 @@ public:
     CEstat* getVREstat() const;
     CGrup* getBitGrup() const;
     CEvents* getEvents() const;
+    CFlashGrup* getFlashGrup() const;
     CPanelEstat* getEstatPanel() const { return estatPanel; }
     CPanelBitGrup* getBitGrupPanel() const { return bitGrupPanel; }
     CPanelVR* getVRPanel() const { return vrPanel; }
     CPanelEvents* getEventsPanel() const { return eventsPanel; }
     CPanelDades* getDadesPanel() const { return dadesPanel; }
     CPanelGrafic* getGraficPanel() const { return graficPanel; }
+    CPanelFlashGrup* getFlashGrupPanel() const { return flashGrupPanel; }
     // The title line; null while the page has none.
     wxStaticText* getTitle() const { return title; }
 
@@ -85,4 +88,5 @@ private:
     CPanelEvents* eventsPanel = nullptr;
     CPanelDades* dadesPanel = nullptr;
     CPanelGrafic* graficPanel = nullptr;
+    CPanelFlashGrup* flashGrupPanel = nullptr;
 };

@@ -389,7 +389,10 @@ TEST_F(MainWindowTest, EveryItemKindTitlesItsPage)
     select("Zone attributes");
     ASSERT_NE(livePage->getBitGrup(), nullptr);
     EXPECT_EQ(livePage->getCodiRowCount(), 0);
+    select("Phone book");
+    EXPECT_EQ(livePage->getFlashGrup(), gestor->installation.getMainComponent().getFlashGroup(0));
     select("Data");
+    EXPECT_EQ(livePage->getFlashGrup(), nullptr);
     EXPECT_EQ(livePage->getDades(), &gestor->installation.getDades());
     EXPECT_EQ(livePage->getEstat(), nullptr);
 
