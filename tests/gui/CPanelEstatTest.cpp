@@ -384,7 +384,7 @@ TEST_F(EstatPageTest, ComponentWithoutGeneralViewShowsOnlyTheClockRow)
     EXPECT_EQ(page->getCoverBar(0), nullptr);
     int icons = 0;
     for (wxWindow* child : page->GetChildren())
-        icons += wxDynamicCast(child, wxStaticBitmap) ? 1 : 0;
+        icons += dynamic_cast<wxStaticBitmap*>(child) ? 1 : 0;
     EXPECT_EQ(icons, 2) << "the clock and date icons";
     EXPECT_EQ(page->GetChildren().size(), 6u);
     EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "00:00:00");
@@ -571,7 +571,7 @@ protected:
         bool first = true;
         std::function<void(wxWindow*)> walk = [&](wxWindow* window) {
             for (wxWindow* child : window->GetChildren()) {
-                if (auto* line = wxDynamicCast(child, wxStaticText)) {
+                if (auto* line = dynamic_cast<wxStaticText*>(child)) {
                     text += (first ? "" : "\n") + toStd(line->GetLabel());
                     first = false;
                 }
