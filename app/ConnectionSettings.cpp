@@ -1,34 +1,19 @@
 #include "app/ConnectionSettings.h"
 
+#include "app/Prompts.h"
 #include "app/Text1252.h"
 #include "document/CInstalacio.h"
 #include "link/CLink.h"
 #include "model/Helpers.h"
 #include "platform/ComPorts.h"
 
-#include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
-#include <wx/textdlg.h>
 
 namespace {
 
 // The types as the chain offers them; a label's first character is the type.
 const char* const TypeLabels[] = {"0 - None", "1 - Local", "2 - Modem", "3 - CSD",
                                   "4 - TCP/IP", "5 - GPRS", "6 - CRA LINK"};
-
-wxString choose(const char* message, const char* caption, const wxArrayString& items)
-{
-    // No items: nothing can be chosen, as if the dialog was cancelled.
-    if (items.IsEmpty()) {
-        return wxString();
-    }
-    return wxGetSingleChoice(message, caption, items, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150);
-}
-
-std::string prompt(const char* message, const char* caption, const std::string& value)
-{
-    return toStd(wxGetTextFromUser(message, caption, toWx(value), nullptr, wxDefaultCoord, wxDefaultCoord, true));
-}
 
 // Yes or No into the flag; false for any other answer.
 bool askYesNo(const char* message, const char* caption, bool& flag)
@@ -55,11 +40,12 @@ bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
     for (const char* label : TypeLabels) {
         labels.Add(label);
     }
-    const wxString typeLabel = choose("Select connection type you want to use", "Choose connection type", labels);
+    const std::string typeLabel =
+        Prompts::choose("Select connection type you want to use", "Choose connection type", labels);
     if (typeLabel.empty()) {
         return false;
     }
-    values.type = static_cast<char>(typeLabel[0].GetValue()) - '0';
+    values.type = typeLabel[0] - '0';
     const int type = values.type;
 
     if (type == ConnectionType::Local || type == ConnectionType::Modem || type == ConnectionType::CSD) {
@@ -67,14 +53,15 @@ bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
         for (const ComPortEntry& port : ComPorts::list()) {
             ports.Add(toWx(port.label()));
         }
-        const wxString port = choose("COM Port (serial port) where modem or bus is connected", "Com Port", ports);
+        const std::string port =
+            Prompts::choose("COM Port (serial port) where modem or bus is connected", "Com Port", ports);
         if (port.empty()) {
             return false;
         }
-        values.comPort = comPortNumber(toStd(port));
+        values.comPort = comPortNumber(port);
     }
     if (type == ConnectionType::Modem || type == ConnectionType::CSD) {
-        values.phone = prompt("Phone number to call", "Phone number",
+        values.phone = Prompts::text("Phone number to call", "Phone number",
                               type == ConnectionType::Modem ? installation.getTelfConexio()
                                                             : installation.getTelfConexioCSD());
         if (values.phone.empty() || !askYesNo("Use callback mode?", "Callback mode", values.callback)) {
@@ -95,11 +82,11 @@ bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
             host = dades.getIpCraLnkDest();
             port = dades.getIpCraLnkPort();
         }
-        values.host = prompt("Write IP address destination", "IP dest", host);
+        values.host = Prompts::text("Write IP address destination", "IP dest", host);
         if (values.host.empty()) {
             return false;
         }
-        const std::string portText = prompt("Write IP port destination", "IP Port", intToString(port));
+        const std::string portText = Prompts::text("Write IP port destination", "IP Port", intToString(port));
         if (portText.empty()) {
             return false;
         }

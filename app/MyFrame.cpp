@@ -2,9 +2,11 @@
 
 #include "app/ConnectionSettings.h"
 #include "app/IconFile.h"
+#include "app/Prompts.h"
 #include "app/Text1252.h"
 #include "app/WxProgress.h"
 #include "controller/CGestor.h"
+#include "model/CModel.h"
 #include "model/CModelList.h"
 #include "model/Helpers.h"
 #include "panels/programming/CPanelEdit.h"
@@ -14,7 +16,6 @@
 #include "platform/SystemClock.h"
 
 #include <wx/bitmap.h>
-#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -660,32 +661,16 @@ bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
     CModelList models;
     models.scan("models");
     models.buildModels();
-
-    wxArrayString modelIds;
-    for (int i = 0; i < models.getModelCount(); ++i) {
-        modelIds.Add(toWx(models.getModel(i)));
-    }
-    // No model files: nothing to choose from, as if the choice was cancelled.
-    if (modelIds.IsEmpty()) {
-        return false;
-    }
-    model = toStd(wxGetSingleChoice("Select the main panel model for the new installation:", "Choose model",
-                                    modelIds, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150));
+    model = Prompts::choose("Select the main panel model for the new installation:", "Choose model",
+                            Prompts::modelIds(models));
     if (model.empty()) {
         return false;
     }
-
-    wxArrayString versions;
-    for (int i = 0; i < models.getVersionCount(model); ++i) {
-        versions.Add(toWx(models.getVersion(model, i)));
-    }
+    const wxArrayString versions = Prompts::versions(models, model);
     if (versions.GetCount() == 1) {
         version = toStd(versions[0]);
-    } else if (versions.IsEmpty()) {
-        version.clear();
     } else {
-        version = toStd(wxGetSingleChoice("Select the model version", "Choose version", versions, nullptr,
-                                          wxDefaultCoord, wxDefaultCoord, true, 200, 150));
+        version = Prompts::choose("Select the model version", "Choose version", versions);
     }
     return !version.empty();
 }
@@ -903,18 +888,82 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
 }
 
 // ---------------------------------------------------------------------------
-// Components (their commands come with the component dialogs)
+// Components
+
+bool MyFrame::askNewComponent(std::string& model, std::string& version, std::string& busDir)
+{
+    CModelList models;
+    models.scan("models");
+    models.buildModels();
+    model = Prompts::choose("Select the panel model you want to add into your installation:", "Choose model",
+                            Prompts::modelIds(models));
+    if (model.empty()) {
+        return false;
+    }
+    // Asked even when the model has a single version.
+    version = Prompts::choose("Select the model version", "Choose version", Prompts::versions(models, model));
+    if (version.empty()) {
+        return false;
+    }
+    busDir = Prompts::text("Component's bus address", "Bus address", "12");
+    return !busDir.empty();
+}
 
 void MyFrame::onAddComponent(wxCommandEvent&)
 {
+    CommandScope scope(this);
+    std::string model;
+    std::string version;
+    std::string busDir;
+    if (!askNewComponent(model, version, busDir)) {
+        return;
+    }
+    if (gestor->addComponent(model, version, busDir)) {
+        showInformation(_("New component added"));
+    } else {
+        wxMessageBox(toWx("Some errors ocurred:\n" + gestor->getLastError()), _("Error"), wxOK | wxCENTRE);
+    }
 }
 
 void MyFrame::onRemoveComponent(wxCommandEvent&)
 {
+    CommandScope scope(this);
+    CInstalacio& installation = gestor->installation;
+    if (installation.getComponentCount() == 0) {
+        wxMessageBox("There are no components to remove", "Error", wxOK | wxCENTRE);
+        return;
+    }
+    wxArrayString entries;
+    for (int i = 0; i < installation.getComponentCount(); ++i) {
+        const CModel* component = installation.getComponent(i);
+        entries.Add(toWx(intToString(i) + " " + component->getModelId() + " (busdir = " + component->getBusDir() +
+                         ")"));
+    }
+    const std::string chosen =
+        Prompts::choose("Select the bus component you want to remove from installation:", "Choose model", entries);
+    if (chosen.empty()) {
+        return;
+    }
+    const int index = stringToInt(chosen.substr(0, chosen.find(' ')));
+    if (!gestor->removeComponent(index)) {
+        wxMessageBox(toWx(gestor->getLastError()), "Error", wxOK | wxCENTRE);
+    }
 }
 
 void MyFrame::onRenameComponent(wxCommandEvent&)
 {
+    const wxTreeItemId item = tree->GetSelection();
+    CModel* component = gestor->getItemComponent(WxTreeView::toId(item));
+    if (component == nullptr) {
+        return;
+    }
+    const std::string name =
+        Prompts::text("Write a new name or alias for the component", "New component's name", component->getDescr());
+    if (name.empty()) {
+        return;
+    }
+    component->setDescr(name);
+    tree->SetItemText(item, toWx(name));
 }
 
 // ---------------------------------------------------------------------------

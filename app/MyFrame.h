@@ -155,6 +155,10 @@ private:
     // A file's name without folder and extension.
     static wxString baseName(const std::string& path);
 
+    // Components: model, version and bus address of a component to add;
+    // false when a dialog was cancelled or left empty.
+    bool askNewComponent(std::string& model, std::string& version, std::string& busDir);
+
     // Connection.
     void configureConnection();
 

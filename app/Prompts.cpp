@@ -1,0 +1,39 @@
+#include "app/Prompts.h"
+
+#include "app/Text1252.h"
+#include "model/CModelList.h"
+
+#include <wx/choicdlg.h>
+#include <wx/textdlg.h>
+
+std::string Prompts::choose(const char* message, const char* caption, const wxArrayString& items)
+{
+    // The toolkit's dialog cannot be shown without items.
+    if (items.IsEmpty()) {
+        return std::string();
+    }
+    return toStd(wxGetSingleChoice(message, caption, items, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150));
+}
+
+std::string Prompts::text(const char* message, const char* caption, const std::string& value)
+{
+    return toStd(wxGetTextFromUser(message, caption, toWx(value), nullptr, wxDefaultCoord, wxDefaultCoord, true));
+}
+
+wxArrayString Prompts::modelIds(const CModelList& models)
+{
+    wxArrayString ids;
+    for (int i = 0; i < models.getModelCount(); ++i) {
+        ids.Add(toWx(models.getModel(i)));
+    }
+    return ids;
+}
+
+wxArrayString Prompts::versions(const CModelList& models, const std::string& model)
+{
+    wxArrayString result;
+    for (int i = 0; i < models.getVersionCount(model); ++i) {
+        result.Add(toWx(models.getVersion(model, i)));
+    }
+    return result;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The standard prompts the window commands ask with: no parent, centred, the
+// answer as text, and an empty text for Cancel.
+
+#include <wx/arrstr.h>
+
+#include <string>
+
+class CModelList;
+
+class Prompts {
+public:
+    // A single choice, 200 x 150; an empty list asks nothing and gives "".
+    static std::string choose(const char* message, const char* caption, const wxArrayString& items);
+    static std::string text(const char* message, const char* caption, const std::string& value);
+    // The model ids of the catalogue, and the versions of one model, in file order.
+    static wxArrayString modelIds(const CModelList& models);
+    static wxArrayString versions(const CModelList& models, const std::string& model);
+};

@@ -1,0 +1,131 @@
+// The component commands of the main window: add a bus component by model,
+// version and address, remove one of the further components, rename one.
+
+#include "tests/gui/FrameFixture.h"
+
+#include "app/MyFrame.h"
+#include "app/Text1252.h"
+#include "controller/CGestor.h"
+#include "model/CModel.h"
+
+#include <wx/textdlg.h>
+
+#include <filesystem>
+
+namespace {
+
+class ComponentCommandsTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        start();
+        newInstallation("KX100", "2");
+        gestor->installation.clearModified();
+    }
+    void addExpander(const std::string& busDir)
+    {
+        DialogScript dialogs;
+        dialogs.choose("KXE8").choose("1").type(busDir).press(wxID_OK);
+        command(ID_MENU_ADD_COMPONENT);
+        ASSERT_EQ(dialogs.seen().size(), 4u);
+        // A model with a single version still asks for it.
+        EXPECT_EQ(dialogs.seen()[1].title, "Choose version");
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"New component added"});
+    }
+};
+
+TEST_F(ComponentCommandsTest, RemoveWithOnlyTheMainPanelSaysSo)
+{
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    command(ID_TOOL_REMOVE_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].message, "There are no components to remove");
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+}
+
+TEST_F(ComponentCommandsTest, AddedComponentsAreListedInOrderAndRemovedByTheirIndex)
+{
+    addExpander("13");
+    addExpander("12");
+    ASSERT_EQ(gestor->installation.getComponentCount(), 2);
+    EXPECT_TRUE(findItem("KXE8 zone expander").IsOk());
+
+    DialogScript dialogs;
+    dialogs.any([](wxDialog*) { return static_cast<int>(wxID_CANCEL); });
+    command(ID_MENU_REMOVE_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].choices,
+              (std::vector<std::string>{"0 KXE8 (busdir = 13)", "1 KXE8 (busdir = 12)"}));
+    EXPECT_EQ(gestor->installation.getComponentCount(), 2);
+
+    DialogScript removal;
+    removal.choose("1 KXE8 (busdir = 12)");
+    command(ID_MENU_REMOVE_COMPONENT);
+    ASSERT_EQ(gestor->installation.getComponentCount(), 1);
+    EXPECT_EQ(gestor->installation.getComponent(0)->getBusDir(), "13");
+}
+
+TEST_F(ComponentCommandsTest, CancelAtAnyStepOfAddAddsNothing)
+{
+    for (int step = 0; step < 3; ++step) {
+        DialogScript dialogs;
+        if (step > 0) {
+            dialogs.choose("KXE8");
+        }
+        if (step > 1) {
+            dialogs.choose("1");
+        }
+        dialogs.press(wxID_CANCEL);
+        command(ID_TOOL_ADD_COMPONENT);
+        EXPECT_EQ(gestor->installation.getComponentCount(), 0) << "step " << step;
+    }
+}
+
+TEST_F(ComponentCommandsTest, RefusedAddShowsTheControllersReason)
+{
+    // A models folder of the test's own with one model that does not load.
+    std::filesystem::remove(folder->file("models"));
+    std::filesystem::create_directory(folder->file("models"));
+    folder->writeFile("models/BAD-1.xml", "<model id=\"BAD\"");
+    DialogScript dialogs;
+    dialogs.choose("BAD").choose("1").type("12").press(wxID_OK);
+    command(ID_MENU_ADD_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dialogs.seen()[3].title, "Error");
+    EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\n" + gestor->getLastError());
+    EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+}
+
+TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
+{
+    const wxTreeItemId item = select("KX100 panel");
+    {
+        DialogScript dialogs;
+        dialogs.type("");
+        command(ID_POPUP_RENAME_COMPONENT);
+    }
+    EXPECT_EQ(gestor->installation.getMainComponent().getDescr(), "KX100 panel");
+    {
+        DialogScript dialogs;
+        dialogs.any([](wxDialog* dialog) {
+            auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog);
+            EXPECT_EQ(toStd(prompt->GetValue()), "KX100 panel");
+            prompt->SetValue("Hall panel");
+            return static_cast<int>(wxID_OK);
+        });
+        command(ID_POPUP_RENAME_COMPONENT);
+    }
+    EXPECT_EQ(gestor->installation.getMainComponent().getDescr(), "Hall panel");
+    EXPECT_EQ(toStd(frame->getTree()->GetItemText(item)), "Hall panel");
+    EXPECT_FALSE(gestor->isModified());
+
+    // An item outside any component (the root) renames nothing and asks nothing.
+    select("New Installation");
+    DialogScript none;
+    command(ID_POPUP_RENAME_COMPONENT);
+    EXPECT_TRUE(none.seen().empty());
+}
+
+} // namespace
