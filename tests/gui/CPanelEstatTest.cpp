@@ -207,7 +207,8 @@ TEST_F(EstatPageTest, ZoneRowsTellTheirStateInTextAndColour)
     EXPECT_EQ(toStd(header.GetText()), "State");
     ASSERT_EQ(zones->GetItemCount(), 16);
 
-    const wxColour plain = zones->GetItemBackgroundColour(4);
+    // A quiet zone has no look of its own: the list's colours show.
+    const wxColour plain = wxNullColour;
     struct Case {
         int row;
         const char* state;
@@ -232,7 +233,6 @@ TEST_F(EstatPageTest, ZoneRowsTellTheirStateInTextAndColour)
         const wxFont font = zones->GetItemFont(c.row);
         EXPECT_EQ(font.IsOk() && font.GetWeight() == wxFONTWEIGHT_BOLD, c.bold);
     }
-    EXPECT_FALSE(zones->GetItemBackgroundColour(4) == wxColour(238, 238, 238));
 }
 
 TEST_F(EstatPageTest, AreasOutputsAndRelaysReadNameAndState)
