@@ -75,50 +75,12 @@ bool isEnglish(std::string_view attributes)
     return lang.empty() || lang == "en";
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A decimal number read as a text stream reads it: leading blanks, an
-// optional sign, then the digits up to the first other character. A text
-// without a number, or one that does not fit 32 bits, gives false, and the
-// leaf is then ignored.
-bool readDecimal(std::string_view text, int32_t& number)
-{
-    size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') {
-        return false;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) {
-            return false;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) {
-        return false;
-    }
-    number = static_cast<int32_t>(value);
-    return true;
-}
-
 // A decimal fraction as a text stream reads it, in the C locale whatever the
 // user's settings: "3.3" is always three point three.
 bool readFraction(std::string_view text, float& number)
 {
     size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) {
+    while (i < text.size() && isStreamBlank(text[i])) {
         ++i;
     }
     if (i < text.size() && text[i] == '+' && i + 1 < text.size() && text[i + 1] != '-') {

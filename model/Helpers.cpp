@@ -68,11 +68,17 @@ int32_t hexToInt(std::string_view text)
     return static_cast<int32_t>(result);
 }
 
-int32_t stringToInt(std::string_view text)
+bool isStreamBlank(char c)
 {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool readDecimal(std::string_view text, int32_t& number)
+{
+    // As a formatted stream extraction of an int reads it: leading blanks, an
+    // optional sign, then the digits up to the first other character.
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'
-                               || text[i] == '\v' || text[i] == '\f'))
+    while (i < text.size() && isStreamBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -80,18 +86,25 @@ int32_t stringToInt(std::string_view text)
         ++i;
     }
     if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        return 0;
+        return false;
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
         if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1)
-            return 0;
+            return false;
     }
     if (negative)
         value = -value;
     if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-        return 0;
-    return static_cast<int32_t>(value);
+        return false;
+    number = static_cast<int32_t>(value);
+    return true;
+}
+
+int32_t stringToInt(std::string_view text)
+{
+    int32_t number = 0;
+    return readDecimal(text, number) ? number : 0;
 }
 
 bool isDecimal(std::string_view text)

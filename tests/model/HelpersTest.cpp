@@ -64,6 +64,19 @@ TEST(Helpers, StringToInt)
         EXPECT_EQ(stringToInt(c.text), c.value) << c.text;
 }
 
+TEST(Helpers, ReadDecimalTellsNoNumberFromZero)
+{
+    struct Case { const char* text; bool read; int32_t value; } cases[] = {
+        {"0", true, 0}, {"\t-0012x", true, -12}, {"+", false, 99}, {"- 1", false, 99},
+        {"", false, 99}, {"x1", false, 99}, {"2147483648", false, 99},
+    };
+    for (const auto& c : cases) {
+        int32_t number = 99;
+        EXPECT_EQ(readDecimal(c.text, number), c.read) << c.text;
+        EXPECT_EQ(number, c.value) << c.text;
+    }
+}
+
 TEST(Helpers, BcdToText)
 {
     const unsigned char bytes[] = {0x12, 0x3F};
