@@ -117,6 +117,9 @@ bool CGestor::sendPhoneTest()
         return false;
     if (refuseWhileBusy())
         return false;
+    // Busy, so that no keep-alive comes between the frame and its
+    // acknowledgement.
+    COperationFrame frame(*this);
     if (!protocol.buildPhoneTest(targetComponent()->getBusDir()) || !protocol.send()) {
         lastError = protocol.getLastError();
         return false;
@@ -130,6 +133,7 @@ bool CGestor::setDateTime(const unsigned char* clockBytes)
         return false;
     if (refuseWhileBusy())
         return false;
+    COperationFrame frame(*this);
     unsigned char bytes[ClockBytes];
     if (clockBytes) {
         std::copy(clockBytes, clockBytes + ClockBytes, bytes);

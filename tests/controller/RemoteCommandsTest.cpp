@@ -216,6 +216,26 @@ TEST_F(RemoteCommands, CommandsArrivingDuringAnOperationAreRefused)
         EXPECT_EQ(frame[4], RemoteCode::StateRequest);
 }
 
+TEST_F(RemoteCommands, PhoneTestAndClockKeepTheSlowTickOutWhileTheyWait)
+{
+    connectBy(ConnectionType::TCPIP);
+    pollTimer.start(20000);
+    int ticks = 0;
+    // A slow tick dispatched while the frames wait for their acknowledgement
+    // must not put a keep-alive between them.
+    pump.onYield = [&] {
+        ++ticks;
+        gestor->onPollTimer();
+    };
+    ASSERT_TRUE(gestor->sendPhoneTest()) << gestor->getLastError();
+    ASSERT_TRUE(gestor->setDateTime()) << gestor->getLastError();
+    pump.onYield = nullptr;
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(frames(CommandCode::Ping).empty());
+    EXPECT_FALSE(gestor->busy);
+    EXPECT_TRUE(pollTimer.running);
+}
+
 TEST_F(RemoteCommands, NothingWithoutConnection)
 {
     const std::vector<std::function<bool()>> calls = {
