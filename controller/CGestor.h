@@ -277,6 +277,11 @@ private:
                              unsigned char command1, unsigned char command2 = CommandCode::None,
                              unsigned char command3 = CommandCode::None);
     bool waitFlashReply(int block);
+    // The data of the replies to one flash read from firstBlock on, without
+    // its first skip bytes, up to wanted bytes; the first wait that fails
+    // ends the collection. stepEach advances the dialog after every reply
+    // that leaves it incomplete; false only on Cancel there.
+    bool collectFlashBlocks(int firstBlock, int skip, int wanted, std::vector<unsigned char>& bytes, bool stepEach);
     bool receiveSwitchStates(bool relays);
     bool setSwitch(int index, bool on, bool relay);
     bool receiveEventChunk(CModel* component, int slots, int& received);

@@ -20,8 +20,6 @@ namespace {
 // Largest number of record bytes one request asks for.
 constexpr int ChunkBytes = 64;
 constexpr int FlashBlockBytes = 16;
-// Parameter bytes before the data of a flash reply: its block address.
-constexpr int FlashReplyHeader = 2;
 constexpr unsigned char ErasedCell = 0xFF;
 constexpr unsigned char PhoneCallMark = 0xFE;
 // The hour byte of a compact record; anything above marks another layout.
@@ -155,19 +153,7 @@ bool CGestor::receiveEventChunk(CModel* component, int slots, int& received)
             lastError = protocol.getLastError();
             return false;
         }
-        int skip = lead;
-        for (int b = 0; b < blocks && static_cast<int>(bytes.size()) < wanted; ++b) {
-            if (!waitFlashReply((firstBlock + b) & 0xFFFF))
-                break;
-            int count = 0;
-            const unsigned char* data = protocol.getReplyData(count);
-            for (int i = FlashReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i) {
-                if (skip > 0)
-                    --skip;
-                else
-                    bytes.push_back(data[i]);
-            }
-        }
+        collectFlashBlocks(firstBlock, lead, wanted, bytes, false);
     }
 
     received = static_cast<int>(bytes.size()) / size;

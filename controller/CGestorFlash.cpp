@@ -29,7 +29,6 @@ constexpr int TableErasePauseSlices = 10;
 constexpr int FileErasePauseSlices = 40;
 // Read retries of a table whose reply never came.
 constexpr int TableReadRetries = 3;
-constexpr int FlashReplyHeader = 2;
 
 const char* const DeletingText = "Deleting flash memory...";
 const char* const SendingText = "Sending flash table...";
@@ -196,17 +195,8 @@ bool CGestor::receiveFlashTable(CFlashGrup* flashGroup, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        bytes.clear();
-        for (int b = 0; static_cast<int>(bytes.size()) < length; ++b) {
-            if (!waitFlashReply((base + b) & LastBlock))
-                break;
-            int count = 0;
-            const unsigned char* data = protocol.getReplyData(count);
-            for (int i = FlashReplyHeader; i < count && static_cast<int>(bytes.size()) < length; ++i)
-                bytes.push_back(data[i]);
-            if (static_cast<int>(bytes.size()) < length && !stepProgress(1, std::string()))
-                return false;
-        }
+        if (!collectFlashBlocks(base, 0, length, bytes, true))
+            return false;
 
         // Elements that arrived whole are kept even when the rest did not.
         const int whole = static_cast<int>(bytes.size()) / elementBytes;

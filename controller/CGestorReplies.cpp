@@ -15,6 +15,8 @@ namespace {
 constexpr int MemoryReplyHeader = 3;
 // Parameter bytes before the data of a flash reply: the block, low first.
 constexpr int FlashReplyHeader = 2;
+// Block addresses are 16 bits wide.
+constexpr int LastFlashBlock = 0xFFFF;
 
 } // namespace
 
@@ -76,4 +78,27 @@ bool CGestor::waitFlashReply(int block)
             return true;
         log.writeLine(ControllerText::AddressMismatch);
     }
+}
+
+bool CGestor::collectFlashBlocks(int firstBlock, int skip, int wanted, std::vector<unsigned char>& bytes,
+                                 bool stepEach)
+{
+    bytes.clear();
+    for (int b = 0; static_cast<int>(bytes.size()) < wanted; ++b) {
+        // Blocks come in order: once one is lost, those after it are
+        // dropped until the wait gives up.
+        if (!waitFlashReply((firstBlock + b) & LastFlashBlock))
+            break;
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        for (int i = FlashReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i) {
+            if (skip > 0)
+                --skip;
+            else
+                bytes.push_back(data[i]);
+        }
+        if (stepEach && static_cast<int>(bytes.size()) < wanted && !stepProgress(1, std::string()))
+            return false;
+    }
+    return true;
 }
