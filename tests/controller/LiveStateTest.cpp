@@ -276,4 +276,23 @@ TEST_F(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
     }
 }
 
+TEST_F(LiveState, AFailedOutputRefreshSkipsTheRelaysAndCountsAsAFailedTick)
+{
+    connectTo(ConnectionType::Local);
+    gestor->showItem(item({"State", "General"}));
+    gestor->pollToggle = true;
+    // The output read is never acknowledged, in any of its transmissions.
+    panel.faults().silence = 4;
+    page.calls.clear();
+    EXPECT_TRUE(gestor->onPollTimer());
+    EXPECT_EQ(gestor->protocol.getPollFailures(), 1);
+    for (int address : readAddresses())
+        EXPECT_EQ(address, RamAddress::Outputs);
+    EXPECT_FALSE(readAddresses().empty());
+    EXPECT_TRUE(page.calls.empty()) << "the page is redrawn only after a good refresh";
+    EXPECT_FALSE(gestor->pollToggle) << "the next tick reads the state";
+    EXPECT_TRUE(gestor->isConnected());
+    EXPECT_FALSE(gestor->busy);
+}
+
 } // namespace
