@@ -21,8 +21,9 @@ namespace {
 const std::string NoBit = "-";
 const wxString SetCell = "X";
 const wxString ClearCell = "-";
-// Row labels are sized by their text, not measured.
 constexpr int LabelPixelsPerChar = 6;
+// Room the label cell keeps around its text.
+constexpr int LabelMargin = 10;
 constexpr int SpaceKey = 32;
 
 // Byte 0 of the code's panel form: the byte whose bits the grid shows. A
@@ -83,14 +84,14 @@ void CPanelBitGrup::build()
     const int bitCount = static_cast<int>(bitLines.size());
     grid->CreateGrid(girat ? bitCount : codeCount, girat ? codeCount : bitCount, wxGrid::wxGridSelectCells);
 
-    size_t longestRowLabel = 0;
+    std::vector<std::string> rowLabels;
     for (int i = 0; i < codeCount; ++i) {
         const std::string label = codeLabel(*grup->getCode(i));
         if (girat) {
             grid->SetColLabelValue(i, toWx(label));
         } else {
             grid->SetRowLabelValue(i, toWx(label));
-            longestRowLabel = std::max(longestRowLabel, label.size());
+            rowLabels.push_back(label);
         }
     }
     for (int line = 0; line < bitCount; ++line) {
@@ -104,10 +105,10 @@ void CPanelBitGrup::build()
     if (girat) {
         // Every bit description counts, the ones without a line as well.
         for (int bit = 0; bit < CGrup::BitCount; ++bit) {
-            longestRowLabel = std::max(longestRowLabel, grup->getBitDescr(bit).size());
+            rowLabels.push_back(grup->getBitDescr(bit));
         }
     }
-    grid->SetRowLabelSize(LabelPixelsPerChar * static_cast<int>(longestRowLabel));
+    grid->SetRowLabelSize(rowLabelWidth(rowLabels));
 
     showValues();
 
@@ -121,6 +122,21 @@ void CPanelBitGrup::build()
 
     sizer->Add(grid, 1, wxEXPAND, 0);
     sizer->Layout();
+}
+
+int CPanelBitGrup::rowLabelWidth(const std::vector<std::string>& labels) const
+{
+    // Six pixels a character fit the small label font of the program's
+    // first home; a larger font still gets room for its longest label.
+    const wxFont font = grid->GetLabelFont();
+    int width = 0;
+    for (const std::string& label : labels) {
+        int textWidth = 0;
+        int textHeight = 0;
+        grid->GetTextExtent(toWx(label), &textWidth, &textHeight, nullptr, nullptr, &font);
+        width = std::max({width, LabelPixelsPerChar * static_cast<int>(label.size()), textWidth + LabelMargin});
+    }
+    return width;
 }
 
 bool CPanelBitGrup::showValues()

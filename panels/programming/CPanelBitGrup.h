@@ -7,6 +7,7 @@
 
 #include <wx/panel.h>
 
+#include <string>
 #include <vector>
 
 class CCodi;
@@ -44,6 +45,8 @@ public:
 
 private:
     void build();
+    // Wide enough for the longest of these row labels.
+    int rowLabelWidth(const std::vector<std::string>& labels) const;
     void onCellLeftDClick(wxGridEvent& event);
     void onCellRightClick(wxGridEvent& event);
     void onKeyDown(wxKeyEvent& event);

@@ -178,7 +178,9 @@ void CPanelDades::build()
 
     addFieldRow(FieldBaudrate);
 
-    callbackCheck = new wxCheckBox(this, -1, CallbackText, wxDefaultPosition, wxDefaultSize, 0);
+    // The ampersand is part of the text, not a keyboard mnemonic.
+    callbackCheck = new wxCheckBox(this, -1, wxControl::EscapeMnemonics(CallbackText), wxDefaultPosition,
+                                   wxDefaultSize, 0);
     callbackCheck->SetValue(dades->getCallback());
     especialCheck = new wxCheckBox(this, -1, EspecialText, wxDefaultPosition, wxDefaultSize, 0);
     especialCheck->SetValue(dades->getEspecial());

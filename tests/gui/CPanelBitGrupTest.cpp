@@ -267,8 +267,14 @@ TEST_F(BitGridTest, RotatedGroupOfASampleModel)
     EXPECT_EQ(grid->GetNumberCols(), zones->getCodeCount());
     EXPECT_EQ(toStd(grid->GetRowLabelValue(4)), "Bypassable");
     EXPECT_EQ(toStd(grid->GetColLabelValue(0)), "Zone 1 - [0020]");
-    // The row labels are as wide as the longest bit description, "Double knock".
-    EXPECT_EQ(grid->GetRowLabelSize(), 6 * 12);
+    // The row labels are as wide as the longest bit description, "Double
+    // knock": at least six pixels a character, and its whole text.
+    int textWidth = 0;
+    int textHeight = 0;
+    const wxFont font = grid->GetLabelFont();
+    grid->GetTextExtent("Double knock", &textWidth, &textHeight, nullptr, nullptr, &font);
+    EXPECT_GE(grid->GetRowLabelSize(), 6 * 12);
+    EXPECT_GT(grid->GetRowLabelSize(), textWidth);
 
     CCodi* zone1 = zones->getCode(0);
     const uint8_t before = zone1->valueToBytes()[0];

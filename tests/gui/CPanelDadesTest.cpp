@@ -103,15 +103,16 @@ TEST_F(DataFormTest, RowsShowInTheirOrderWhileTheKeyboardKeepsTheOrderOfCreation
 {
     CPanelDades* form = makeForm(&record);
 
-    // On screen: the labels top to bottom, then the two check boxes.
+    // On screen: the labels top to bottom, then the two check boxes, each
+    // text as it stands (the ampersand is no keyboard mnemonic).
     std::vector<std::string> onScreen;
     for (wxSizerItem* item : form->GetSizer()->GetChildren()) {
         if (item->IsSizer()) {
             auto* label = dynamic_cast<wxStaticText*>(item->GetSizer()->GetItem(size_t(0))->GetWindow());
             ASSERT_NE(label, nullptr);
-            onScreen.push_back(toStd(label->GetLabel()));
+            onScreen.push_back(toStd(label->GetLabelText()));
         } else {
-            onScreen.push_back(toStd(item->GetWindow()->GetLabel()));
+            onScreen.push_back(toStd(static_cast<wxControl*>(item->GetWindow())->GetLabelText()));
         }
     }
     EXPECT_EQ(onScreen, (std::vector<std::string>{
