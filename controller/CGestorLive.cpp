@@ -89,12 +89,9 @@ bool CGestor::readState(bool localShortcut)
             lastError = ControllerText::IncorrectValue;
             return false;
         }
+        // A pointer outside the model's ring is kept as the panel gave it:
+        // the event download refuses it, while the state itself stays good.
         const int pointer = wide ? data[4] + 256 * data[5] : data[3];
-        // A slot outside the ring would send the download past its end.
-        if (capacity > 0 && pointer >= capacity) {
-            lastError = ControllerText::IncorrectValue;
-            return false;
-        }
         state.setEventPointer(pointer);
         if (logText)
             logText->append("Event Pointer: " + intToString(pointer) + "\n");

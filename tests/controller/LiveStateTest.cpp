@@ -146,9 +146,11 @@ TEST_F(LiveState, PointerOutsideTheRingIsRefusedAndDownloadsNothing)
     for (int i = 0; i < 150; ++i)
         panel.addEvent({0x12});
 
-    EXPECT_FALSE(gestor->readState(false));
-    EXPECT_EQ(gestor->getLastError(), "Incorrect value");
-    EXPECT_EQ(state().getEventPointer(), 5);
+    // The state read itself stays good (a live page refreshed by the slow
+    // timer must not lose its connection over it), the coverage is read.
+    EXPECT_TRUE(gestor->readState(false)) << gestor->getLastError();
+    EXPECT_EQ(state().getEventPointer(), 150);
+    EXPECT_EQ(readAddresses(), (std::vector<int>{RamAddress::DateTime, RamAddress::EventPointer, RamCoverage}));
 
     panel.clearReceived();
     EXPECT_FALSE(gestor->receive(item({"Events"})));
