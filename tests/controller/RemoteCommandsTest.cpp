@@ -236,6 +236,32 @@ TEST_F(RemoteCommands, PhoneTestAndClockKeepTheSlowTickOutWhileTheyWait)
     EXPECT_TRUE(pollTimer.running);
 }
 
+TEST_F(RemoteCommands, TheStateIsAskedForOnlyAfterTheCommandHadItsPause)
+{
+    // Time at which the panel received the first remote frame with that
+    // code, the local bus's mark aside.
+    auto timeOf = [&](unsigned char code) -> int64_t {
+        const int unmarked = ~RemoteCode::LocalBus & 0xFF;
+        for (const CPanelSim::Received& r : panel.received())
+            if (r.crcGood && r.bytes.size() > 5 && r.bytes[3] == CommandCode::RemoteCommand &&
+                (r.bytes[4] & unmarked) == (code & unmarked))
+                return r.time;
+        return -1;
+    };
+    connectBy(ConnectionType::TCPIP);
+    ASSERT_TRUE(gestor->armAreas(0x01, true)) << gestor->getLastError();
+    ASSERT_GE(timeOf(RemoteCode::Arm), 0);
+    EXPECT_GE(timeOf(RemoteCode::StateRequest) - timeOf(RemoteCode::Arm), 500);
+
+    // Without the shortcut the local bus is asked too, after the same pause.
+    gestor->disconnect();
+    connectBy(ConnectionType::Local);
+    const int64_t before = clock.now();
+    ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
+    ASSERT_GE(timeOf(RemoteCode::StateRequest), 0);
+    EXPECT_GE(timeOf(RemoteCode::StateRequest) - before, 500);
+}
+
 TEST_F(RemoteCommands, NothingWithoutConnection)
 {
     const std::vector<std::function<bool()>> calls = {
