@@ -1,11 +1,10 @@
 #include "panels/monitoring/CPanelEvents.h"
 
 #include "app/Text1252.h"
-#include "model/CCodi.h"
 #include "model/CEvent.h"
 #include "model/CEvents.h"
-#include "model/CGrup.h"
 #include "model/Helpers.h"
+#include "panels/monitoring/AliasNames.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/button.h>
@@ -76,23 +75,6 @@ const char* const ExportedMessage =
     " After that, we recommend to clear the events list\n"
     " in order to avoid too big installation files.";
 
-void fillNames(std::array<std::string, CPanelEvents::NameCount>& names, const CGrup* group, const char* word)
-{
-    if (group == nullptr) {
-        for (int i = 0; i < CPanelEvents::NameCount; ++i) {
-            names[i] = std::string(word) + " " + intToString(i + 1);
-        }
-        return;
-    }
-    // Names past a shorter group's last code keep what they held.
-    for (int i = 0; i < group->getCodeCount() && i < CPanelEvents::NameCount; ++i) {
-        const CCodi* code = group->getCode(i);
-        if (code != nullptr) {
-            names[i] = code->getValue();
-        }
-    }
-}
-
 } // namespace
 
 wxBEGIN_EVENT_TABLE(CPanelEvents, wxPanel)
@@ -127,9 +109,9 @@ CPanelEvents::~CPanelEvents()
 
 bool CPanelEvents::setNames(CGrup* zones, CGrup* areas, CGrup* users)
 {
-    fillNames(zoneNames, zones, "Zone");
-    fillNames(areaNames, areas, "Area");
-    fillNames(userNames, users, "User");
+    AliasNames::fill(zoneNames, zones, "Zone");
+    AliasNames::fill(areaNames, areas, "Area");
+    AliasNames::fill(userNames, users, "User");
     return true;
 }
 
@@ -231,7 +213,7 @@ std::vector<CEvent*> CPanelEvents::chosenEvents(bool withPhoneCalls) const
     return chosen;
 }
 
-std::string CPanelEvents::numberWithName(int number, const std::array<std::string, NameCount>& names) const
+std::string CPanelEvents::numberWithName(int number, const AliasNames::Table& names) const
 {
     std::string text = intToString(number);
     // The extended log reports numbers beyond the installer's names; a

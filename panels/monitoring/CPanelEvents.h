@@ -6,6 +6,8 @@
 // whole event memory, and the buttons that export the list as CSV and clear
 // it. The page only shows and filters; the list belongs to the component.
 
+#include "panels/monitoring/AliasNames.h"
+
 #include <wx/panel.h>
 
 #include <array>
@@ -25,7 +27,7 @@ class CPanelEvents : public wxPanel {
 public:
     static const wxSize DefaultSize;
     // Names held per kind (zones, areas, users).
-    static constexpr int NameCount = 32;
+    static constexpr int NameCount = AliasNames::Count;
 
     CPanelEvents(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
@@ -67,7 +69,7 @@ private:
     bool showsKind(const CEvent& event) const;
     // "n" or "n : name"; the name only where the log format carries numbers
     // the installer has named.
-    std::string numberWithName(int number, const std::array<std::string, NameCount>& names) const;
+    std::string numberWithName(int number, const AliasNames::Table& names) const;
 
     void onShowAlarms(wxCommandEvent& event);
     void onShowFailures(wxCommandEvent& event);
@@ -88,9 +90,9 @@ private:
     wxListCtrl* list = nullptr;
     wxBoxSizer* sizer = nullptr;
     CEvents* events = nullptr;
-    std::array<std::string, NameCount> zoneNames;
-    std::array<std::string, NameCount> areaNames;
-    std::array<std::string, NameCount> userNames;
+    AliasNames::Table zoneNames;
+    AliasNames::Table areaNames;
+    AliasNames::Table userNames;
     bool showAlarms = true;
     bool showOnOff = true;
     bool showFailures = true;
