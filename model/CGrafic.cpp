@@ -12,6 +12,8 @@ bool CGrafic::setMapFile(int i, const std::string& path)
 {
     if (i < 0 || i >= MapCount)
         return false;
+    if (mapFiles_[static_cast<size_t>(i)] != path)
+        modified_ = true;
     mapFiles_[static_cast<size_t>(i)] = path;
     return true;
 }
@@ -21,6 +23,7 @@ bool CGrafic::addElement(std::unique_ptr<CMapElement> element)
     if (!element)
         return false;
     elements_.push_back(std::move(element));
+    modified_ = true;
     return true;
 }
 
@@ -36,6 +39,7 @@ bool CGrafic::removeElementAt(int i)
     if (i < 0 || i >= getElementCount())
         return false;
     elements_.erase(elements_.begin() + i);
+    modified_ = true;
     return true;
 }
 
@@ -53,4 +57,5 @@ void CGrafic::clear()
     elements_.clear();
     for (auto& path : mapFiles_)
         path.clear();
+    modified_ = false;
 }

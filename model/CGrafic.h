@@ -34,7 +34,14 @@ public:
     // Deletes every element and empties the four paths.
     void clear();
 
+    // The maps are saved with the installation: placing, moving or deleting an
+    // element and choosing an image are unsaved changes.
+    bool isModified() const { return modified_; }
+    void setModified() { modified_ = true; }
+    void clearModified() { modified_ = false; }
+
 private:
+    bool modified_ = false;
     std::vector<std::unique_ptr<CMapElement>> elements_;
     std::array<std::string, MapCount> mapFiles_;
 };

@@ -298,7 +298,7 @@ bool CModel::setDescr(std::string_view text)
 
 bool CModel::isModified() const
 {
-    if (rootGroup.isModified() || stateRootGroup.isModified()) {
+    if (rootGroup.isModified() || stateRootGroup.isModified() || state.getGrafic().isModified()) {
         return true;
     }
     for (const auto& group : flashGroups) {
@@ -313,6 +313,7 @@ void CModel::clearModified()
 {
     rootGroup.clearModified();
     stateRootGroup.clearModified();
+    state.getGrafic().clearModified();
     for (const auto& group : flashGroups) {
         group->clearModified();
     }

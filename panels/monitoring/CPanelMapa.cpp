@@ -493,6 +493,8 @@ void CPanelMapa::onLeftUp(wxMouseEvent& event)
     if (dragging) {
         if (selected != nullptr) {
             selected->setPosition(toImage(event.GetX(), scaleX) - IconHalf, toImage(event.GetY(), scaleY) - IconHalf);
+            if (grafic != nullptr)
+                grafic->setModified();
         }
         dragging = false;
         defaultCursor();

@@ -1,4 +1,5 @@
 #include "model/CGrafic.h"
+#include "model/CModel.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,31 @@ TEST(CGrafic, ClearEmptiesElementsAndPaths)
     EXPECT_EQ(g.getElementCount(), 0);
     for (int i = 0; i < CGrafic::MapCount; ++i)
         EXPECT_EQ(g.getMapFile(i), "");
+}
+
+TEST(CGrafic, MapEditsAreUnsavedChangesOfTheComponent)
+{
+    CModel model;
+    ASSERT_TRUE(model.loadFile(std::string(KESTRIN_DATA) + "/models/KX100-2.xml"));
+    model.clearModified();
+    CGrafic& grafic = model.getState().getGrafic();
+
+    ASSERT_TRUE(grafic.setMapFile(0, "plan.gif"));
+    EXPECT_TRUE(model.isModified());
+    model.clearModified();
+    EXPECT_FALSE(model.isModified());
+
+    grafic.setMapFile(0, "plan.gif");
+    EXPECT_FALSE(model.isModified()) << "the same image again is no change";
+
+    ASSERT_TRUE(grafic.addElement(std::make_unique<CMapElement>()));
+    EXPECT_TRUE(model.isModified());
+    model.clearModified();
+
+    ASSERT_TRUE(grafic.removeElementAt(0));
+    EXPECT_TRUE(model.isModified());
+    model.clearModified();
+
+    grafic.setModified();
+    EXPECT_TRUE(model.isModified());
 }
