@@ -50,8 +50,10 @@ enum Column {
     ColReceiverLine,
     ColReceiverNumber,
 };
-const char* const Headings[] = {"Date",        "Time",      "Code", "Type",       "Description",
-                                "Zone/User",   "Area",      "Subscriber", "Receiver Line", "Receiver Number"};
+const char* const Headings[] = {
+    "Date", "Time", "Code", "Type", "Description", "Zone/User", "Area",
+    "Subscriber", "Receiver Line", "Receiver Number",
+};
 
 int columnCount(int format)
 {
@@ -65,7 +67,8 @@ int columnCount(int format)
     }
 }
 
-const wxColour NewAlarmColour(255, 187, 187);
+// Red, green and blue of the rows of new alarms.
+constexpr unsigned char NewAlarmColour[] = {255, 187, 187};
 
 const char* const ReceiveAllQuestion =
     "If you check this you may receive erroneous and repeated events.\n"
@@ -241,7 +244,7 @@ void CPanelEvents::fillList()
         list->InsertItem(row, toWx(event->getDate()));
         list->SetItemData(row, row);
         if (event->isNewAlarm() == 1) {
-            list->SetItemBackgroundColour(row, NewAlarmColour);
+            list->SetItemBackgroundColour(row, wxColour(NewAlarmColour[0], NewAlarmColour[1], NewAlarmColour[2]));
         }
         list->SetItem(row, ColTime, toWx(event->getTime()));
         list->SetItem(row, ColCode, toWx(event->getContactId()));
