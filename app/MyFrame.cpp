@@ -619,7 +619,8 @@ void MyFrame::closeConnection()
 }
 
 // ---------------------------------------------------------------------------
-// Installation files
+// Installation files (like the component and connection commands, ignored
+// while an operation runs: they would replace what it works on)
 
 std::string MyFrame::dialogPath(const wxFileDialog& dialog)
 {
@@ -677,6 +678,9 @@ bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
 
 void MyFrame::onNew(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     if (!askSaveChanges()) {
         return;
@@ -727,6 +731,9 @@ void MyFrame::onRecent4(wxCommandEvent&)
 
 void MyFrame::chooseInstallation(int index)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     if (!askSaveChanges()) {
         return;
@@ -807,18 +814,27 @@ bool MyFrame::saveInstallationAs()
 
 void MyFrame::onSave(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     saveInstallation();
 }
 
 void MyFrame::onSaveAs(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     saveInstallationAs();
 }
 
 void MyFrame::onExport(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString, "*.txt;*.TXT",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -837,6 +853,9 @@ void MyFrame::onExport(wxCommandEvent&)
 
 void MyFrame::onCloseInstallation(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     if (!askSaveChanges()) {
         return;
@@ -911,6 +930,9 @@ bool MyFrame::askNewComponent(std::string& model, std::string& version, std::str
 
 void MyFrame::onAddComponent(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     std::string model;
     std::string version;
@@ -927,6 +949,9 @@ void MyFrame::onAddComponent(wxCommandEvent&)
 
 void MyFrame::onRemoveComponent(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     CInstalacio& installation = gestor->installation;
     if (installation.getComponentCount() == 0) {
@@ -952,6 +977,9 @@ void MyFrame::onRemoveComponent(wxCommandEvent&)
 
 void MyFrame::onRenameComponent(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     const wxTreeItemId item = tree->GetSelection();
     CModel* component = gestor->getItemComponent(WxTreeView::toId(item));
     if (component == nullptr) {
@@ -986,12 +1014,18 @@ void MyFrame::configureConnection()
 
 void MyFrame::onConfigure(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     configureConnection();
 }
 
 void MyFrame::onConnect(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     panelEdit->readAll();
     if (gestor->needsLinkSettings()) {
@@ -1011,6 +1045,9 @@ void MyFrame::onConnect(wxCommandEvent&)
 
 void MyFrame::onDisconnect(wxCommandEvent&)
 {
+    if (isBusy()) {
+        return;
+    }
     CommandScope scope(this);
     if (gestor->disconnect()) {
         showInformation(_("Connection closed"));
@@ -1023,7 +1060,8 @@ void MyFrame::onDisconnect(wxCommandEvent&)
 }
 
 // ---------------------------------------------------------------------------
-// Transfer and factory commands
+// Transfer and factory commands (the controller itself refuses them while an
+// operation runs, with its own text)
 
 void MyFrame::onReceive(wxCommandEvent&)
 {

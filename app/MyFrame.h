@@ -122,7 +122,8 @@ public:
 private:
     // Marks a command handler on the stack. Commands that arrive during its
     // waits (the toolkit dispatches events while an operation waits) find the
-    // window busy; what they had to do is done once the last one ends.
+    // window busy and are ignored; a selection change or a close is carried
+    // out once the last one ends.
     class CommandScope {
     public:
         explicit CommandScope(MyFrame* frame);

@@ -448,6 +448,24 @@ TEST_F(MainWindowTest, SelectionChangeWhileBusyWaitsUntilTheOperationEnds)
     EXPECT_EQ(page->getTitle()->GetLabel(), "Zones");
 }
 
+TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationAreIgnored)
+{
+    start();
+    newInstallation("KX100", "2");
+    gestor->busy = true;
+    {
+        DialogScript dialogs;
+        for (wxWindowID id : {ID_MENU_NEW, ID_MENU_OPEN, ID_RECENT_1, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
+                              ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT,
+                              ID_POPUP_RENAME_COMPONENT, ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT}) {
+            command(id);
+        }
+        EXPECT_TRUE(dialogs.seen().empty());
+    }
+    EXPECT_TRUE(frame->isInstallationOpen());
+    gestor->busy = false;
+}
+
 TEST_F(MainWindowTest, CloseIsRefusedWhileAnOperationRuns)
 {
     start();
