@@ -52,8 +52,12 @@ int CGestor::collectMemoryReplies(int address, int offset, int wanted, std::vect
         if (count <= MemoryReplyHeader)
             continue;
         // A read carries at most 255 bytes, so the one-byte offset names
-        // every place of it.
-        const int place = (data[2] - offset) & 0xFF;
+        // every place of it. A reply placed before the bytes held so far can
+        // only come from a station that gives every reply its request's
+        // offset: its replies follow each other in order.
+        int place = (data[2] - offset) & 0xFF;
+        if (place < held)
+            place = held;
         for (int i = MemoryReplyHeader; i < count && place + i - MemoryReplyHeader < wanted; ++i) {
             const size_t at = static_cast<size_t>(place + i - MemoryReplyHeader);
             bytes[at] = data[i];
