@@ -19,3 +19,9 @@ void AliasNames::fill(Table& names, const CGrup* group, const char* word)
         }
     }
 }
+
+const std::string& AliasNames::at(const Table& names, int i)
+{
+    static const std::string none;
+    return i >= 0 && i < Count ? names[i] : none;
+}

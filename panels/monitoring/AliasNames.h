@@ -18,4 +18,7 @@ public:
     // table can hold; names past a shorter group's last code keep their text.
     // A null group gives word + " " + (i + 1) for every name.
     static void fill(Table& names, const CGrup* group, const char* word);
+
+    // Name i of the table, or the empty text for an index outside it.
+    static const std::string& at(const Table& names, int i);
 };

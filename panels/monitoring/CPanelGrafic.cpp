@@ -1,11 +1,8 @@
 #include "panels/monitoring/CPanelGrafic.h"
 
 #include "app/Text1252.h"
-#include "model/CCodi.h"
 #include "model/CEstat.h"
-#include "model/CGrup.h"
 #include "model/CMapElement.h"
-#include "model/Helpers.h"
 #include "panels/monitoring/CPanelMapa.h"
 #include "panels/programming/PanelGeometry.h"
 
@@ -13,9 +10,7 @@
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -58,29 +53,9 @@ namespace {
 const char* const MapChoices[] = {"Map 1", "Map 2", "Map 3", "Map 4"};
 const char* const MosaicChoice = "Mosaic";
 
-// Name i is the alias code's value while the group has codes; names past a
-// shorter group keep their text. Without a group: the word and the number.
-void fillNames(std::array<std::string, CPanelGrafic::NameCount>& names, CGrup* group, const char* word)
-{
-    if (group == nullptr) {
-        for (int i = 0; i < CPanelGrafic::NameCount; ++i) {
-            names[i] = std::string(word) + " " + intToString(i + 1);
-        }
-        return;
-    }
-    const int count = std::min(group->getCodeCount(), CPanelGrafic::NameCount);
-    for (int i = 0; i < count; ++i) {
-        names[i] = group->getCode(i)->getValue();
-    }
-}
-
 wxBitmap toolIcon(const std::string& file)
 {
-    wxBitmap bitmap;
-    if (wxFileExists(toWx(file))) {
-        wxLogNull quiet;
-        bitmap.LoadFile(toWx(file), wxBITMAP_TYPE_PNG);
-    }
+    wxBitmap bitmap = CPanelMapa::loadIcon(file);
     // A tool needs a picture; a missing file leaves an empty square.
     if (!bitmap.IsOk()) {
         bitmap.Create(22, 22);
@@ -104,9 +79,9 @@ CPanelGrafic::~CPanelGrafic()
 
 bool CPanelGrafic::setNames(CGrup* zones, CGrup* areas, CGrup* outputs)
 {
-    fillNames(zoneNames, zones, "Zone");
-    fillNames(areaNames, areas, "Area");
-    fillNames(outputNames, outputs, "Output");
+    AliasNames::fill(zoneNames, zones, "Zone");
+    AliasNames::fill(areaNames, areas, "Area");
+    AliasNames::fill(outputNames, outputs, "Output");
     return true;
 }
 
@@ -143,14 +118,12 @@ bool CPanelGrafic::readValues()
 
 const std::string& CPanelGrafic::getZoneName(int i) const
 {
-    static const std::string none;
-    return i >= 0 && i < NameCount ? zoneNames[i] : none;
+    return AliasNames::at(zoneNames, i);
 }
 
 const std::string& CPanelGrafic::getOutputName(int i) const
 {
-    static const std::string none;
-    return i >= 0 && i < NameCount ? outputNames[i] : none;
+    return AliasNames::at(outputNames, i);
 }
 
 // ---------------------------------------------------------------------------
@@ -335,7 +308,7 @@ void CPanelGrafic::onEditMode(wxCommandEvent&)
 // Elements
 
 int CPanelGrafic::choose(const std::string& message, const std::string& caption,
-                         const std::array<std::string, NameCount>& names, int first, int count)
+                         const AliasNames::Table& names, int first, int count)
 {
     // The name lists end at 32 entries; what lies beyond has no name to offer.
     const int last = std::min(first + count, NameCount);

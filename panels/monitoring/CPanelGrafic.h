@@ -8,6 +8,8 @@
 // nothing to write back. Outside edit mode the views show the live state the
 // controller last read.
 
+#include "panels/monitoring/AliasNames.h"
+
 #include <wx/panel.h>
 
 #include <array>
@@ -29,7 +31,7 @@ class CPanelGrafic : public wxPanel {
 public:
     static const wxSize DefaultSize;
     static constexpr int MapCount = 4;
-    static constexpr int NameCount = 32;
+    static constexpr int NameCount = AliasNames::Count;
 
     // Toolbar tools, buttons and the map choice.
     static const wxWindowID FireToolId;
@@ -93,7 +95,7 @@ private:
     // The installer's pick among names first to first + count - 1 of a list;
     // its position in that range, or -1 when cancelled.
     int choose(const std::string& message, const std::string& caption,
-               const std::array<std::string, NameCount>& names, int first, int count);
+               const AliasNames::Table& names, int first, int count);
 
     CEstat* state = nullptr;
     std::array<CPanelMapa*, MapCount> maps{};
@@ -107,9 +109,9 @@ private:
     bool editMode = false;
     bool built = false;
     CGestor* gestor = nullptr;
-    std::array<std::string, NameCount> zoneNames;
-    std::array<std::string, NameCount> areaNames;
-    std::array<std::string, NameCount> outputNames;
+    AliasNames::Table zoneNames;
+    AliasNames::Table areaNames;
+    AliasNames::Table outputNames;
 
     wxDECLARE_EVENT_TABLE();
 };

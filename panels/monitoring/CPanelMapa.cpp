@@ -55,15 +55,9 @@ bool isSensor(int kind)
     return kind >= MapElementFlood && kind <= MapElementBeam;
 }
 
-// A missing icon file is no reason for a message box on every repaint.
-CMapElement::BitmapHandle loadIcon(const std::string& file)
+CMapElement::BitmapHandle iconHandle(const std::string& file)
 {
-    wxBitmap bitmap;
-    if (wxFileExists(toWx(file))) {
-        wxLogNull quiet;
-        bitmap.LoadFile(toWx(file), wxBITMAP_TYPE_PNG);
-    }
-    return std::make_shared<wxBitmap>(bitmap);
+    return std::make_shared<wxBitmap>(CPanelMapa::loadIcon(file));
 }
 
 const wxBitmap* bitmapOf(const CMapElement::BitmapHandle& handle)
@@ -119,6 +113,17 @@ std::string CPanelMapa::activeIconFile(int kind)
 {
     const KindIcons* icons = iconsOf(kind);
     return icons == nullptr ? std::string() : std::string("icons/grafic/") + icons->active;
+}
+
+wxBitmap CPanelMapa::loadIcon(const std::string& file)
+{
+    // A missing icon file is no reason for a message box on every repaint.
+    wxBitmap bitmap;
+    if (wxFileExists(toWx(file))) {
+        wxLogNull quiet;
+        bitmap.LoadFile(toWx(file), wxBITMAP_TYPE_PNG);
+    }
+    return bitmap;
 }
 
 std::string CPanelMapa::kindName(int kind)
@@ -287,8 +292,8 @@ void CPanelMapa::rebuildElements()
             continue;
         }
         if (iconsOf(element->getType()) != nullptr) {
-            element->setBitmap(loadIcon(normalIconFile(element->getType())));
-            element->setActiveBitmap(loadIcon(activeIconFile(element->getType())));
+            element->setBitmap(iconHandle(normalIconFile(element->getType())));
+            element->setActiveBitmap(iconHandle(activeIconFile(element->getType())));
         }
         elements.push_back(element);
     }
@@ -578,12 +583,6 @@ wxMenu* CPanelMapa::createPopupMenu() const
 // ---------------------------------------------------------------------------
 // Information box
 
-const std::string& CPanelMapa::nameAt(const std::array<std::string, NameCount>& names, int i)
-{
-    static const std::string none;
-    return i >= 0 && i < NameCount ? names[i] : none;
-}
-
 std::string CPanelMapa::infoFor(const CMapElement& element, wxColour& colour) const
 {
     const int kind = element.getType();
@@ -601,15 +600,15 @@ std::string CPanelMapa::infoFor(const CMapElement& element, wxColour& colour) co
         } else {
             word = "ok";
         }
-        text += nameAt(zoneNames, element.getZone()) + ": " + intToString(element.getZone() + 1);
+        text += AliasNames::at(zoneNames, element.getZone()) + ": " + intToString(element.getZone() + 1);
     } else if (kind == MapElementHorn || kind == MapElementOutput) {
         word = element.isActive() ? "Enabled" : "Disabled";
-        text += nameAt(outputNames, element.getOutput()) + ": " + intToString(element.getOutput() + 1);
+        text += AliasNames::at(outputNames, element.getOutput()) + ": " + intToString(element.getOutput() + 1);
     } else if (kind == MapElementRelay) {
         word = element.isActive() ? "Active" : "Inactive";
         // Relay names follow the outputs' in the one output list.
         const int outputs = state != nullptr ? state->getOutputCount() : 0;
-        text += nameAt(outputNames, outputs + element.getRelay()) + ": " + intToString(element.getRelay() + 1);
+        text += AliasNames::at(outputNames, outputs + element.getRelay()) + ": " + intToString(element.getRelay() + 1);
     }
     if (!word.empty()) {
         text += " \n State: " + word + " \n";

@@ -10,6 +10,8 @@
 // unscaled image); the view converts mouse points with the scale of its last
 // paint. Every record is lent: the container owns the elements.
 
+#include "panels/monitoring/AliasNames.h"
+
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
@@ -36,7 +38,7 @@ public:
     // Half the span: a placed icon is centred on the pointer.
     static constexpr int IconHalf = 11;
     static constexpr int BlinkMilliseconds = 500;
-    static constexpr int NameCount = 32;
+    static constexpr int NameCount = AliasNames::Count;
 
     // Placement modes of a pending new element.
     enum PlaceMode { PlaceNone = 0, PlaceZone = 1, PlaceOutput = 2, PlaceRelay = 3 };
@@ -55,6 +57,9 @@ public:
     // Icon files of an element kind (1 to 9); empty for any other kind.
     static std::string normalIconFile(int kind);
     static std::string activeIconFile(int kind);
+    // The picture of an icon file; not ok when the file is missing or is
+    // no PNG, which is reported nowhere.
+    static wxBitmap loadIcon(const std::string& file);
     // "Flood" ... "Relay" for kinds 1 to 9, "-" for any other.
     static std::string kindName(int kind);
 
@@ -128,7 +133,6 @@ private:
     void showError() const;
     void defaultCursor();
     void handCursor();
-    static const std::string& nameAt(const std::array<std::string, NameCount>& names, int i);
     int toImage(int windowCoordinate, float scale) const;
 
     std::unique_ptr<wxBitmap> mapBitmap;
@@ -150,9 +154,9 @@ private:
     std::unique_ptr<wxTimer> blinkTimer;
     CEstat* state = nullptr;
     CGestor* gestor = nullptr;
-    std::array<std::string, NameCount> zoneNames;
-    std::array<std::string, NameCount> areaNames;
-    std::array<std::string, NameCount> outputNames;
+    AliasNames::Table zoneNames;
+    AliasNames::Table areaNames;
+    AliasNames::Table outputNames;
 
     wxDECLARE_EVENT_TABLE();
 };

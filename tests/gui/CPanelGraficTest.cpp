@@ -159,6 +159,22 @@ protected:
         ASSERT_TRUE(page->getMapChoice()->SetStringSelection(toWx(choice)));
         send(page, wxEVT_COMBOBOX, CPanelGrafic::MapChoiceId);
     }
+    // The page's first look: four maps side by side, no editing offered.
+    static void expectMosaicInViewMode(CPanelGrafic* page)
+    {
+        EXPECT_TRUE(page->isMosaic());
+        EXPECT_FALSE(page->isEditMode());
+        EXPECT_FALSE(page->getEditButton()->IsEnabled());
+        EXPECT_EQ(toStd(page->getEditButton()->GetLabel()), "Enter in edit mode");
+        EXPECT_FALSE(page->getToolBar()->IsShown());
+        EXPECT_FALSE(page->getMapFileText()->IsShown());
+        EXPECT_FALSE(page->getBrowseButton()->IsShown());
+        for (int k = 0; k < CPanelGrafic::MapCount; ++k) {
+            EXPECT_EQ(page->getMap(k)->getMapIndex(), k);
+            EXPECT_TRUE(page->getMap(k)->IsShown());
+            EXPECT_FALSE(page->getMap(k)->isEditMode());
+        }
+    }
     // Places the pending element with a click on view 1.
     void clickMap(CPanelGrafic* page)
     {
@@ -183,18 +199,7 @@ TEST_F(GraphicPageTest, FreshPageShowsTheFourMapsInViewMode)
     EXPECT_EQ(unplaced->GetPosition(), wxPoint(0, 0));
 
     CPanelGrafic* page = makePage();
-    EXPECT_TRUE(page->isMosaic());
-    EXPECT_FALSE(page->isEditMode());
-    EXPECT_FALSE(page->getEditButton()->IsEnabled());
-    EXPECT_EQ(toStd(page->getEditButton()->GetLabel()), "Enter in edit mode");
-    EXPECT_FALSE(page->getToolBar()->IsShown());
-    EXPECT_FALSE(page->getMapFileText()->IsShown());
-    EXPECT_FALSE(page->getBrowseButton()->IsShown());
-    for (int k = 0; k < CPanelGrafic::MapCount; ++k) {
-        EXPECT_EQ(page->getMap(k)->getMapIndex(), k);
-        EXPECT_TRUE(page->getMap(k)->IsShown());
-        EXPECT_FALSE(page->getMap(k)->isEditMode());
-    }
+    expectMosaicInViewMode(page);
     const std::vector<std::string> choices = {"Map 1", "Map 2", "Map 3", "Map 4", "Mosaic"};
     ASSERT_EQ(page->getMapChoice()->GetCount(), choices.size());
     for (size_t i = 0; i < choices.size(); ++i) {
@@ -262,17 +267,8 @@ TEST_F(GraphicPageTest, OneMapShownLargeAllowsEditingAndMosaicLeavesIt)
     EXPECT_TRUE(page->getBrowseButton()->IsShown());
 
     chooseMap(page, "Mosaic");
-    EXPECT_TRUE(page->isMosaic());
-    EXPECT_FALSE(page->isEditMode());
-    EXPECT_FALSE(page->getMap(0)->isEditMode());
-    EXPECT_EQ(toStd(page->getEditButton()->GetLabel()), "Enter in edit mode");
-    EXPECT_FALSE(page->getEditButton()->IsEnabled());
-    EXPECT_FALSE(page->getToolBar()->IsShown());
-    EXPECT_FALSE(page->getMapFileText()->IsShown());
-    EXPECT_FALSE(page->getBrowseButton()->IsShown());
+    expectMosaicInViewMode(page);
     for (int k = 0; k < CPanelGrafic::MapCount; ++k) {
-        EXPECT_EQ(page->getMap(k)->getMapIndex(), k);
-        EXPECT_TRUE(page->getMap(k)->IsShown());
         EXPECT_LT(page->getMap(k)->GetSize().GetWidth(), large.GetWidth());
     }
 
