@@ -121,7 +121,18 @@ TEST_F(BitGridTest, LinesFollowTheCodesAndTheDescribedBits)
             const wxString label = c.girat ? grid->GetColLabelValue(i) : grid->GetRowLabelValue(i);
             EXPECT_EQ(toStd(label), "Zone " + std::to_string(i + 1) + " - [002" + std::to_string(i) + "]");
         }
+        // Read-only centred cells picked one by one; columns alone may be
+        // dragged wider.
         EXPECT_FALSE(grid->IsEditable());
+        EXPECT_EQ(grid->GetSelectionMode(), wxGrid::wxGridSelectCells);
+        int horizontal = 0;
+        int vertical = 0;
+        grid->GetDefaultCellAlignment(&horizontal, &vertical);
+        EXPECT_EQ(horizontal, wxALIGN_CENTRE);
+        EXPECT_EQ(vertical, wxALIGN_CENTRE);
+        EXPECT_FALSE(grid->CanDragGridSize());
+        EXPECT_FALSE(grid->CanDragRowSize(0));
+        EXPECT_TRUE(grid->CanDragColSize(0));
         panel->Destroy();
     }
 }
