@@ -5,15 +5,12 @@
 #include "document/CInstalacio.h"
 #include "link/CLink.h"
 #include "model/Helpers.h"
+#include "panels/programming/ConnectionTypeLabels.h"
 #include "platform/ComPorts.h"
 
 #include <wx/msgdlg.h>
 
 namespace {
-
-// The types as the chain offers them; a label's first character is the type.
-const char* const TypeLabels[] = {"0 - None", "1 - Local", "2 - Modem", "3 - CSD",
-                                  "4 - TCP/IP", "5 - GPRS", "6 - CRA LINK"};
 
 // Yes or No into the flag; false for any other answer.
 bool askYesNo(const char* message, const char* caption, bool& flag)
@@ -36,16 +33,12 @@ int ConnectionSettings::comPortNumber(const std::string& entry)
 bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
 {
     values = Values();
-    wxArrayString labels;
-    for (const char* label : TypeLabels) {
-        labels.Add(label);
-    }
-    const std::string typeLabel =
-        Prompts::choose("Select connection type you want to use", "Choose connection type", labels);
+    const std::string typeLabel = Prompts::choose("Select connection type you want to use", "Choose connection type",
+                                                  ConnectionTypeLabels::all());
     if (typeLabel.empty()) {
         return false;
     }
-    values.type = typeLabel[0] - '0';
+    values.type = ConnectionTypeLabels::typeOf(typeLabel);
     const int type = values.type;
 
     if (type == ConnectionType::Local || type == ConnectionType::Modem || type == ConnectionType::CSD) {

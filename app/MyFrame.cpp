@@ -275,6 +275,9 @@ MyFrame::~MyFrame()
     // none of them may reach this window's handlers any more.
     destroying = true;
     SetEvtHandlerEnabled(false);
+    // The keypad bar outlives this destructor's body; it must not keep
+    // pointing at the deleted controller.
+    keyPad->setGestor(nullptr);
     delete gestor;
     gestor = nullptr;
     delete linkTimer;

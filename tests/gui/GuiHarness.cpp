@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/choicdlg.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -64,6 +68,34 @@ void flushEvents()
         wxTheApp->ProcessIdle();
         wxTheApp->Yield(true);
     }
+}
+
+std::string saveScreenshot(wxWindow* window, const std::string& name)
+{
+    window->Layout();
+    window->Raise();
+    flushEvents();
+    window->Update();
+    flushEvents();
+
+    const wxRect area = window->GetScreenRect();
+    wxBitmap picture(area.width, area.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxInitAllImageHandlers();
+    }
+    const fs::path folder = KESTRIN_SCREENSHOTS;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string file = (folder / name).string();
+    if (!picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) {
+        return std::string();
+    }
+    return file;
 }
 
 DialogScript::DialogScript()

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class wxWindow;
+
 // What a scripted dialog looked like when it came up.
 struct SeenDialog {
     std::string kind;     // "message", "choice", "text", "file", "dialog"
@@ -81,3 +83,9 @@ void flushEvents();
 
 // Counts toolkit assertions (each one is also reported as a failure).
 int assertionCount();
+
+// Saves a picture of the window as the screen shows it under
+// tests/screenshots/ (the name is the file name, such as "main-window.png"),
+// after letting the toolkit lay it out and paint it. The saved file's path, or
+// the empty text when it could not be written.
+std::string saveScreenshot(wxWindow* window, const std::string& name);

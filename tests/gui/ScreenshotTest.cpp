@@ -5,12 +5,6 @@
 
 #include "app/MyFrame.h"
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
-#include <wx/textctrl.h>
-
 #include <filesystem>
 
 namespace {
@@ -25,23 +19,8 @@ TEST_F(ScreenshotTest, MainWindowWithASampleInstallation)
     toggleTool(ID_TOOL_LOG, true);
     frame->getTree()->ExpandAll();
     select("System");
-    frame->Layout();
-    frame->Raise();
-    flushEvents();
-    frame->Update();
-    flushEvents();
-
-    const wxRect area = frame->GetScreenRect();
-    wxBitmap picture(area.width, area.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
-    std::filesystem::create_directories(folderPath);
-    const std::string file = (folderPath / "main-window.png").string();
-    ASSERT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG));
+    const std::string file = saveScreenshot(frame, "main-window.png");
+    ASSERT_FALSE(file.empty());
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
