@@ -2,9 +2,7 @@
 
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
-#include "model/CCodi.h"
 #include "model/CEstat.h"
-#include "model/CGrup.h"
 #include "model/CMesura.h"
 #include "model/Helpers.h"
 #include "panels/monitoring/CLentProgress.h"
@@ -160,48 +158,25 @@ CPanelEstat::CPanelEstat(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 bool CPanelEstat::setNames(CGrup* zones, CGrup* areas, CGrup* outputs)
 {
-    struct Table {
-        CGrup* group;
-        std::array<std::string, NameCount>& names;
-        const char* word;
-    } tables[] = {{zones, zoneNames, "Zone"}, {areas, areaNames, "Area"}, {outputs, outputNames, "Output"}};
-    for (Table& table : tables) {
-        if (table.group == nullptr) {
-            for (int i = 0; i < NameCount; ++i)
-                table.names[i] = std::string(table.word) + " " + intToString(i + 1);
-            continue;
-        }
-        // Names a shorter group does not reach keep what they held.
-        for (int i = 0; i < table.group->getCodeCount() && i < NameCount; ++i) {
-            const CCodi* code = table.group->getCode(i);
-            if (code)
-                table.names[i] = code->getValue();
-        }
-    }
+    AliasNames::fill(zoneNames, zones, "Zone");
+    AliasNames::fill(areaNames, areas, "Area");
+    AliasNames::fill(outputNames, outputs, "Output");
     return true;
-}
-
-std::string CPanelEstat::nameAt(const std::array<std::string, NameCount>& names, const char* word, int i) const
-{
-    if (i >= 0 && i < NameCount)
-        return names[i];
-    // Past the table the row still says what it is.
-    return std::string(word) + " " + intToString(i + 1);
 }
 
 std::string CPanelEstat::getZoneName(int i) const
 {
-    return nameAt(zoneNames, "Zone", i);
+    return AliasNames::at(zoneNames, i);
 }
 
 std::string CPanelEstat::getAreaName(int i) const
 {
-    return nameAt(areaNames, "Area", i);
+    return AliasNames::at(areaNames, i);
 }
 
 std::string CPanelEstat::getOutputName(int i) const
 {
-    return nameAt(outputNames, "Output", i);
+    return AliasNames::at(outputNames, i);
 }
 
 bool CPanelEstat::setState(CEstat* record)

@@ -6,6 +6,8 @@
 // controller reads the panel and the page shows what it read, after each of
 // its own commands and at every redraw of the editing page.
 
+#include "panels/monitoring/AliasNames.h"
+
 #include <wx/panel.h>
 
 #include <array>
@@ -37,8 +39,6 @@ extern const wxWindowID ID_STATE_PHONE_TEST;
 class CPanelEstat : public wxPanel {
 public:
     static const wxSize DefaultSize;
-    // Names of each kind: zones, areas, outputs and relays.
-    static constexpr int NameCount = 32;
     static constexpr int WarningCount = 8;
     static constexpr int CoverBarCount = 4;
     // Six clock bytes: hour, minute, second, day, month, year - 2000.
@@ -63,7 +63,8 @@ public:
     // Nothing to write back: true while a record is bound.
     bool readValues();
 
-    // Name of zone, area or output i; relay r is output outputCount + r.
+    // Name of zone, area or output i (empty past the tables); relay r is
+    // output outputCount + r.
     std::string getZoneName(int i) const;
     std::string getAreaName(int i) const;
     std::string getOutputName(int i) const;
@@ -94,7 +95,6 @@ private:
     wxStaticText* makeCaption(const wxString& label);
     wxStaticText* makeClockText();
     wxStaticBitmap* makeIcon(const char* file);
-    std::string nameAt(const std::array<std::string, NameCount>& names, const char* word, int i) const;
     // Shows a failed controller call's text in the error box.
     void showError();
     // Bypass (true) or enable the selected zones; arm or disarm the ticked
@@ -127,9 +127,9 @@ private:
     std::array<wxStaticBitmap*, CoverBarCount> coverBars{};
     wxBoxSizer* contentSizer = nullptr;
     CGestor* gestor = nullptr;
-    std::array<std::string, NameCount> zoneNames;
-    std::array<std::string, NameCount> areaNames;
-    std::array<std::string, NameCount> outputNames;
+    AliasNames::Table zoneNames;
+    AliasNames::Table areaNames;
+    AliasNames::Table outputNames;
 
     wxDECLARE_EVENT_TABLE();
 };

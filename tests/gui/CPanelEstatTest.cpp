@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/checklst.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/sizer.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -291,14 +289,14 @@ TEST_F(EstatPageTest, AliasNamesFollowTheGroupAndKeepWhatAShorterGroupDoesNotRea
     EXPECT_EQ(renamed->getZoneName(1), "Zone 2");
     EXPECT_EQ(renamed->getZoneName(31), "Zone 32");
 
-    // A group longer than the table names 32; past the table a row still
-    // says what it is.
+    // A group longer than the table names 32; past the table a row has no
+    // name.
     std::vector<std::string> many;
     for (int i = 0; i < 40; ++i)
         many.push_back("n" + std::to_string(i));
     renamed->setNames(nullptr, nullptr, namesGroup(many));
     EXPECT_EQ(renamed->getOutputName(31), "n31");
-    EXPECT_EQ(renamed->getOutputName(32), "Output 33");
+    EXPECT_EQ(renamed->getOutputName(32), "");
 }
 
 TEST_F(EstatPageTest, WarningsShowOnlyWhileTheirBitIsSet)
@@ -420,22 +418,7 @@ TEST_F(EstatPageTest, Screenshot)
     window->SetSizer(sizer);
     window->SetSize(0, 0, 900, 640);
     window->Show();
-    window->Layout();
-    window->Raise();
-    flushEvents();
-    window->Update();
-    flushEvents();
-
-    const wxRect area = window->GetScreenRect();
-    wxBitmap picture(area.width, area.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
-    std::filesystem::create_directories(folderPath);
-    ASSERT_TRUE(picture.ConvertToImage().SaveFile((folderPath / "state-page.png").string(), wxBITMAP_TYPE_PNG));
+    EXPECT_FALSE(saveScreenshot(window, "state-page.png").empty());
 }
 
 TEST_F(EstatPageTest, PhoneTestButtonOnlyWhenTheModelHasIt)
