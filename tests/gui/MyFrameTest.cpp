@@ -102,6 +102,134 @@ TEST_F(MainWindowTest, StartsWithNothingOpenAndOnlyTheFileCommandsEnabled)
     EXPECT_EQ(logText().find("["), 0u);
 }
 
+// Every tool and menu item with its id, text and help, in the order the
+// window shows them; the status bar shows these helps, and installers find
+// the commands by these texts.
+TEST_F(MainWindowTest, ToolbarAndMenusCarryTheirTextsInOrder)
+{
+    start();
+    struct Tool {
+        const wxWindowID* id;   // null for a separator
+        const char* label;
+        const char* longHelp;
+        wxItemKind kind;   // unused for a separator
+    };
+    const Tool tools[] = {
+        {&ID_TOOL_NEW, "New installation", "Creates a new installation", wxITEM_NORMAL},
+        {&ID_TOOL_OPEN, "Open installation", "Open an existent installation", wxITEM_NORMAL},
+        {&ID_TOOL_SAVE, "Save installation", "Save the installation", wxITEM_NORMAL},
+        {&ID_TOOL_SAVE_AS, "Save installation as", "Save the installation with a different name", wxITEM_NORMAL},
+        {&ID_TOOL_ADD_COMPONENT, "A&dd Component...", "Adds a bus component to the current installation",
+         wxITEM_NORMAL},
+        {&ID_TOOL_REMOVE_COMPONENT, "&Remove Component...", "Removes a bus component from the current installation",
+         wxITEM_NORMAL},
+        {&ID_TOOL_CLOSE, "&Close", "Close the installation", wxITEM_NORMAL},
+        {nullptr, "", "", wxITEM_NORMAL},
+        {&ID_TOOL_CONFIGURE, "&Configure...", "Configures the connections", wxITEM_NORMAL},
+        {&ID_TOOL_CONNECT, "Connect", "Connect", wxITEM_NORMAL},
+        {&ID_TOOL_DISCONNECT, "Disconnect", "Disconnect", wxITEM_NORMAL},
+        {&ID_TOOL_RECEIVE, "Receive", "Receive data from central panel", wxITEM_NORMAL},
+        {&ID_TOOL_SEND, "Send", "Send data to the central panel", wxITEM_NORMAL},
+        {&ID_TOOL_APPLY, "Apply", "Apply Programming", wxITEM_NORMAL},
+        {&ID_TOOL_VERIFY, "Verify", "Verifies configuration receiving it and comparing with local values",
+         wxITEM_NORMAL},
+        {&ID_TOOL_RESET_VALUES, "Reset values (soft)", "Restore codes with default values (soft)", wxITEM_NORMAL},
+        {&ID_TOOL_DEEP_FACTORY_RESET, "Deep Factory programming (hard)",
+         "Reset programming with factory defaults (hard)", wxITEM_NORMAL},
+        {&ID_TOOL_EEP_TO_FLASH, "Eep values to Flash", "Eep values to Flash", wxITEM_NORMAL},
+        {&ID_TOOL_FLASH_TO_EEP, "Recover Flash values to Eeprom", "Flash values to Eep", wxITEM_NORMAL},
+        {&ID_TOOL_KEYPAD, "KeyPad", "Shows KeyPad for a quick programming", wxITEM_CHECK},
+        {nullptr, "", "", wxITEM_NORMAL},
+        {&ID_TOOL_LOG, "Log", "Show a log of some program actions and comunications.", wxITEM_CHECK},
+        {&ID_TOOL_QUIT, "Quit", "Quit the application", wxITEM_NORMAL},
+    };
+    wxToolBar* toolBar = frame->GetToolBar();
+    ASSERT_EQ(toolBar->GetToolsCount(), std::size(tools));
+    EXPECT_EQ(toolBar->GetToolBitmapSize(), wxSize(32, 32));
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        SCOPED_TRACE(tools[i].label);
+        const wxToolBarToolBase* tool = toolBar->GetToolByPos(static_cast<int>(i));
+        if (tools[i].id == nullptr) {
+            EXPECT_TRUE(tool->IsSeparator());
+            continue;
+        }
+        EXPECT_EQ(tool->GetKind(), tools[i].kind);
+        EXPECT_EQ(tool->GetId(), *tools[i].id);
+        EXPECT_EQ(toStd(tool->GetLabel()), tools[i].label);
+        EXPECT_EQ(toStd(tool->GetShortHelp()), tools[i].label);
+        EXPECT_EQ(toStd(tool->GetLongHelp()), tools[i].longHelp);
+        EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
+    }
+
+    struct Item {
+        int menu;
+        const wxWindowID* id;   // null for a separator
+        const char* text;
+        const char* help;
+    };
+    const Item items[] = {
+        {0, &ID_MENU_NEW, "&New...", "Creates a new installation"},
+        {0, &ID_MENU_OPEN, "&Open...", "Open an existent installation"},
+        {0, &ID_MENU_SAVE, "&Save", "Save the installation"},
+        {0, &ID_MENU_SAVE_AS, "S&ave as...", "Save the installation with a different name"},
+        {0, &ID_MENU_EXPORT, "&Export programing...", "Exports programing codes to a printable text file."},
+        {0, &ID_MENU_CLOSE, "&Close", "Close the installation"},
+        {0, nullptr, "", ""},
+        {0, &ID_MENU_ADD_COMPONENT, "A&dd Component...", "Adds a bus component to the current installation"},
+        {0, &ID_MENU_REMOVE_COMPONENT, "&Remove Component...",
+         "Removes a bus component from the current installation"},
+        {0, nullptr, "", ""},
+        {0, nullptr, "", ""},
+        {0, &ID_MENU_QUIT, "&Quit\tAlt+F4", "Quit the application"},
+        {1, &ID_MENU_CONFIGURE, "&Configure...", "Configures the connections"},
+        {1, &ID_MENU_CONNECT, "Connect", "Connect"},
+        {1, &ID_MENU_RECEIVE, "Receive\tF3", "Receive data from central panel"},
+        {1, &ID_MENU_SEND, "Send\tF4", "Send data to the central panel"},
+        {2, &ID_MENU_ABOUT, "&About\tF1", "Show information about this application"},
+    };
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    ASSERT_EQ(menuBar->GetMenuCount(), 3u);
+    EXPECT_EQ(toStd(menuBar->GetMenuLabel(0)), "&Installation");
+    EXPECT_EQ(toStd(menuBar->GetMenuLabel(1)), "&Connections");
+    EXPECT_EQ(toStd(menuBar->GetMenuLabel(2)), "&Help");
+    size_t counts[3] = {12, 4, 1};
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(menuBar->GetMenu(m)->GetMenuItemCount(), counts[m]);
+    }
+    int position[3] = {0, 0, 0};
+    for (const Item& expected : items) {
+        SCOPED_TRACE(expected.text);
+        const wxMenuItem* item = menuBar->GetMenu(expected.menu)->FindItemByPosition(position[expected.menu]++);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), expected.id == nullptr ? wxITEM_SEPARATOR : wxITEM_NORMAL);
+        if (expected.id == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(item->GetId(), *expected.id);
+        EXPECT_EQ(toStd(item->GetItemLabel()), expected.text);
+        EXPECT_EQ(toStd(item->GetHelp()), expected.help);
+    }
+}
+
+// The ids are drawn one after the other in the order of the command table.
+TEST(CommandIds, DrawnInTheOrderOfTheCommandTable)
+{
+    const wxWindowID* const ids[] = {
+        &ID_MENU_QUIT, &ID_MENU_ABOUT, &ID_MENU_NEW, &ID_MENU_OPEN, &ID_MENU_SAVE, &ID_MENU_SAVE_AS,
+        &ID_MENU_EXPORT, &ID_MENU_CLOSE, &ID_MENU_ADD_COMPONENT, &ID_MENU_REMOVE_COMPONENT, &ID_MENU_CONFIGURE,
+        &ID_MENU_CONNECT, &ID_MENU_RECEIVE, &ID_MENU_SEND, &ID_POPUP_RENAME_COMPONENT, &ID_TREE, &ID_TIMER_LINK,
+        &ID_TIMER_POLL, &ID_TOOL_RECEIVE, &ID_TOOL_SEND, &ID_TOOL_APPLY, &ID_TOOL_CONNECT, &ID_TOOL_DISCONNECT,
+        &ID_TOOL_NEW, &ID_TOOL_OPEN, &ID_TOOL_SAVE, &ID_TOOL_SAVE_AS, &ID_TOOL_ADD_COMPONENT,
+        &ID_TOOL_REMOVE_COMPONENT, &ID_TOOL_CONFIGURE, &ID_TOOL_CLOSE, &ID_TOOL_QUIT, &ID_TOOL_VERIFY,
+        &ID_TOOL_KEYPAD, &ID_TOOL_LOG, &ID_TOOL_RESET_VALUES, &ID_TOOL_DEEP_FACTORY_RESET, &ID_TOOL_EEP_TO_FLASH,
+        &ID_TOOL_FLASH_TO_EEP, &ID_RECENT_1, &ID_RECENT_2, &ID_RECENT_3, &ID_RECENT_4,
+    };
+    ASSERT_EQ(std::size(ids), 43u);
+    for (size_t i = 1; i < std::size(ids); ++i) {
+        EXPECT_EQ(*ids[i], *ids[i - 1] + 1) << "id " << i;
+    }
+}
+
 TEST_F(MainWindowTest, MissingSettingsFileIsReportedAndStartUpGoesOn)
 {
     std::filesystem::remove(folder->file("config.xml"));
