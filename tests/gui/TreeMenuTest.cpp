@@ -104,6 +104,59 @@ TEST_F(TreeMenuTest, EachItemKindHasItsMenu)
     frame->setConnected(false);
 }
 
+// A pop-up entry sends the id of the menu item or tool it stands for, so it
+// runs that command's handler; its help is that command's.
+TEST_F(TreeMenuTest, PopupEntriesCarryTheCommandsIdsAndHelps)
+{
+    start();
+    newInstallation("KX100", "2");
+    struct Expected {
+        const wxWindowID* id;   // null for a separator
+        const char* help;
+    };
+    const struct {
+        std::string item;
+        std::vector<Expected> entries;
+    } cases[] = {
+        {"New Installation",
+         {{&ID_MENU_NEW, "Creates a new installation"},
+          {&ID_MENU_OPEN, "Open an existent installation"},
+          {&ID_MENU_SAVE, "Save the installation"},
+          {&ID_MENU_SAVE_AS, "Save the installation with a different name"},
+          {nullptr, ""},
+          {&ID_MENU_ADD_COMPONENT, "Adds a bus component to the current installation"},
+          {&ID_MENU_REMOVE_COMPONENT, "Removes a bus component from the current installation"}}},
+        {"System",
+         {{&ID_TOOL_RECEIVE, "Receive data from central panel"},
+          {&ID_TOOL_SEND, "Send data to the central panel"},
+          {&ID_TOOL_VERIFY, "Verifies configuration receiving it and comparing with local values"},
+          {&ID_TOOL_RESET_VALUES, "Restore codes with default values (soft)"}}},
+        {"Events", {{&ID_TOOL_RECEIVE, "Receive data from central panel"}}},
+        {"KX100 panel",
+         {{&ID_POPUP_RENAME_COMPONENT, "Assigns a new name or alias to the component"},
+          {nullptr, ""},
+          {&ID_MENU_ADD_COMPONENT, "Adds a bus component to the current installation"},
+          {&ID_MENU_REMOVE_COMPONENT, "Removes a bus component from the current installation"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        select(c.item);
+        std::unique_ptr<wxMenu> menu = frame->createItemMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->GetMenuItemCount(), c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            const wxMenuItem* item = menu->FindItemByPosition(i);
+            if (c.entries[i].id == nullptr) {
+                EXPECT_TRUE(item->IsSeparator()) << i;
+                continue;
+            }
+            EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << i;
+            EXPECT_EQ(item->GetId(), *c.entries[i].id) << i;
+            EXPECT_EQ(toStd(item->GetHelp()), c.entries[i].help) << i;
+        }
+    }
+}
+
 TEST_F(TreeMenuTest, ResetValuesAsksFirstAndRestoresTheDefaults)
 {
     start();
