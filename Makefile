@@ -23,9 +23,9 @@ build-asan: deps
 # Every suite of the normal build (window tests under Xvfb), then the unit
 # and simulator suites again under AddressSanitizer and UBSan.
 test: build build-asan
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --timeout 900 -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout 900 -j $(JOBS)
 
 run: build
 	@bash scripts/run.sh $(BUILD)
