@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 const wxSize CPanelDades::DefaultSize(350, 30);
 
 namespace {
@@ -107,6 +109,10 @@ wxStaticText* CPanelDades::addLabel(const std::string& text)
     auto* label = new wxStaticText(this, -1, wxEmptyString, wxDefaultPosition, ControlSize,
                                    wxNO_BORDER | wxST_NO_AUTORESIZE);
     label->SetLabel(toWx(text));
+    // On a narrow page a long label keeps its whole text; the field takes
+    // what is left.
+    const int textWidth = label->GetTextExtent(label->GetLabel()).GetWidth();
+    label->SetMinSize(wxSize(std::max(ControlSize.GetWidth(), textWidth), ControlSize.GetHeight()));
     return label;
 }
 

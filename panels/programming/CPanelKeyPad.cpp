@@ -60,6 +60,9 @@ wxWindow* CPanelKeyPad::addLabel(const char* text)
     auto* label = new wxStaticText(this, -1, wxEmptyString, wxDefaultPosition, NarrowSize,
                                    wxNO_BORDER | wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     label->SetLabel(text);
+    // The proportions were chosen for a small dialog font; with a larger one
+    // a label still keeps the width of its whole text.
+    label->SetMinSize(wxSize(label->GetTextExtent(label->GetLabel()).GetWidth(), -1));
     return label;
 }
 
@@ -100,15 +103,17 @@ void CPanelKeyPad::build()
     showValues();
 
     // A horizontal sizer aligns vertically only; each control's place comes
-    // from the order and the proportions.
-    sizer->Add(busLabel, 1, wxALIGN_CENTRE_VERTICAL | wxLEFT, 5);
-    sizer->Add(busField, 1, wxLEFT, 2);
-    sizer->Add(kpLabel, 3, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
-    sizer->Add(kpField, 2, wxLEFT, 2);
-    sizer->Add(receiveButton, 0, wxLEFT, 2);
-    sizer->Add(valueLabel, 3, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
-    sizer->Add(valueField, 3, wxLEFT, 2);
-    sizer->Add(sendButton, 0, wxRIGHT, 20);
+    // from the order and the proportions. Fields and buttons are taller than
+    // the labels: all of them sit on the bar's middle line.
+    const int middle = wxALIGN_CENTRE_VERTICAL;
+    sizer->Add(busLabel, 1, middle | wxLEFT, 5);
+    sizer->Add(busField, 1, middle | wxLEFT, 2);
+    sizer->Add(kpLabel, 3, middle | wxLEFT, 10);
+    sizer->Add(kpField, 2, middle | wxLEFT, 2);
+    sizer->Add(receiveButton, 0, middle | wxLEFT, 2);
+    sizer->Add(valueLabel, 3, middle | wxLEFT, 10);
+    sizer->Add(valueField, 3, middle | wxLEFT, 2);
+    sizer->Add(sendButton, 0, middle | wxRIGHT, 20);
     sizer->Layout();
 }
 

@@ -145,6 +145,25 @@ TEST_F(DataFormTest, RowsShowInTheirOrderWhileTheKeyboardKeepsTheOrderOfCreation
     EXPECT_EQ(inputs, expected);
 }
 
+// On a page as narrow as the editing page's own default width every label
+// still shows its whole text, and each field keeps a usable width.
+TEST_F(DataFormTest, NarrowPageKeepsEveryLabelWhole)
+{
+    CPanelDades* form = makeForm(&record);
+    form->SetSize(0, 0, 400, form->GetBestSize().GetHeight());
+    form->Layout();
+    int labels = 0;
+    for (wxWindow* child : form->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            EXPECT_GE(label->GetSize().GetWidth(), label->GetTextExtent(label->GetLabel()).GetWidth())
+                << toStd(label->GetLabel());
+            ++labels;
+        }
+    }
+    EXPECT_EQ(labels, 15);
+    EXPECT_GE(form->getField(CPanelDades::FieldTelfConexioCSD)->GetSize().GetWidth(), 100);
+}
+
 TEST_F(DataFormTest, CommitWritesTextsAsTypedAndNumbersAsTheyRead)
 {
     CPanelDades* form = makeForm(&record);

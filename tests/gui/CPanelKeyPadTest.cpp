@@ -24,6 +24,7 @@
 #endif
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,35 @@ TEST_F(KeyPadTest, OnlyButtonsAndFieldsFollowTheLink)
     for (wxWindow* control : controls) {
         EXPECT_TRUE(control->IsThisEnabled());
     }
+}
+
+// As wide as a main window gives it: the labels keep their whole text, the
+// fields share out the rest by their proportions (1, 2, 3), and labels,
+// fields and buttons line up on one middle line.
+TEST_F(KeyPadTest, LabelsKeepTheirTextAndEveryControlSitsOnOneLine)
+{
+    auto* bar = new CPanelKeyPad(window, -1, wxDefaultPosition, wxSize(900, 30), wxNO_BORDER);
+    bar->SetSize(900, bar->GetBestSize().GetHeight());
+    bar->Layout();
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : bar->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            EXPECT_GE(label->GetSize().GetWidth(), label->GetTextExtent(label->GetLabel()).GetWidth())
+                << toStd(label->GetLabel());
+        }
+        controls.push_back(child);
+    }
+    ASSERT_EQ(controls.size(), 8u);
+    const wxRect first = controls.front()->GetRect();
+    for (wxWindow* control : controls) {
+        const wxRect rect = control->GetRect();
+        EXPECT_NEAR(rect.y + rect.height / 2.0, first.y + first.height / 2.0, 1.0) << toStd(control->GetLabel());
+    }
+    const int bus = bar->getBusField()->GetSize().GetWidth();
+    const int keypad = bar->getKpField()->GetSize().GetWidth();
+    const int value = bar->getValueField()->GetSize().GetWidth();
+    EXPECT_LT(bus, keypad);
+    EXPECT_LT(keypad, value);
 }
 
 TEST_F(KeyPadTest, WithoutAControllerReceiveOnlyReadsAndSendReadsAndRedraws)
