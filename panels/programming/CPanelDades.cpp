@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <vector>
 
 const wxSize CPanelDades::DefaultSize(350, 30);
 
@@ -109,10 +110,6 @@ wxStaticText* CPanelDades::addLabel(const std::string& text)
     auto* label = new wxStaticText(this, -1, wxEmptyString, wxDefaultPosition, ControlSize,
                                    wxNO_BORDER | wxST_NO_AUTORESIZE);
     label->SetLabel(toWx(text));
-    // On a narrow page a long label keeps its whole text; the field takes
-    // what is left.
-    const int textWidth = label->GetTextExtent(label->GetLabel()).GetWidth();
-    label->SetMinSize(wxSize(std::max(ControlSize.GetWidth(), textWidth), ControlSize.GetHeight()));
     return label;
 }
 
@@ -193,6 +190,18 @@ void CPanelDades::build()
 
     for (Field field : HostFields) {
         addFieldRow(field);
+    }
+
+    // On a narrow page every label keeps room for the longest text, so no
+    // label is cut and the fields stay in one column.
+    std::vector<wxStaticText*> allLabels(labels.begin(), labels.end());
+    allLabels.push_back(typeLabel);
+    int widest = ControlSize.GetWidth();
+    for (wxStaticText* label : allLabels) {
+        widest = std::max(widest, label->GetTextExtent(label->GetLabel()).GetWidth());
+    }
+    for (wxStaticText* label : allLabels) {
+        label->SetMinSize(wxSize(widest, ControlSize.GetHeight()));
     }
 
     // On screen the connection type and the baud rate come right after the

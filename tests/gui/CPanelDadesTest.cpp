@@ -146,8 +146,9 @@ TEST_F(DataFormTest, RowsShowInTheirOrderWhileTheKeyboardKeepsTheOrderOfCreation
 }
 
 // On a page as narrow as the editing page's own default width every label
-// still shows its whole text, and each field keeps a usable width.
-TEST_F(DataFormTest, NarrowPageKeepsEveryLabelWhole)
+// still shows its whole text, and the fields keep one column of a usable
+// width.
+TEST_F(DataFormTest, NarrowPageKeepsEveryLabelWholeAndTheFieldsInOneColumn)
 {
     CPanelDades* form = makeForm(&record);
     form->SetSize(0, 0, 400, form->GetBestSize().GetHeight());
@@ -161,7 +162,13 @@ TEST_F(DataFormTest, NarrowPageKeepsEveryLabelWhole)
         }
     }
     EXPECT_EQ(labels, 15);
-    EXPECT_GE(form->getField(CPanelDades::FieldTelfConexioCSD)->GetSize().GetWidth(), 100);
+    const int column = form->getField(CPanelDades::FieldNomInstal)->GetPosition().x;
+    for (int field = CPanelDades::FieldNomInstal; field < CPanelDades::FieldCount; ++field) {
+        wxTextCtrl* control = form->getField(static_cast<Field>(field));
+        EXPECT_EQ(control->GetPosition().x, column) << field;
+        EXPECT_GE(control->GetSize().GetWidth(), 100) << field;
+    }
+    EXPECT_EQ(form->getTypeCombo()->GetPosition().x, column);
 }
 
 TEST_F(DataFormTest, CommitWritesTextsAsTypedAndNumbersAsTheyRead)
