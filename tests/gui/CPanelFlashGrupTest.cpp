@@ -15,16 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
-#include <wx/image.h>
-#include <wx/imagpng.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -260,26 +254,7 @@ TEST_F(FlashGroupPageTest, Screenshot)
     window->SetSize(0, 0, 1000, 460);
     window->SetBackgroundColour(*wxWHITE);
     window->Show();
-    window->Layout();
-    window->Raise();
-    flushEvents();
-    window->Update();
-    flushEvents();
-
-    const wxRect area = window->GetScreenRect();
-    wxBitmap picture(area.width, area.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
-    std::filesystem::create_directories(folderPath);
-    const std::string file = (folderPath / "flash-group.png").string();
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-        wxImage::AddHandler(new wxPNGHandler);
-    }
-    ASSERT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG));
+    EXPECT_FALSE(saveScreenshot(window, "flash-group.png").empty());
 }
 
 } // namespace
