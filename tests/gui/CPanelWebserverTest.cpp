@@ -253,7 +253,7 @@ TEST_F(WebserverRowTest, CompileReplacesTheImageUnderTheSamePathAndShowsTheNewHe
     const Texts texts = shown(row);
     EXPECT_EQ(texts[0], "KWEB");
     EXPECT_EQ(texts[1], "1.0");
-    EXPECT_EQ(texts[4], "128");
+    EXPECT_EQ(texts[4], "192");
     EXPECT_EQ(texts[5], "2");
     EXPECT_EQ(texts[6], "19");
     EXPECT_EQ(file.getFileName(), folder.file("web.rom"));

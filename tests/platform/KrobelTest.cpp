@@ -65,17 +65,18 @@ protected:
         EXPECT_GE(image.size(), 48u);
         const uint32_t fatSize = u32(image, 16);
         const uint32_t count = u32(image, 20);
-        EXPECT_EQ(fatSize, count * 64);
+        EXPECT_EQ(fatSize, (count + 1) * 64);
+        EXPECT_EQ(image.substr(48 + count * 64, 64), std::string(64, '\0')) << "closing entry";
         EXPECT_EQ(image.size(), 48u + fatSize + u32(image, 24));
         EXPECT_EQ(u32(image, 28), (image.size() + 4095) / 4096);
         for (uint32_t i = 0; i < count; ++i) {
             const size_t at = 48 + i * 64;
             const uint32_t offset = u32(image, at);
             const uint32_t length = u32(image, at + 4);
-            EXPECT_LE(size_t(offset) + length, image.size());
+            EXPECT_LE(48 + size_t(offset) + length, image.size());
             const std::string name(image.c_str() + at + 8);
             EXPECT_LT(name.size(), 56u);
-            files[name] = image.substr(offset, length);
+            files[name] = image.substr(48 + offset, length);
         }
         return files;
     }
@@ -94,7 +95,7 @@ TEST_F(KrobelTest, PacksEveryFileOfTheFolderTreeBehindHeaderAndTable)
 
     ASSERT_EQ(run(root / "site", image), 0);
     const std::string bytes = readFile(image);
-    ASSERT_GE(bytes.size(), 48u + 3 * 64);
+    ASSERT_GE(bytes.size(), 48u + 4 * 64);
 
     EXPECT_EQ(bytes.substr(0, 4), "KWEB");
     EXPECT_EQ(bytes[4], 1);
@@ -103,19 +104,21 @@ TEST_F(KrobelTest, PacksEveryFileOfTheFolderTreeBehindHeaderAndTable)
     for (size_t i = 8; i < 16; ++i) {
         EXPECT_TRUE(bytes[i] >= '0' && bytes[i] <= '9') << "byte " << i;
     }
-    EXPECT_EQ(u32(bytes, 16), 3u * 64);
+    EXPECT_EQ(u32(bytes, 16), 4u * 64);
     EXPECT_EQ(u32(bytes, 20), 3u);
     EXPECT_EQ(u32(bytes, 24), 17u + 9u);
     EXPECT_EQ(u32(bytes, 28), 1u);
     EXPECT_EQ(bytes.substr(32, 16), std::string(16, '\0'));
 
-    // Entries sorted by name; contents follow the table back to back.
+    // Entries sorted by name; contents follow the table back to back, their
+    // offsets counted from the table, where the panel's copy begins.
     EXPECT_STREQ(bytes.c_str() + 48 + 8, "css/a.css");
     EXPECT_STREQ(bytes.c_str() + 48 + 64 + 8, "img/logo.gif");
     EXPECT_STREQ(bytes.c_str() + 48 + 128 + 8, "index.htm");
-    EXPECT_EQ(u32(bytes, 48), 48u + 192);
-    EXPECT_EQ(u32(bytes, 48 + 64), 48u + 192);
-    EXPECT_EQ(u32(bytes, 48 + 128), 48u + 192 + 9);
+    EXPECT_EQ(u32(bytes, 48), 256u);
+    EXPECT_EQ(u32(bytes, 48 + 64), 256u);
+    EXPECT_EQ(u32(bytes, 48 + 128), 256u + 9);
+    EXPECT_EQ(bytes.substr(48 + 256 + 9, 17), "<html>home</html>");
 
     const auto files = unpack(bytes);
     const std::map<std::string, std::string> expected = {
@@ -129,12 +132,12 @@ TEST_F(KrobelTest, PacksEveryFileOfTheFolderTreeBehindHeaderAndTable)
 
 TEST_F(KrobelTest, SectorsCountTheWholeImage)
 {
-    // 48 + 64 + 3984 = 4096 exactly; one byte more needs a second sector.
-    writeFile(root / "site/a", std::string(3984, 'x'));
+    // 48 + 128 + 3920 = 4096 exactly; one byte more needs a second sector.
+    writeFile(root / "site/a", std::string(3920, 'x'));
     ASSERT_EQ(run(root / "site", root / "one.rom"), 0);
     EXPECT_EQ(u32(readFile(root / "one.rom"), 28), 1u);
 
-    writeFile(root / "site/a", std::string(3985, 'x'));
+    writeFile(root / "site/a", std::string(3921, 'x'));
     ASSERT_EQ(run(root / "site", root / "two.rom"), 0);
     EXPECT_EQ(u32(readFile(root / "two.rom"), 28), 2u);
 }
@@ -143,8 +146,9 @@ TEST_F(KrobelTest, AnEmptyFolderGivesAnImageWithoutFiles)
 {
     ASSERT_EQ(run(root / "site", root / "empty.rom"), 0);
     const std::string bytes = readFile(root / "empty.rom");
-    ASSERT_EQ(bytes.size(), 48u);
-    EXPECT_EQ(u32(bytes, 16), 0u);
+    ASSERT_EQ(bytes.size(), 48u + 64);
+    EXPECT_EQ(u32(bytes, 16), 64u);
+    EXPECT_EQ(bytes.substr(48), std::string(64, '\0'));
     EXPECT_EQ(u32(bytes, 20), 0u);
     EXPECT_EQ(u32(bytes, 24), 0u);
     EXPECT_EQ(u32(bytes, 28), 1u);

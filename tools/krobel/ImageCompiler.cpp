@@ -97,7 +97,9 @@ int ImageCompiler::collect(const std::string& folder, const std::string& output,
 
 int ImageCompiler::write(const std::vector<Entry>& entries, const std::string& output, const std::tm& stamp)
 {
-    const uint64_t tableSize = static_cast<uint64_t>(entries.size()) * EntrySize;
+    // The table ends with an all-zero entry: the panel's flash receives the
+    // image without its header, so the table must tell its own end.
+    const uint64_t tableSize = (static_cast<uint64_t>(entries.size()) + 1) * EntrySize;
     uint64_t dataSize = 0;
     for (const Entry& entry : entries) {
         dataSize += entry.data.size();
@@ -120,7 +122,9 @@ int ImageCompiler::write(const std::vector<Entry>& entries, const std::string& o
     putU32(image, 24, dataSize);
     putU32(image, 28, (total + SectorSize - 1) / SectorSize);
 
-    uint64_t offset = HeaderSize + tableSize;
+    // Offsets count from the first byte after the header, where the panel's
+    // copy of the image begins.
+    uint64_t offset = tableSize;
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t at = HeaderSize + i * EntrySize;
         putU32(image, at, offset);

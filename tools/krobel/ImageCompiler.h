@@ -1,7 +1,8 @@
 #pragma once
 // Packs the files of a folder into one web-server image: a 48-byte header,
-// a table of one fixed-size entry per file, then the files' contents one
-// after the other. The layout is described in README.md beside this file.
+// a table of one fixed-size entry per file closed by an empty entry, then the
+// files' contents one after the other. The layout is described in README.md
+// beside this file.
 
 #include <cstdint>
 #include <ctime>
