@@ -3,6 +3,7 @@
 #include "app/Text1252.h"
 #include "document/CDades.h"
 #include "model/Helpers.h"
+#include "panels/programming/ConnectionTypeLabels.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/checkbox.h>
@@ -70,10 +71,6 @@ const CPanelDades::Field HostFields[] = {
     CPanelDades::FieldIpGprsPort, CPanelDades::FieldIpCraLnkDest, CPanelDades::FieldIpCraLnkPort,
 };
 
-// The labels of the connection types; the label of type n is item n.
-const char* const TypeLabels[] = {"0 - None", "1 - Local", "2 - Modem", "3 - CSD",
-                                  "4 - TCP/IP", "5 - GPRS", "6 - CRA LINK"};
-constexpr int TypeCount = sizeof(TypeLabels) / sizeof(TypeLabels[0]);
 const char* const NoTypeText = "Choose connection type";
 
 const char* const CallbackText = "Connect using callback mode (for Modem & CSD types)";
@@ -170,12 +167,9 @@ void CPanelDades::build()
     }
 
     typeLabel = addLabel("Select connection type");
-    wxArrayString typeItems;
-    for (const char* label : TypeLabels) {
-        typeItems.Add(label);
-    }
-    typeCombo = new wxComboBox(this, -1, NoTypeText, wxDefaultPosition, wxDefaultSize, typeItems,
-                               wxCB_READONLY | wxCB_DROPDOWN);
+    // The label of type n is item n.
+    typeCombo = new wxComboBox(this, -1, NoTypeText, wxDefaultPosition, wxDefaultSize,
+                               ConnectionTypeLabels::all(), wxCB_READONLY | wxCB_DROPDOWN);
     showType();
     typeRow = makeRow(typeLabel, typeCombo);
 
@@ -221,7 +215,7 @@ void CPanelDades::build()
 void CPanelDades::showType()
 {
     const int type = dades->getTipusConexio();
-    if (type >= 0 && type < TypeCount) {
+    if (ConnectionTypeLabels::label(type) != nullptr) {
         typeCombo->SetSelection(type);
         return;
     }
@@ -266,7 +260,7 @@ bool CPanelDades::readValues()
     // the record keeps the type it has.
     const std::string chosen = toStd(typeCombo->GetValue());
     if (typeCombo->GetSelection() != wxNOT_FOUND && !chosen.empty()) {
-        dades->setTipusConexio(chosen[0] - '0');
+        dades->setTipusConexio(ConnectionTypeLabels::typeOf(chosen));
     }
     storeText(FieldBaudrate, toStd(fields[FieldBaudrate]->GetValue()));
     dades->setCallback(callbackCheck->GetValue());

@@ -18,14 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -660,25 +656,7 @@ TEST_F(EventsCsvTest, Screenshot)
     window->SetBackgroundColour(*wxWHITE);
     window->Show();
     window->Layout();
-    window->Raise();
-    flushEvents();
-    window->Update();
-    flushEvents();
-
-    const wxRect area = window->GetScreenRect();
-    wxBitmap picture(area.width, area.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-        wxInitAllImageHandlers();
-    }
-    const fs::path folderPath = KESTRIN_SCREENSHOTS;
-    fs::create_directories(folderPath);
-    const std::string file = (folderPath / "monitoring-pages.png").string();
-    ASSERT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG));
+    EXPECT_FALSE(saveScreenshot(window, "monitoring-pages.png").empty());
 }
 
 } // namespace
