@@ -646,6 +646,19 @@ void CPanelMapa::showInfo(int px, int py)
     if (colour.IsOk()) {
         infoText->SetBackgroundColour(colour);
     }
+    // The toolkit may size the box by its text before the large font takes
+    // effect; the box is made as large as the whole text in that font.
+    {
+        wxClientDC dc(this);
+        dc.SetFont(infoText->GetFont());
+        wxCoord textWidth = 0;
+        wxCoord textHeight = 0;
+        dc.GetMultiLineTextExtent(infoText->GetLabel(), &textWidth, &textHeight);
+        const wxSize border = infoText->GetSize() - infoText->GetClientSize();
+        const wxSize fitted = infoText->GetSize();
+        infoText->SetSize(std::max(fitted.GetWidth(), textWidth + border.GetWidth()),
+                          std::max(fitted.GetHeight(), textHeight + border.GetHeight()));
+    }
     // Near the right or bottom edge the box moves in to end inside the view.
     const wxSize view = GetSize();
     const wxSize box = infoText->GetSize();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -449,6 +450,17 @@ TEST_F(MapViewTest, InformationBoxTellsNameNumberStateAndType)
         EXPECT_EQ(view->getInfoBox()->GetBackgroundColour(), c.colour);
         EXPECT_EQ(view->getInfoBox()->GetForegroundColour(), *wxWHITE);
         EXPECT_EQ(view->getInfoBox()->GetPosition(), wxPoint(110, 110));
+        // The box holds its whole text in its own large font.
+        {
+            wxStaticText* box = view->getInfoBox();
+            wxScreenDC dc;
+            dc.SetFont(box->GetFont());
+            wxCoord width = 0;
+            wxCoord height = 0;
+            dc.GetMultiLineTextExtent(box->GetLabel(), &width, &height);
+            EXPECT_GE(box->GetClientSize().GetWidth(), width);
+            EXPECT_GE(box->GetClientSize().GetHeight(), height);
+        }
         EXPECT_TRUE(view->GetCursor().IsOk());
         // The box lasts while the button is held.
         mouse(view, wxEVT_LEFT_UP, 105, 105);
