@@ -15,6 +15,7 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +75,13 @@ std::string saveScreenshot(wxWindow* window, const std::string& name)
 {
     window->Layout();
     window->Raise();
-    flushEvents();
+    // The server maps and paints a window some turns of the event loop after
+    // it is shown or resized; only the picture depends on this, no assertion.
+    for (int turn = 0; turn < 10; ++turn) {
+        flushEvents();
+        wxMilliSleep(20);
+    }
+    window->Refresh();
     window->Update();
     flushEvents();
 
