@@ -6,6 +6,7 @@
 #include "model/CMesura.h"
 #include "model/Helpers.h"
 #include "panels/monitoring/CLentProgress.h"
+#include "panels/programming/PanelGeometry.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -151,8 +152,7 @@ void showErrorBox(const std::string& text)
 
 CPanelEstat::CPanelEstat(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxString& name)
-    : wxPanel(parent, id, pos == wxDefaultPosition ? wxPoint(0, 0) : pos,
-              size == wxDefaultSize ? DefaultSize : size, style, name)
+    : wxPanel(parent, id, PanelGeometry::position(pos), PanelGeometry::size(size, DefaultSize), style, name)
 {
 }
 
@@ -465,6 +465,14 @@ void CPanelEstat::fillZoneList()
             zoneList->SetItem(look);
 
         zoneList->SetItem(i, 1, text);
+    }
+    // The columns start at the toolkit's default width, which would cut the
+    // installer's longer zone names: they widen to what their rows hold.
+    for (int c = 0; c < zoneList->GetColumnCount(); ++c) {
+        const int headerWidth = zoneList->GetColumnWidth(c);
+        zoneList->SetColumnWidth(c, wxLIST_AUTOSIZE);
+        if (zoneList->GetColumnWidth(c) < headerWidth)
+            zoneList->SetColumnWidth(c, headerWidth);
     }
 }
 

@@ -119,7 +119,9 @@ void CPanelFitxer::onBrowse(wxCommandEvent&)
     if (fitxer == nullptr) {
         return;
     }
-    wxFileDialog dialog(this, "Flash file", wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
+    // Any file at all: here "*.*" would hide the files without an extension.
+    wxFileDialog dialog(this, "Flash file", wxEmptyString, wxEmptyString, wxFileSelectorDefaultWildcardStr,
+                        wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }

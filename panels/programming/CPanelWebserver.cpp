@@ -28,6 +28,8 @@ const char* const Captions[CPanelWebserver::HeaderFieldCount] = {
     "ID", "Version", "Date", "Time", "FAT size", "Numer of files", "Data size", "Sectors",
 };
 const char* const NoValue = " - ";
+// Images are named *.rom whatever the case of the name.
+const char* const ImageWildcard = "*.rom;*.ROM";
 
 // The compiler's export: the three leading numbers are its mode, options and
 // log level; then source folder, image file and log file.
@@ -193,7 +195,7 @@ void CPanelWebserver::onBrowse(wxCommandEvent&)
     if (fitxer == nullptr) {
         return;
     }
-    wxFileDialog dialog(this, "FLASH file (ROM)", wxEmptyString, wxEmptyString, "*.rom", wxFD_OPEN);
+    wxFileDialog dialog(this, "FLASH file (ROM)", wxEmptyString, wxEmptyString, ImageWildcard, wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
@@ -232,7 +234,7 @@ void CPanelWebserver::onCompile(wxCommandEvent&)
     }
     const std::string folder = toStd(dirText->GetValue());
 
-    wxFileDialog dialog(this, "FLASH file (ROM)", wxEmptyString, wxEmptyString, "*.rom", wxFD_SAVE);
+    wxFileDialog dialog(this, "FLASH file (ROM)", wxEmptyString, wxEmptyString, ImageWildcard, wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }

@@ -233,6 +233,21 @@ TEST_F(EstatPageTest, ZoneRowsTellTheirStateInTextAndColour)
     }
 }
 
+TEST_F(EstatPageTest, ZoneColumnsHoldTheirWholeTexts)
+{
+    CEstat& state = load("KX100-2.xml").getState();
+    const std::string longName = "Back door of the garden shed, left";
+    CPanelEstat* page = makePage(&state, namesGroup({longName, "A"}));
+    wxListCtrl* zones = page->getZoneList();
+    EXPECT_GE(zones->GetColumnWidth(0), zones->GetTextExtent(toWx(longName)).x);
+    // Short texts keep the room of their header.
+    EXPECT_GE(zones->GetColumnWidth(1), zones->GetTextExtent("State").x);
+
+    // The columns are rebuilt at each redraw, and widen again.
+    ASSERT_TRUE(page->showValues());
+    EXPECT_GE(zones->GetColumnWidth(0), zones->GetTextExtent(toWx(longName)).x);
+}
+
 TEST_F(EstatPageTest, AreasOutputsAndRelaysReadNameAndState)
 {
     CModel& model = load("KX100-2.xml");
@@ -670,6 +685,27 @@ TEST_F(EstatCommandTest, FailingSwitchesShowOneErrorPerPassAndPerReadBack)
     for (const SeenDialog& seen : dialogs.seen())
         EXPECT_EQ(seen.title, "Error");
     expectLentAndReturned(13);
+}
+
+TEST_F(EstatCommandTest, FailingZoneAndAreaCommandsShowTheErrorAndRedraw)
+{
+    makePage();
+    const wxWindowID buttons[] = {ID_STATE_ZONES_BYPASS, ID_STATE_ZONES_ENABLE, ID_STATE_AREAS_ARM,
+                                  ID_STATE_AREAS_DISARM};
+    for (wxWindowID id : buttons) {
+        SCOPED_TRACE(id);
+        selectZones({0});
+        tick(page->getAreaList(), {0});
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(id);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].message, "Not connected");
+        EXPECT_EQ(page->getZoneList()->GetSelectedItemCount(), 0) << "redrawn";
+        EXPECT_FALSE(page->getAreaList()->IsChecked(0)) << "redrawn";
+        EXPECT_FALSE(gestor->busy);
+    }
 }
 
 TEST_F(EstatCommandTest, PhoneTestIsSentThenTheStateReadBack)

@@ -12,13 +12,26 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
+
+// Whether one of the dialog's patterns (separated by ';') shows the file name.
+bool offers(const wxString& wildcard, const wxString& name)
+{
+    for (const wxString& pattern : wxSplit(wildcard, ';')) {
+        if (wxMatchWild(pattern, name)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class FileRowTest : public ::testing::Test {
 protected:
@@ -124,6 +137,23 @@ TEST_F(FileRowTest, BrowseWritesTheChosenFileIntoRecordAndRowAtOnce)
     EXPECT_TRUE(file.isSelected());
     EXPECT_EQ(toStd(row->getPathText()->GetValue()), "/data/a.bin");
     EXPECT_TRUE(row->getCheckBox()->GetValue());
+}
+
+TEST_F(FileRowTest, BrowseOffersFilesOfEveryName)
+{
+    CPanelFitxer* row = makeRow(&file);
+    wxString wildcard;
+    DialogScript script;
+    script.any([&](wxDialog* dialog) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            wildcard = files->GetWildcard();
+        }
+        return static_cast<int>(wxID_CANCEL);
+    });
+    click(row->getBrowseButton());
+    for (const char* name : {"a.bin", "LOGO.BMP", "firmware"}) {
+        EXPECT_TRUE(offers(wildcard, name)) << name << " with " << wildcard;
+    }
 }
 
 TEST_F(FileRowTest, BrowseCancelledChangesNothing)

@@ -16,10 +16,13 @@
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -197,6 +200,34 @@ TEST_F(WebserverRowTest, BrowseTakesTheImageAndShowsItsHeader)
     EXPECT_EQ(shown(row)[5], "2");
 }
 
+TEST_F(WebserverRowTest, BothFileDialogsOfferImagesWhateverTheCaseOfTheirName)
+{
+    installCompiler();
+    CPanelWebserver* row = makeRow();
+    std::vector<wxString> wildcards;
+    DialogScript script;
+    const auto seeWildcard = [&](wxDialog* dialog) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            wildcards.push_back(files->GetWildcard());
+        }
+        return static_cast<int>(wxID_CANCEL);
+    };
+    script.any(seeWildcard).any(seeWildcard);
+    click(row, CPanelWebserver::ID_BROWSE);
+    click(row, CPanelWebserver::ID_COMPILE);
+    ASSERT_EQ(wildcards.size(), 2u);
+    for (const wxString& wildcard : wildcards) {
+        const wxArrayString patterns = wxSplit(wildcard, ';');
+        const auto offered = [&](const char* name) {
+            return std::any_of(patterns.begin(), patterns.end(),
+                               [&](const wxString& pattern) { return wxMatchWild(pattern, name); });
+        };
+        EXPECT_TRUE(offered("site.rom")) << wildcard;
+        EXPECT_TRUE(offered("SITE.ROM")) << wildcard;
+        EXPECT_FALSE(offered("site.htm")) << wildcard;
+    }
+}
+
 TEST_F(WebserverRowTest, DirectoryDialogFillsTheFolderTextOnlyOnOk)
 {
     CPanelWebserver* row = makeRow();
@@ -250,6 +281,7 @@ TEST_F(WebserverRowTest, CompileReplacesTheImageUnderTheSamePathAndShowsTheNewHe
     EXPECT_TRUE(script.seen()[0].style & wxFD_SAVE);
     EXPECT_FALSE(script.seen()[0].style & wxFD_OVERWRITE_PROMPT);
     EXPECT_EQ(script.messages(), std::vector<std::string>{"ok"});
+    EXPECT_EQ(script.seen()[1].title, toStd(wxMessageBoxCaptionStr)) << "the toolkit's own caption";
     const Texts texts = shown(row);
     EXPECT_EQ(texts[0], "KWEB");
     EXPECT_EQ(texts[1], "1.0");
