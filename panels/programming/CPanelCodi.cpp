@@ -25,6 +25,14 @@ CPanelCodi::CPanelCodi(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     SetSizer(sizer);
 }
 
+CPanelCodi::~CPanelCodi()
+{
+    // A text row never places the bit column, so nothing else deletes it.
+    if (!bitSizerPlaced) {
+        delete bitSizer;
+    }
+}
+
 bool CPanelCodi::setCodi(CCodi* code)
 {
     codi = code;
@@ -68,6 +76,7 @@ void CPanelCodi::buildBitBox()
         bitSizer->Add(check, 0, 0, 0);
     }
     boxSizer->Add(bitSizer, 0, 0, 0);
+    bitSizerPlaced = true;
     bitSizer->Layout();
     boxSizer->Layout();
     sizer->Add(boxSizer, 1, wxEXPAND, 0);

@@ -22,6 +22,7 @@ public:
     CPanelCodi(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
                const wxString& name = wxPanelNameStr);
+    ~CPanelCodi() override;
 
     // Binds the code (lent by its component) and builds the controls.
     bool setCodi(CCodi* code);
@@ -51,6 +52,8 @@ private:
     std::vector<wxCheckBox*> checkBoxes;
     wxBoxSizer* sizer = nullptr;
     wxBoxSizer* bitSizer = nullptr;
+    // The bit column belongs to the titled box once it is placed there.
+    bool bitSizerPlaced = false;
 
     wxDECLARE_EVENT_TABLE();
 };
