@@ -219,6 +219,9 @@ MyFrame::MyFrame(wxWindow* parent, const wxString& title)
     innerSplitter = new wxSplitterWindow(outerSplitter, wxID_ANY, wxPoint(0, 0), wxSize(600, 400), wxSP_3DBORDER);
     tree = new wxTreeCtrl(innerSplitter, ID_TREE, wxPoint(0, 0), wxSize(200, 300),
                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT);
+    // The toolkit keeps a control's first size as its minimum, and the
+    // splitter would then hold the sash at 200: the size only places the tree.
+    tree->SetMinSize(wxDefaultSize);
 
     rightPanel = new wxPanel(innerSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL | wxNO_BORDER);

@@ -406,6 +406,22 @@ TEST_F(MainWindowTest, TitleWithoutCoverageHasNoCoveragePart)
     frame->setConnected(false);
 }
 
+// The tree's first size places it in the window; the split gives it 150
+// pixels beside the page.
+TEST_F(MainWindowTest, TreeTakesTheFirst150PixelsBesideThePage)
+{
+    start();
+    frame->SetSize(1000, 800);
+    frame->Layout();
+    flushEvents();
+    auto* splitter = dynamic_cast<wxSplitterWindow*>(frame->getTree()->GetParent());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
+    EXPECT_EQ(splitter->GetWindow1(), frame->getTree());
+    EXPECT_EQ(splitter->GetSashPosition(), 150);
+    EXPECT_NEAR(frame->getTree()->GetSize().x, 150, 4);
+}
+
 TEST_F(MainWindowTest, LogToolSplitsThePaneInHundredPixelsHighEachTime)
 {
     start();
