@@ -128,9 +128,16 @@ bool CPanelFlashGrup::readValues()
         if (grid->IsCellEditControlEnabled()) {
             grid->SaveEditControlValue();
         }
+        // Only cells whose text differs from what the element holds are
+        // written: bytes a column does not read back as they are (an erased
+        // flash name) would otherwise change by merely leaving the page, and
+        // the table would no longer verify against the panel it came from.
         for (int r = 0; r < grid->GetNumberRows(); ++r) {
             for (int c = 0; c < grid->GetNumberCols(); ++c) {
-                flashGrup->setColumnValue(r, c, toStd(grid->GetCellValue(r, c)));
+                const std::string text = toStd(grid->GetCellValue(r, c));
+                if (text != flashGrup->getColumnText(r, c)) {
+                    flashGrup->setColumnValue(r, c, text);
+                }
             }
         }
         return true;

@@ -20,6 +20,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <vector>
+
 namespace {
 
 class FlashGroupPageTest : public ::testing::Test {
@@ -135,6 +137,38 @@ TEST_F(FlashGroupPageTest, CommitWritesEveryCellThroughItsColumnCode)
     EXPECT_TRUE(page->readValues());
     EXPECT_TRUE(page->showValues());
     EXPECT_EQ(toStd(grid->GetCellValue(7, 1)), book->getColumnText(7, 1));
+}
+
+TEST_F(FlashGroupPageTest, CommitWithoutEditsLeavesATableAsThePanelGaveIt)
+{
+    CFlashGrup* book = model.findFlashGroup("agenda");
+    const int bytes = book->getBytesPerElement();
+    // Erased flash, cleared flash, and bytes of no particular meaning.
+    std::vector<std::vector<unsigned char>> tables = {std::vector<unsigned char>(bytes, 0xFF),
+                                                      std::vector<unsigned char>(bytes, 0x00)};
+    tables.emplace_back(bytes);
+    for (int i = 0; i < bytes; ++i) {
+        tables.back()[i] = static_cast<unsigned char>(i * 37 + 5);
+    }
+    for (const std::vector<unsigned char>& element : tables) {
+        SCOPED_TRACE(static_cast<int>(element[0]));
+        for (int e = 0; e < book->getElementCount(); ++e) {
+            ASSERT_TRUE(book->setElementBytes(e, element.data()));
+        }
+        CPanelFlashGrup* page = makePage(book);
+        book->clearModified();
+        EXPECT_TRUE(page->readValues());
+        EXPECT_FALSE(book->isModified());
+        for (int e = 0; e < book->getElementCount(); ++e) {
+            ASSERT_TRUE(book->compareElementBytes(e, element.data())) << "element " << e;
+        }
+        // An edited cell is still written, and only its own element changes.
+        page->getGrid()->SetCellValue(2, 0, "Erin");
+        EXPECT_TRUE(page->readValues());
+        EXPECT_EQ(book->getColumnText(2, 0).substr(0, 4), "Erin");
+        EXPECT_TRUE(book->compareElementBytes(3, element.data()));
+        page->Destroy();
+    }
 }
 
 TEST_F(FlashGroupPageTest, ResetOfATableShowsTheDefaultsInEveryCell)
