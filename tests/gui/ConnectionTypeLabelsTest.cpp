@@ -3,6 +3,7 @@
 
 #include "panels/programming/ConnectionTypeLabels.h"
 
+#include "app/Text1252.h"
 #include "link/CLink.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST(ConnectionTypeLabels, EachLabelReadsBackAsItsOwnType)
     for (int type = 0; type < ConnectionTypeLabels::Count; ++type) {
         SCOPED_TRACE(type);
         EXPECT_EQ(labels[type], ConnectionTypeLabels::label(type));
-        EXPECT_EQ(ConnectionTypeLabels::typeOf(labels[type].ToStdString()), type);
+        EXPECT_EQ(ConnectionTypeLabels::typeOf(toStd(labels[type])), type);
     }
     EXPECT_EQ(ConnectionTypeLabels::typeOf("6 - CRA LINK"), ConnectionType::CRALINK);
     EXPECT_EQ(ConnectionTypeLabels::typeOf("4 - TCP/IP"), ConnectionType::TCPIP);
