@@ -39,12 +39,14 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKESTRIN_FUZZ=ON -DKESTRIN_GUI=OFF -DKESTRIN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	@# Absolute paths: some targets work in a folder of their own.
+	@top=$(CURDIR); for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 		name=$$(basename $$f | sed 's/^fuzz_//'); \
-		mkdir -p fuzz/corpus/$$name fuzz/artifacts; \
+		found=$$top/$(FUZZ_BUILD)/corpus-$$name; seeds=$$top/fuzz/corpus/$$name; \
+		mkdir -p $$seeds $$found $$top/fuzz/artifacts; \
 		echo "== $$name ($(FUZZ_SECONDS) s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=fuzz/artifacts/ \
-			$(FUZZ_BUILD)/corpus-$$name fuzz/corpus/$$name || exit 1; \
+		$$top/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=$$top/fuzz/artifacts/ \
+			$$found $$seeds || exit 1; \
 	done
 
 clean:
