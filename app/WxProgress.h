@@ -12,8 +12,10 @@ class wxProgressDialog;
 
 class WxProgress : public IProgress {
 public:
-    // withCancel false gives a dialog the user cannot stop.
-    WxProgress(const std::string& title, const std::string& message, int maximum, bool withCancel = true);
+    // withCancel false gives a dialog the user cannot stop; elapsedTime
+    // shows the time since the dialog opened.
+    WxProgress(const std::string& title, const std::string& message, int maximum, bool withCancel = true,
+               bool elapsedTime = false);
     ~WxProgress() override;
     bool update(int value, const std::string& message = std::string()) override;
 

@@ -7,4 +7,6 @@ class WxProgressFactory : public IProgressFactory {
 public:
     std::unique_ptr<IProgress> open(const std::string& title, const std::string& message,
                                     int maximum) override;
+    std::unique_ptr<IProgress> openWithElapsedTime(const std::string& title, const std::string& message,
+                                                   int maximum) override;
 };

@@ -162,7 +162,7 @@ bool CGestor::connectBody(COperationFrame& frame)
 {
     const int type = link.getType();
     const int maximum = link.getCallback() ? 10 : 5;
-    frame.openDialog("Connecting...", "Connecting...", maximum);
+    frame.openDialog("Connecting...", "Connecting...", maximum, true);
     frame.lendToLink();
     CModel& main = installation.getMainComponent();
 
@@ -204,7 +204,7 @@ bool CGestor::connectBody(COperationFrame& frame)
             }
             // Cancel on hearing the ring tone: the panel now expects the
             // second call.
-            frame.openDialog("Connecting...", "Connecting...", maximum);
+            frame.openDialog("Connecting...", "Connecting...", maximum, true);
             open = link.connect();
         }
     } else {

@@ -29,13 +29,16 @@ void COperationFrame::postponePoll()
     gestor.postponePoll();
 }
 
-void COperationFrame::openDialog(const std::string& title, const std::string& message, int maximum)
+void COperationFrame::openDialog(const std::string& title, const std::string& message, int maximum,
+                                 bool elapsedTime)
 {
     closeDialog();
     gestor.progressCount = 0;
     if (gestor.progressFactory) {
-        dialog = std::make_unique<CClampedProgress>(gestor.progressFactory->open(title, message, maximum),
-                                                    maximum);
+        std::unique_ptr<IProgress> opened = elapsedTime
+                                                ? gestor.progressFactory->openWithElapsedTime(title, message, maximum)
+                                                : gestor.progressFactory->open(title, message, maximum);
+        dialog = std::make_unique<CClampedProgress>(std::move(opened), maximum);
         gestor.progressDialog = dialog.get();
     }
     if (lentProtocol)

@@ -23,7 +23,7 @@ public:
     void postponePoll();
     // Opens the operation's dialog (replacing one this frame opened before),
     // step count 0.
-    void openDialog(const std::string& title, const std::string& message, int maximum);
+    void openDialog(const std::string& title, const std::string& message, int maximum, bool elapsedTime = false);
     // Lends the dialog and the step count to the protocol or the link, whose
     // own waits then advance and cancel the same dialog.
     void lendToProtocol();

@@ -18,4 +18,11 @@ public:
     virtual ~IProgressFactory() = default;
     virtual std::unique_ptr<IProgress> open(const std::string& title, const std::string& message,
                                             int maximum) = 0;
+    // The same dialog showing the time since it opened (a connection, whose
+    // modem dial can take long, is watched by the clock).
+    virtual std::unique_ptr<IProgress> openWithElapsedTime(const std::string& title, const std::string& message,
+                                                           int maximum)
+    {
+        return open(title, message, maximum);
+    }
 };

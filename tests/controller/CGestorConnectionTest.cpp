@@ -38,6 +38,7 @@ TEST_P(ConnectsByEveryType, LogsInSetsUpTheTimersAndDisconnects)
     ASSERT_FALSE(progress.dialogs.empty());
     EXPECT_EQ(progress.dialogs[0]->title, "Connecting...");
     EXPECT_EQ(progress.dialogs[0]->maximum, 5);
+    EXPECT_TRUE(progress.dialogs[0]->elapsedTime) << "a connection shows the time it takes";
     EXPECT_TRUE(progress.dialogs[0]->closed);
     EXPECT_EQ(gestor->progressDialog, nullptr);
 
@@ -189,6 +190,7 @@ TEST_F(CGestorConnection, ASpecialCallDialsOnceMoreAfterCancelOnTheRingTone)
     EXPECT_EQ(prompt.messages[1].second, "");
     ASSERT_GE(progress.dialogs.size(), 2u);
     EXPECT_EQ(progress.dialogs[1]->title, "Connecting...");
+    EXPECT_TRUE(progress.dialogs[1]->elapsedTime);
     int dials = 0;
     for (const std::string& command : modem.commands())
         if (command.rfind("ATD", 0) == 0)

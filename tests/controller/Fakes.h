@@ -234,6 +234,7 @@ struct DialogRecord {
     std::string title;
     std::string message;
     int maximum = 0;
+    bool elapsedTime = false;
     std::vector<int> values;
     std::vector<std::string> messages;
     bool closed = false;
@@ -276,6 +277,13 @@ public:
         record.message = message;
         record.maximum = maximum;
         return std::make_unique<Dialog>(*this, record);
+    }
+    std::unique_ptr<IProgress> openWithElapsedTime(const std::string& title, const std::string& message,
+                                                   int maximum) override
+    {
+        auto dialog = open(title, message, maximum);
+        dialogs.back()->elapsedTime = true;
+        return dialog;
     }
     DialogRecord& last() { return *dialogs.back(); }
 
