@@ -3,7 +3,8 @@
 #include "controller/CClampedProgress.h"
 #include "controller/CGestor.h"
 
-CLentProgress::CLentProgress(CGestor& gestor, const std::string& title, int maximum) : gestor(gestor)
+CLentProgress::CLentProgress(CGestor& gestor, const std::string& title, int maximum)
+    : gestor(gestor), savedBusy(gestor.busy), savedDialog(gestor.progressDialog), savedCount(gestor.progressCount)
 {
     gestor.progressCount = 0;
     if (gestor.progressFactory) {
@@ -35,7 +36,9 @@ void CLentProgress::takeBack()
         return;
     lent = false;
     dialog.reset();
-    gestor.progressDialog = nullptr;
-    gestor.progressCount = 0;
-    gestor.busy = false;
+    // An operation still running below the page keeps its own dialog,
+    // count and busy state.
+    gestor.progressDialog = savedDialog;
+    gestor.progressCount = savedCount;
+    gestor.busy = savedBusy;
 }

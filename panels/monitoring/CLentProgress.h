@@ -3,8 +3,9 @@
 // lends to the controller while they run: the controller's own steps and
 // waits advance it and stop on its Cancel. While it is lent the controller
 // is marked busy, so the periodic poll keeps off the link between the calls.
-// On every way out the dialog is closed and the controller gets back no
-// dialog, a step count of 0 and busy lowered.
+// On every way out the dialog is closed and the controller gets back the
+// dialog, step count and busy state it had before (between operations: no
+// dialog, 0 and not busy).
 
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ public:
 
 private:
     CGestor& gestor;
+    bool savedBusy;
+    IProgress* savedDialog;
+    int savedCount;
     std::unique_ptr<IProgress> dialog;
     bool lent = false;
 };

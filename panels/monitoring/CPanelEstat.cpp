@@ -2,6 +2,7 @@
 
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "controller/ControllerTexts.h"
 #include "model/CEstat.h"
 #include "model/CMesura.h"
 #include "model/Helpers.h"
@@ -486,6 +487,17 @@ void CPanelEstat::showError()
     showErrorBox(gestor ? gestor->getLastError() : std::string());
 }
 
+bool CPanelEstat::refuseWhileBusy()
+{
+    // A click dispatched during one of the controller's waits: the page's
+    // series would put its frames between the running operation's request
+    // and reply.
+    if (!gestor->busy)
+        return false;
+    showErrorBox(ControllerText::Busy);
+    return true;
+}
+
 void CPanelEstat::sendZones(bool bypass)
 {
     if (state == nullptr || gestor == nullptr || zoneList == nullptr)
@@ -522,7 +534,7 @@ void CPanelEstat::sendAreas(bool arm)
 
 void CPanelEstat::sendOutputs(bool on)
 {
-    if (state == nullptr || gestor == nullptr || outputList == nullptr)
+    if (state == nullptr || gestor == nullptr || outputList == nullptr || refuseWhileBusy())
         return;
     const int rows = static_cast<int>(outputList->GetCount());
     auto ticked = [&](int row) { return row < rows && outputList->IsChecked(static_cast<unsigned int>(row)); };
@@ -564,7 +576,7 @@ void CPanelEstat::sendOutputs(bool on)
 
 void CPanelEstat::sendLent(const std::function<bool()>& command)
 {
-    if (gestor == nullptr)
+    if (gestor == nullptr || refuseWhileBusy())
         return;
     CLentProgress dialog(*gestor, SendingText, ClockDialogMaximum);
     if (!command()) {

@@ -97,6 +97,8 @@ private:
     wxStaticBitmap* makeIcon(const char* file);
     // Shows a failed controller call's text in the error box.
     void showError();
+    // True, with the busy text shown, while a controller operation runs.
+    bool refuseWhileBusy();
     // Bypass (true) or enable the selected zones; arm or disarm the ticked
     // areas.
     void sendZones(bool bypass);

@@ -804,6 +804,44 @@ TEST_F(EstatCommandTest, SynchronizeTakesTheComputersClock)
     expectLentAndReturned(4);
 }
 
+TEST_F(EstatCommandTest, ButtonsPressedWhileAnOperationWaitsAreRefusedAndLeaveItRunning)
+{
+    showPanelState(Status());
+    // What the General page's Receive alone sends the panel.
+    ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
+    const size_t alone = panel.received().size();
+
+    const wxWindowID buttons[] = {ID_STATE_OUTPUTS_ENABLE, ID_STATE_SYNCHRONIZE, ID_STATE_PHONE_TEST};
+    for (wxWindowID id : buttons) {
+        SCOPED_TRACE(id);
+        panel.clearReceived();
+        tick(page->getOutputList(), {0, 4});
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        bool clicked = false;
+        bool stillBusy = false;
+        // The click is dispatched during one of the operation's waits.
+        pump.onYield = [&] {
+            if (clicked || !gestor->busy)
+                return;
+            clicked = true;
+            click(id);
+            stillBusy = gestor->busy;
+        };
+        progress.onUpdate = pump.onYield;
+        const bool received = gestor->receive(item({"State", "General"}));
+        pump.onYield = nullptr;
+        progress.onUpdate = nullptr;
+        ASSERT_TRUE(received) << gestor->getLastError();
+        ASSERT_TRUE(clicked);
+        EXPECT_TRUE(stillBusy) << "the operation still holds the controller";
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Wait, Automatic proces active"});
+        EXPECT_EQ(panel.received().size(), alone) << "nothing of the page's reached the panel";
+        EXPECT_FALSE(gestor->busy);
+        EXPECT_EQ(gestor->progressDialog, nullptr);
+    }
+}
+
 TEST_F(EstatCommandTest, ClockFailureShowsTheErrorAfterTheDialogIsGone)
 {
     makePage();
