@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace SimPump {
@@ -17,11 +18,22 @@ int64_t now()
 
 namespace {
 
+// A socket is written with send() so that a program gone from the other end
+// shows as an error here instead of ending the simulator with SIGPIPE; a
+// pseudo-terminal is no socket and takes write().
+ssize_t writeSome(int fd, const unsigned char* data, size_t count)
+{
+    ssize_t n = ::send(fd, data, count, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK)
+        n = ::write(fd, data, count);
+    return n;
+}
+
 bool writeAll(int fd, const unsigned char* data, int count)
 {
     int done = 0;
     while (done < count) {
-        ssize_t n = ::write(fd, data + done, static_cast<size_t>(count - done));
+        ssize_t n = writeSome(fd, data + done, static_cast<size_t>(count - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
