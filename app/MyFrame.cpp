@@ -6,6 +6,7 @@
 #include "app/Text1252.h"
 #include "app/WxProgress.h"
 #include "controller/CGestor.h"
+#include "controller/COperationFrame.h"
 #include "model/CModel.h"
 #include "model/CModelList.h"
 #include "model/Helpers.h"
@@ -1107,8 +1108,11 @@ void MyFrame::onApply(wxCommandEvent&)
         return;
     }
     // The panel takes about ten seconds to apply; no command may reach it
-    // meanwhile, and the wait cannot be cut short.
+    // meanwhile, and the wait cannot be cut short. The wait is held as an
+    // operation of the controller's, so that neither the keep-alive nor a
+    // command dispatched while the dialog redraws goes out during it.
     constexpr int Seconds = 10;
+    COperationFrame applying(*gestor);
     WxProgress wait("Applying...", "Applying...", Seconds, false);
     for (int step = 1; step <= Seconds; ++step) {
         clock->sleep(1000);

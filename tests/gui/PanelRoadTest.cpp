@@ -237,6 +237,35 @@ TEST_F(PanelRoadTest, ApplyWaitsTenSecondsAfterThePanelAcknowledged)
     frame->setClock(&SystemClock::instance());
 }
 
+TEST_F(PanelRoadTest, NoKeepAliveReachesThePanelWhileItApplies)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+    connect();
+    select("System");
+    panel.clearReceived();
+    // A slow tick falls due during every second of the wait.
+    VirtualClock waits;
+    int ticks = 0;
+    waits.addListener([&](int64_t) {
+        ++ticks;
+        wxTimerEvent tick(*frame->getPollTimer());
+        frame->GetEventHandler()->ProcessEvent(tick);
+    });
+    frame->setClock(&waits);
+    DialogScript dialogs;
+    command(ID_TOOL_APPLY);
+    frame->setClock(&SystemClock::instance());
+    EXPECT_EQ(ticks, 10);
+    EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::Ping).empty());
+    EXPECT_EQ(panel.receivedCommands(CommandCode::Control).size(), 1u) << "the apply itself";
+    EXPECT_TRUE(frame->isConnected());
+    EXPECT_FALSE(gestor->busy);
+}
+
 TEST_F(PanelRoadTest, FactoryCommandReachesThePanelOnlyWhenConfirmed)
 {
     const int port = serveTcp();
