@@ -26,6 +26,8 @@ public:
     static constexpr std::size_t ClockReplySize = 9;
     // More wireless devices than a bus could carry means a damaged model file.
     static constexpr int MaxWirelessDevices = 4096;
+    // The same holds for zones.
+    static constexpr int MaxZones = 4096;
 
     explicit CEstat(int zoneCount);
     ~CEstat();

@@ -577,7 +577,7 @@ void CModel::readModelLeaf(std::string_view name, std::string_view value, std::s
             rootGroup.setDescr(value);
         }
     } else if (name == "zones") {
-        if (!readDecimal(value, number)
+        if (!readDecimal(value, number) || number > CEstat::MaxZones
             || static_cast<int64_t>(number) * wirelessPerZone > CEstat::MaxWirelessDevices) {
             return;
         }

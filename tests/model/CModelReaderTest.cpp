@@ -285,6 +285,21 @@ TEST(CModelReader, CountsFromTheFileAreCheckedBeforeUse)
     EXPECT_EQ(model.getState().getWirelessCount(), 0);
 }
 
+TEST(CModelReader, ZoneCountBeyondAnyBusIsRefused)
+{
+    // Without wireless entries no product caps the zone count; the
+    // installation file writes one character per zone and bitmap, so a
+    // damaged count would make every save of the installation fail.
+    CModel model;
+    ASSERT_TRUE(loadModelText(model, inModel(
+        "<zones>24</zones><zones>2147483647</zones><zones>4097</zones>")));
+    EXPECT_EQ(model.getZoneCount(), 24);
+    EXPECT_EQ(model.getState().getZoneCount(), 24);
+
+    ASSERT_TRUE(loadModelText(model, inModel("<zones>4096</zones>")));
+    EXPECT_EQ(model.getZoneCount(), 4096);
+}
+
 TEST(CModelReader, BusAddressesMustBeHex)
 {
     CModel model;
