@@ -228,26 +228,10 @@ TEST_F(PanelRoadTest, ApplyWaitsTenSecondsAfterThePanelAcknowledged)
     ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
     connect();
     select("System");
-    VirtualClock waits;
-    frame->setClock(&waits);
-    DialogScript dialogs;
-    command(ID_TOOL_APPLY);
-    EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
-    EXPECT_EQ(waits.slept(), 10000);
-    frame->setClock(&SystemClock::instance());
-}
-
-TEST_F(PanelRoadTest, NoKeepAliveReachesThePanelWhileItApplies)
-{
-    const int port = serveTcp();
-    start();
-    newInstallation("KX100", "2");
-    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
-    connect();
-    select("System");
     panel.clearReceived();
-    // A slow tick falls due during every second of the wait.
     VirtualClock waits;
+    // A slow tick falls due during every second of the wait: no keep-alive
+    // may reach the panel while it applies.
     int ticks = 0;
     waits.addListener([&](int64_t) {
         ++ticks;
@@ -257,9 +241,10 @@ TEST_F(PanelRoadTest, NoKeepAliveReachesThePanelWhileItApplies)
     frame->setClock(&waits);
     DialogScript dialogs;
     command(ID_TOOL_APPLY);
+    EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    EXPECT_EQ(waits.slept(), 10000);
     frame->setClock(&SystemClock::instance());
     EXPECT_EQ(ticks, 10);
-    EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
     EXPECT_TRUE(panel.receivedCommands(CommandCode::Ping).empty());
     EXPECT_EQ(panel.receivedCommands(CommandCode::Control).size(), 1u) << "the apply itself";
     EXPECT_TRUE(frame->isConnected());
