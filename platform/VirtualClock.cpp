@@ -6,10 +6,20 @@ void VirtualClock::sleep(int milliseconds)
 {
     if (milliseconds > 0)
         now_ += milliseconds;
-    // Copy: a listener may add or remove listeners.
-    auto listeners = listeners_;
-    for (auto& entry : listeners)
-        entry.fn(now_);
+    // A listener may add or remove listeners: walk a copy of the ids and skip
+    // any removed meanwhile, so a removed listener (and what it points at) is
+    // never called again.
+    std::vector<int> ids;
+    ids.reserve(listeners_.size());
+    for (const auto& entry : listeners_)
+        ids.push_back(entry.id);
+    for (int id : ids) {
+        auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Entry& e) { return e.id == id; });
+        if (it == listeners_.end())
+            continue;
+        Listener fn = it->fn;
+        fn(now_);
+    }
 }
 
 std::tm VirtualClock::localTime() const
