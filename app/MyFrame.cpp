@@ -497,6 +497,7 @@ MyFrame::CommandScope::CommandScope(MyFrame* owner) : frame(owner)
 
 MyFrame::CommandScope::~CommandScope()
 {
+    frame->followLostConnection();
     if (--frame->commandDepth == 0) {
         frame->afterCommands();
     }
@@ -577,9 +578,17 @@ void MyFrame::onToggleLog(wxCommandEvent&)
 
 void MyFrame::onLinkTimer(wxTimerEvent&)
 {
-    if (gestor != nullptr) {
-        gestor->onLinkTimer();
+    if (gestor == nullptr) {
+        return;
     }
+    const bool wasConnected = gestor->isConnected();
+    gestor->onLinkTimer();
+    // Lost between operations: the protocol has stopped the slow tick too,
+    // so nothing else would tell the installer.
+    if (wasConnected && !gestor->isConnected() && connected) {
+        showError();
+    }
+    followLostConnection();
 }
 
 void MyFrame::onPollTimer(wxTimerEvent&)
@@ -615,6 +624,13 @@ bool MyFrame::confirm(const std::string& message, const std::string& caption)
 {
     wxMessageDialog dialog(this, toWx(message), toWx(caption), wxYES_NO);
     return dialog.ShowModal() == wxID_YES;
+}
+
+void MyFrame::followLostConnection()
+{
+    if (connected && gestor != nullptr && !gestor->isConnected()) {
+        setConnected(false);
+    }
 }
 
 void MyFrame::closeConnection()

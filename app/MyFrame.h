@@ -139,6 +139,9 @@ private:
     void showInformation(const wxString& message);
     bool confirm(const std::string& message, const std::string& caption);
     void closeConnection();
+    // The tools and menus follow a connection the controller closed itself
+    // (lost during an operation or between two).
+    void followLostConnection();
     // Confirmation, then one of the panel's factory commands on the current component.
     void runFactoryCommand(const char* question, bool (CGestor::*command)());
     void showSelection();

@@ -220,6 +220,55 @@ TEST_F(PanelRoadTest, LostConnectionAtAPollTickShowsOneErrorAndTheNotConnectedSt
     EXPECT_NE(title().find("Connected"), std::string::npos);
 }
 
+TEST_F(PanelRoadTest, ConnectionLostOutsideAPollTickAlsoLeavesTheWindowsNotConnected)
+{
+    const int port = serveTcp();
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+    auto expectNotConnected = [&] {
+        EXPECT_FALSE(gestor->isConnected());
+        EXPECT_FALSE(frame->isConnected());
+        EXPECT_FALSE(toolEnabled(ID_TOOL_RECEIVE));
+        EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+    };
+
+    // Between operations: the lost connection stops the slow tick, so the
+    // fast tick is the only one left to tell.
+    connect();
+    server->stop();
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        for (int i = 0; i < 200 && gestor->isConnected(); ++i) {
+            wxTimerEvent tick(*frame->getLinkTimer());
+            frame->GetEventHandler()->ProcessEvent(tick);
+            if (gestor->isConnected()) {
+                wxMilliSleep(10);
+            }
+        }
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection lost"});
+        expectNotConnected();
+    }
+
+    // During a command: its own error is the one shown.
+    serveTcp();
+    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", server->port()));
+    connect();
+    select("System");
+    CPanelSim::Faults faults;
+    faults.closed = true;
+    panel.setFaults(faults);
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_RECEIVE);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        expectNotConnected();
+    }
+}
+
 TEST_F(PanelRoadTest, ApplyWaitsTenSecondsAfterThePanelAcknowledged)
 {
     const int port = serveTcp();
