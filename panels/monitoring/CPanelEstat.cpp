@@ -543,33 +543,34 @@ void CPanelEstat::sendOutputs(bool on)
     bool relaySwitched = false;
     {
         CLentProgress dialog(*gestor, SendingText, OutputsDialogMaximum);
+        // Cancel, on the page's own step or inside a call, ends the whole
+        // series: nothing more is switched or read back.
+        bool cancelled = false;
+        // One pass over the rows of the outputs or of the relays; a call that
+        // fails ends its pass.
+        auto pass = [&](int firstRow, int count, bool (CGestor::*set)(int, bool), bool& switched) {
+            for (int i = 0; i < count && !cancelled; ++i) {
+                if (!ticked(firstRow + i)) {
+                    cancelled = !dialog.step();
+                    continue;
+                }
+                switched = true;
+                if (!(gestor->*set)(i, on)) {
+                    cancelled = gestor->getLastError() == ControllerText::Aborted;
+                    showError();
+                    return;
+                }
+            }
+        };
         const int outputCount = state->getOutputCount();
-        for (int i = 0; i < outputCount; ++i) {
-            if (!ticked(i)) {
-                dialog.step();
-                continue;
-            }
-            outputSwitched = true;
-            if (!gestor->setOutput(i, on)) {
+        pass(0, outputCount, &CGestor::setOutput, outputSwitched);
+        pass(outputCount, state->getRelayCount(), &CGestor::setRelay, relaySwitched);
+        if (!cancelled) {
+            if (outputSwitched && !gestor->receiveOutputStates())
                 showError();
-                break;
-            }
-        }
-        for (int i = 0; i < state->getRelayCount(); ++i) {
-            if (!ticked(outputCount + i)) {
-                dialog.step();
-                continue;
-            }
-            relaySwitched = true;
-            if (!gestor->setRelay(i, on)) {
+            if (relaySwitched && !gestor->receiveRelayStates())
                 showError();
-                break;
-            }
         }
-        if (outputSwitched && !gestor->receiveOutputStates())
-            showError();
-        if (relaySwitched && !gestor->receiveRelayStates())
-            showError();
     }
     showValues();
 }

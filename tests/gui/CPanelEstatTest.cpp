@@ -673,6 +673,37 @@ TEST_F(EstatCommandTest, OutputsAndRelaysAreSwitchedByTheirOwnIndexUnderTheLentD
     EXPECT_EQ(progress.dialogs.front()->values, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST_F(EstatCommandTest, CancelEndsTheWholeSeriesOfSwitches)
+{
+    showPanelState(Status());
+    // Output 1 and relay 1 ticked; Cancel pressed as output 1's step shows.
+    tick(page->getOutputList(), {0, 4});
+    progress.updates = 0;
+    progress.cancelAtUpdate = 1;
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(ID_STATE_OUTPUTS_ENABLE);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Aborted by user"});
+    }
+    EXPECT_EQ(commandsSent(2), (std::vector<Bytes>{{RemoteCode::OutputEnable, 0}})) << "no relay after Cancel";
+    EXPECT_TRUE(frames(CommandCode::Read).empty()) << "nothing read back";
+    expectLentAndReturned(13);
+
+    // Cancel pressed while the page steps over an unticked row.
+    panel.clearReceived();
+    progress.dialogs.clear();
+    progress.updates = 0;
+    tick(page->getOutputList(), {5});
+    {
+        DialogScript dialogs;
+        click(ID_STATE_OUTPUTS_ENABLE);
+        EXPECT_TRUE(dialogs.seen().empty());
+    }
+    EXPECT_TRUE(panel.received().empty());
+    expectLentAndReturned(13);
+}
+
 TEST_F(EstatCommandTest, FailingSwitchesShowOneErrorPerPassAndPerReadBack)
 {
     makePage();
