@@ -548,14 +548,14 @@ void CPanelEstat::sendOutputs(bool on)
         bool cancelled = false;
         // One pass over the rows of the outputs or of the relays; a call that
         // fails ends its pass.
-        auto pass = [&](int firstRow, int count, bool (CGestor::*set)(int, bool), bool& switched) {
+        auto pass = [&](int firstRow, int count, bool relays, bool& switched) {
             for (int i = 0; i < count && !cancelled; ++i) {
                 if (!ticked(firstRow + i)) {
                     cancelled = !dialog.step();
                     continue;
                 }
                 switched = true;
-                if (!(gestor->*set)(i, on)) {
+                if (!(relays ? gestor->setRelay(i, on) : gestor->setOutput(i, on))) {
                     cancelled = gestor->getLastError() == ControllerText::Aborted;
                     showError();
                     return;
@@ -563,8 +563,8 @@ void CPanelEstat::sendOutputs(bool on)
             }
         };
         const int outputCount = state->getOutputCount();
-        pass(0, outputCount, &CGestor::setOutput, outputSwitched);
-        pass(outputCount, state->getRelayCount(), &CGestor::setRelay, relaySwitched);
+        pass(0, outputCount, false, outputSwitched);
+        pass(outputCount, state->getRelayCount(), true, relaySwitched);
         if (!cancelled) {
             if (outputSwitched && !gestor->receiveOutputStates())
                 showError();
