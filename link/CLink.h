@@ -150,6 +150,9 @@ private:
 
     // Modem dialogue steps.
     bool openModemPort();
+    // The opening of every modem sequence: a fresh Cancel state, the port
+    // opened and the first step shown; false (with the text) otherwise.
+    bool beginModemSequence();
     bool modemFailure();
     bool abortBeforeCall();
     bool abortAfterCall();

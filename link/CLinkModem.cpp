@@ -137,6 +137,16 @@ bool CLink::openModemPort()
     return false;
 }
 
+bool CLink::beginModemSequence()
+{
+    aborted_ = false;
+    if (!openModemPort())
+        return false;
+    if (!stepProgress("Initializing modem..."))
+        return abortBeforeCall();
+    return true;
+}
+
 bool CLink::modemFailure()
 {
     lastError_ = "Comunication with modem failed\n(" + lastError_ + ")";
@@ -238,11 +248,8 @@ bool CLink::hangUp()
 
 bool CLink::dialModem()
 {
-    aborted_ = false;
-    if (!openModemPort())
+    if (!beginModemSequence())
         return false;
-    if (!stepProgress("Initializing modem..."))
-        return abortBeforeCall();
     if (!escapeAndHangUp())
         return modemFailure();
     sleep(1000);
@@ -272,11 +279,8 @@ bool CLink::dialModem()
 
 bool CLink::answerCall()
 {
-    aborted_ = false;
-    if (!openModemPort())
+    if (!beginModemSequence())
         return false;
-    if (!stepProgress("Initializing modem..."))
-        return abortBeforeCall();
     if (!sendAtCommand(modemStrings_[ModemReset], true) || !sendAtCommand(modemStrings_[ModemInit], true))
         return modemFailure();
     sleep(500);
@@ -309,11 +313,8 @@ bool CLink::answerCall()
 
 bool CLink::requestMissedCall()
 {
-    aborted_ = false;
-    if (!openModemPort())
+    if (!beginModemSequence())
         return false;
-    if (!stepProgress("Initializing modem..."))
-        return abortBeforeCall();
     drainModem();
     if (!escapeAndHangUp())
         return modemFailure();
