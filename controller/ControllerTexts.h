@@ -3,8 +3,11 @@
 // its last error, and the log line of a reply that answers another request.
 // The windows show them as they stand.
 
+#include "link/OperationProgress.h"
+
 namespace ControllerText {
-constexpr const char* Aborted = "Aborted by user";
+// The link and the protocol end on Cancel with the same text.
+constexpr const char* Aborted = OperationProgress::AbortedText;
 constexpr const char* Busy = "Wait, Automatic proces active";
 constexpr const char* NotConnected = "Not connected";
 constexpr const char* IncorrectValue = "Incorrect value";
