@@ -367,6 +367,66 @@ TEST_F(PanelSimTest, AnyOneDataReplyCanGoMissingOrComeWithoutData)
     EXPECT_EQ(CommandCode::StateReply, out[0][3]);
 }
 
+TEST_F(PanelSimTest, LateDuplicateComesAgainAfreshAfterLaterAnswers)
+{
+    panel.writeRam(0x0040, {0x11});
+    Bytes read = request(0x15, CommandCode::Read, {0xC0, 0x40, 0xFF, 1, 0}, false);
+    panel.faults().lateDuplicate = 1;
+    panel.faults().lateDuplicateMs = 2100;
+    auto first = exchange(read);
+    ASSERT_EQ(1u, first.size());
+    EXPECT_EQ(0, panel.faults().lateDuplicate);
+
+    // An answer to a later request does not wait behind the copy.
+    now += 1000;
+    auto ping = exchange(request(0x15, CommandCode::Ping, {}));
+    ASSERT_EQ(1u, ping.size());
+    EXPECT_EQ(FrameStart::Ack, ping[0][0]);
+    EXPECT_TRUE(collect(now + 1099).empty());
+
+    auto late = collect(now + 1100);
+    ASSERT_EQ(1u, late.size());
+    EXPECT_EQ(FrameStart::Fresh, late[0][0]);
+    EXPECT_EQ(data(first[0]), data(late[0]));
+    EXPECT_NE(first[0][1] & StationAddress::SequenceBit, late[0][1] & StationAddress::SequenceBit);
+    EXPECT_TRUE(Frame::crcMatches(late[0].data(), static_cast<int>(late[0].size())));
+}
+
+TEST_F(PanelSimTest, PersistentWrongEchoKeepsComingUntilTheNextRequest)
+{
+    Bytes read = request(0x15, CommandCode::Read, {0xC0, 0x40, 0xFF, 1, 0}, false);
+    panel.faults().persistentWrongEcho = true;
+    panel.faults().wrongEchoResendMs = 400;
+    auto out = exchange(read);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(0x41, data(out[0])[1]);
+    for (int k = 1; k <= 3; ++k) {
+        auto again = collect(now + 400 * k);
+        ASSERT_EQ(1u, again.size()) << k;
+        EXPECT_EQ(FrameStart::Fresh, again[0][0]);
+        EXPECT_EQ(0x41, data(again[0])[1]);
+    }
+    // The next request is answered, wrongly again, and the copies of the
+    // first answer stop.
+    now += 1300;
+    out = exchange(read);
+    ASSERT_EQ(1u, out.size());
+    panel.faults().persistentWrongEcho = false;
+    EXPECT_EQ(1u, collect(now + 400).size());
+    now += 500;
+    EXPECT_EQ(1u, exchange(read).size());
+    EXPECT_TRUE(collect(now + 10000).empty());
+}
+
+TEST_F(PanelSimTest, AFloodFillsEveryReadWithBytesThatOpenNoFrame)
+{
+    panel.faults().flood = true;
+    unsigned char buffer[300];
+    ASSERT_EQ(300, panel.output(buffer, sizeof buffer, now));
+    for (unsigned char b : buffer)
+        EXPECT_FALSE(Frame::isDataStart(b) || Frame::isAckOrNak(b));
+}
+
 TEST_F(PanelSimTest, TruncatedReplyIsCutShort)
 {
     panel.faults().truncate = 1;

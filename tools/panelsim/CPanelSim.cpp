@@ -13,6 +13,10 @@ namespace {
 const unsigned char ConnectionAddresses[] = {0x00, 0x12, 0x15};
 
 constexpr int LoginReplyBytes = 7;
+// Copies of one persistent wrong echo sent before the panel gives up on it.
+constexpr int WrongEchoResends = 10;
+// What a flooding peer sends: a byte that opens no frame.
+constexpr unsigned char FloodFiller = 0xAA;
 constexpr int ReadChunk = 8;
 constexpr int FlashBlock = 16;
 
@@ -262,6 +266,10 @@ int CPanelSim::output(unsigned char* data, int max, int64_t now)
     std::lock_guard<std::mutex> lock(mutex_);
     if (faults_.closed)
         return -1;
+    if (faults_.flood) {
+        std::memset(data, FloodFiller, static_cast<size_t>(std::max(max, 0)));
+        return std::max(max, 0);
+    }
     int placed = 0;
     while (placed < max && !pending_.empty() && pending_.front().due <= now) {
         Pending& front = pending_.front();
@@ -367,10 +375,14 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
             Bytes again = lastSentData_;
             again[0] = FrameStart::Repeat;
             Frame::sealCrc(again.data(), static_cast<int>(again.size()));
-            pending_.push_back({now + faults_.delayMs, again});
+            schedule(now + faults_.delayMs, again);
         }
         return;
     }
+    // A new request: the copies of a wrong echo still to come are withdrawn.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [](const Pending& p) { return p.resend && p.taken == 0; }),
+                   pending_.end());
     if (faults_.silence > 0) {
         --faults_.silence;
         return;
@@ -465,13 +477,23 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             Bytes parameters(3 + ReadChunk, 0);
             parameters[0] = static_cast<unsigned char>(((chunk % 8) << 5) | (high & 0x1F));
             parameters[1] = static_cast<unsigned char>(low);
-            if (faults_.wrongEcho > 0) {
-                --faults_.wrongEcho;
+            const bool persistent = faults_.persistentWrongEcho;
+            if (persistent || faults_.wrongEcho > 0) {
+                if (!persistent)
+                    --faults_.wrongEcho;
                 parameters[1] = static_cast<unsigned char>(low + 1);
             }
             parameters[2] = static_cast<unsigned char>(offset + i * ReadChunk);
             std::copy_n(data.begin() + i * ReadChunk, chunk, parameters.begin() + 3);
+            if (persistent)
+                lastSentData_.clear();
             reply(ram ? CommandCode::DataRam : CommandCode::DataEeprom, parameters);
+            if (persistent && !lastSentData_.empty()) {
+                const Bytes sent = lastSentData_;
+                for (int k = 1; k <= WrongEchoResends; ++k)
+                    schedule(now + faults_.delayMs + static_cast<int64_t>(k) * faults_.wrongEchoResendMs,
+                             afresh(sent), true);
+            }
         }
         break;
     }
@@ -663,8 +685,13 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
     }
     int length = static_cast<int>(frame.size());
     Frame::sealCrc(frame.data(), length);
+    int64_t due = now + faults_.delayMs;
     if (data)
         lastSentData_ = frame;
+    if (data && faults_.lateDuplicate > 0) {
+        --faults_.lateDuplicate;
+        schedule(due + faults_.lateDuplicateMs, afresh(frame));
+    }
     if (faults_.badCrc > 0) {
         --faults_.badCrc;
         frame[length - 1] ^= 0xFF;
@@ -673,13 +700,32 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
         --faults_.truncate;
         frame.resize(std::min<size_t>(frame.size(), static_cast<size_t>(std::max(1, faults_.truncateTo))));
     }
-    int64_t due = now + faults_.delayMs;
-    pending_.push_back({due, frame});
+    schedule(due, frame);
     if (data && faults_.repeat > 0) {
         --faults_.repeat;
         Bytes again = frame;
         again[0] = FrameStart::Repeat;
         Frame::sealCrc(again.data(), static_cast<int>(again.size()));
-        pending_.push_back({due, again});
+        schedule(due, again);
     }
+}
+
+void CPanelSim::schedule(int64_t due, Bytes frame, bool resend)
+{
+    auto at = std::find_if(pending_.begin(), pending_.end(), [due](const Pending& p) { return p.due > due; });
+    // A frame partly written already stays first.
+    if (at == pending_.begin() && at != pending_.end() && at->taken > 0)
+        ++at;
+    pending_.insert(at, Pending{due, std::move(frame), 0, resend});
+}
+
+CPanelSim::Bytes CPanelSim::afresh(const Bytes& frame)
+{
+    Bytes copy = frame;
+    copy[0] = FrameStart::Fresh;
+    copy[1] = static_cast<unsigned char>((copy[1] & StationAddress::Mask) |
+                                         (sequenceBit_ ? StationAddress::SequenceBit : 0));
+    sequenceBit_ ^= 1;
+    Frame::sealCrc(copy.data(), static_cast<int>(copy.size()));
+    return copy;
 }

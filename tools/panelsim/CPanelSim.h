@@ -51,6 +51,18 @@ public:
         int wrongEcho = 0;        // memory-read replies echoing another address
         int delayMs = 0;          // every answer leaves this much later
         bool closed = false;      // the connection reports lost from now on
+        // Data replies sent once more, afresh, lateDuplicateMs after the
+        // first: the panel's answer to a request the program repeated because
+        // the first answer came after its acknowledgement wait.
+        int lateDuplicate = 0;
+        int lateDuplicateMs = 2100;
+        // Every memory-read reply echoes another address and is sent again,
+        // afresh, every wrongEchoResendMs until the next request comes.
+        bool persistentWrongEcho = false;
+        int wrongEchoResendMs = 400;
+        // The line brings filler bytes without end, as a peer that is no
+        // panel does (a wrong host or port).
+        bool flood = false;
     };
 
     // One frame as the panel received it.
@@ -148,6 +160,8 @@ private:
         int64_t due;
         Bytes bytes;
         size_t taken = 0;
+        // A copy of a persistent wrong echo, withdrawn by the next request.
+        bool resend = false;
     };
 
     Component* componentFor(unsigned char address);
@@ -160,6 +174,10 @@ private:
     void sendData(unsigned char to, unsigned char from, unsigned char command, const Bytes& parameters,
                   int64_t now);
     void queueFrame(Bytes frame, bool data, int64_t now);
+    // Puts a frame on the line at its due time, after every frame due no later.
+    void schedule(int64_t due, Bytes frame, bool resend = false);
+    // The same data frame sent afresh: the next sequence bit, a new CRC.
+    Bytes afresh(const Bytes& frame);
     Bytes readMemory(const Component& c, bool ram, int address, int offset, int count) const;
     static Bytes slice(const Bytes& image, int address, int count);
     static void store(Bytes& image, int address, const unsigned char* data, int count);
