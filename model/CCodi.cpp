@@ -430,6 +430,14 @@ bool CCodi::setValueFromBytes(const uint8_t* bytes)
     const int32_t bytesOfType = sizeOfType(type);
     if (!typeSet || bytesOfType == 0)
         return false;
+    storeValue(textFromBytes(bytes));
+    size = bytesOfType;
+    return true;
+}
+
+std::string CCodi::textFromBytes(const uint8_t* bytes) const
+{
+    const int32_t bytesOfType = sizeOfType(type);
     std::string text;
     if (type == TypeBitmask) {
         for (int i = 0; i < 8; ++i)
@@ -455,14 +463,18 @@ bool CCodi::setValueFromBytes(const uint8_t* bytes)
     } else if (type == TypeSortida) {
         text = bytes[0] != 0 ? EnabledText : DisabledText;
     }
-    storeValue(std::move(text));
-    size = bytesOfType;
-    return true;
+    return text;
 }
 
 bool CCodi::compareBytes(const uint8_t* bytes)
 {
     updateSize();
+    if (typeSet && type == TypeString) {
+        std::string text = textFromBytes(bytes);
+        if (lowerCase)
+            toLowerAscii(text);
+        return text == value;
+    }
     const uint8_t* own = valueToBytes();
     if (!own)
         return false;

@@ -97,7 +97,11 @@ public:
     // with nothing changed, when the code has no type with a conversion.
     bool setValueFromBytes(const uint8_t* bytes);
     // True when the first size bytes equal the value's conversion; false when
-    // the value has no panel form (see valueToBytes).
+    // the value has no panel form (see valueToBytes). A text code is equal
+    // when its bytes read back as the value shown: a panel may end a text
+    // with a zero byte, fill it with 0xFF or keep it in another case, and
+    // the bytes this program would send differ from those while reading
+    // them back changes nothing.
     bool compareBytes(const uint8_t* bytes);
     // Size in panel bytes for the current type, stored and returned.
     int32_t updateSize();
@@ -108,6 +112,9 @@ public:
 private:
     std::string normalise(std::string_view text) const;
     void storeValue(std::string text);
+    // The text the first size bytes of the panel's data stand for; empty
+    // for a type without conversion.
+    std::string textFromBytes(const uint8_t* bytes) const;
     void applyLowerCase();
 
     int32_t memory;

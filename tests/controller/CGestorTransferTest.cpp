@@ -249,6 +249,67 @@ TEST_F(CGestorTransfer, WrongEchoesArePausedForThenGivenUp)
     EXPECT_EQ(bytesOf(entry), Bytes{7});
 }
 
+TEST_F(CGestorTransfer, APanelThatKeepsEchoingAnotherAddressIsGivenUpAfterFourRequests)
+{
+    CCodi* entry = main().findCode("tentrada");
+    entry->setValue("7");
+    gestor->currentComponent = &main();
+    panel.faults().persistentWrongEcho = true;
+    EXPECT_FALSE(gestor->receiveCode(entry, false));
+    EXPECT_EQ(gestor->getLastError(), "Incorrect value");
+    // Four requests, each given up at its fourth wrong echo.
+    EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
+    EXPECT_EQ(logCount("Address doesn't match"), 4);
+    EXPECT_EQ(logCount("retry no data"), 0);
+    EXPECT_EQ(bytesOf(entry), Bytes{7});
+}
+
+TEST_F(CGestorTransfer, VerifyRightAfterReceivePassesWhateverFormThePanelKeepsItsStringsIn)
+{
+    // The panel ends one text with a zero byte and fills the other, in upper
+    // case, with 0xFF; the access point is a lower-case code.
+    CCodi* name = main().findCode("nominst");
+    CCodi* apn = main().findCode("apn");
+    Bytes zeroEnded(16, 0);
+    std::memcpy(zeroEnded.data(), "Site", 4);
+    Bytes filled(16, 0xFF);
+    std::memcpy(filled.data(), "APN", 3);
+    panel.writeEeprom(eepromAddress(name), zeroEnded);
+    panel.writeEeprom(eepromAddress(apn), filled);
+    ASSERT_TRUE(gestor->receive(groupItem("System"))) << gestor->getLastError();
+    ASSERT_EQ(name->getValue(), "Site");
+    ASSERT_EQ(apn->getValue(), "apn" + std::string(13, ' '));
+    EXPECT_TRUE(gestor->verify(groupItem("System"))) << gestor->getLastError();
+
+    // What Receive would change is still a difference.
+    struct Case {
+        CCodi* code;
+        Bytes panelHolds;
+        Bytes received;
+    };
+    Bytes otherName = zeroEnded;
+    otherName[4] = 'X';
+    Bytes spaced = zeroEnded;
+    std::memset(spaced.data() + 4, ' ', 12);
+    Bytes otherApn = filled;
+    otherApn[1] = 'X';
+    for (const Case& c : {Case{name, otherName, zeroEnded}, Case{name, spaced, zeroEnded},
+                          Case{apn, otherApn, filled}}) {
+        panel.writeEeprom(eepromAddress(c.code), c.panelHolds);
+        EXPECT_FALSE(gestor->verify(groupItem("System")));
+        EXPECT_EQ(gestor->getLastError(),
+                  "Diferences verifying code " + c.code->getKpAddress() + "\nVerifying process stops here.");
+        panel.writeEeprom(eepromAddress(c.code), c.received);
+    }
+    // Every other format is still compared byte for byte: hexadecimal
+    // digits typed in lower case match the panel's byte, though Receive
+    // would show them in upper case.
+    CCodi* language = main().findCode("idioma");
+    panel.writeEeprom(eepromAddress(language), Bytes{0x0A});
+    language->setValue("0a");
+    EXPECT_TRUE(gestor->verify(groupItem("System"))) << gestor->getLastError();
+}
+
 TEST_F(CGestorTransfer, AValueIsNeverTakenFromPartOfItsBytes)
 {
     CCodi* name = main().findCode("nominst");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,44 @@ TEST(CCodi, CompareLooksOnlyAtTheValueSize)
     EXPECT_TRUE(code.compareBytes(same));
     EXPECT_FALSE(code.compareBytes(other));
     EXPECT_EQ(code.getSize(), 2);
+}
+
+TEST(CCodi, TextsCompareEqualExactlyWhenTheirBytesReadBackAsTheValue)
+{
+    auto bytes = [](const std::string& text, uint8_t fill) {
+        std::vector<uint8_t> b(CCodi::ConversionSize, fill);
+        std::copy(text.begin(), text.end(), b.begin());
+        return b;
+    };
+    const std::string pad13(13, ' ');
+    struct Case {
+        const char* name;
+        bool lowerCase;
+        std::string value;
+        std::vector<uint8_t> panel;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"zero-ended, as received", false, "abc", bytes("abc", 0), true},
+        {"zero-ended, value padded", false, "abc" + pad13, bytes("abc", 0), false},
+        {"space-filled", false, "abc" + pad13, bytes("abc", ' '), true},
+        {"0xFF-filled", false, "abc" + pad13, bytes("abc", 0xFF), true},
+        {"other case", false, "abc" + pad13, bytes("ABC", ' '), false},
+        {"other case, lower-case code", true, "abc" + pad13, bytes("ABC", 0xFF), true},
+        {"other text", true, "abc" + pad13, bytes("ABD", 0xFF), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCodi code;
+        code.setType(CCodi::TypeString);
+        code.setLowerCase(c.lowerCase);
+        code.setValueFromBytes(bytes(c.value, 0).data());
+        ASSERT_EQ(code.getValue(), c.value);
+        EXPECT_EQ(code.compareBytes(c.panel.data()), c.equal);
+        // Equal exactly when reading the bytes back would change nothing.
+        code.setValueFromBytes(c.panel.data());
+        EXPECT_EQ(code.getValue() == c.value, c.equal);
+    }
 }
 
 TEST(CCodi, SizesAndTextLengthsPerType)
