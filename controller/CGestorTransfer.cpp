@@ -524,8 +524,10 @@ bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
         descriptor[1] = second;
     } else {
         std::string keypad = code->getKpAddress();
+        // Only an address reply answers: a memory reply left from an earlier
+        // read would give the code that read's address as its place.
         if (!protocol.buildResolveAddress(destination, keypad, code->isUserCode()) || !protocol.send() ||
-            !protocol.waitReply(CommandCode::AddressReply, CommandCode::DataEeprom, CommandCode::DataRam)) {
+            !protocol.waitReply(CommandCode::AddressReply)) {
             lastError = protocol.getLastError();
             return false;
         }

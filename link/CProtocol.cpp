@@ -129,8 +129,13 @@ void CProtocol::logFrame(char marker, const unsigned char* frame, int length)
 
 void CProtocol::poll(int elapsedMs)
 {
+    pollOnce(elapsedMs);
+}
+
+int CProtocol::pollOnce(int elapsedMs)
+{
     if (!started_ || !link_ || polling_)
-        return;
+        return 0;
     polling_ = true;
     unsigned char bytes[Frame::BufferSize];
     int count = link_->receive(bytes, Frame::BufferSize);
@@ -155,6 +160,24 @@ void CProtocol::poll(int elapsedMs)
         idleSilence_ = 0;
     }
     polling_ = false;
+    return count;
+}
+
+void CProtocol::dropEarlierReplies()
+{
+    const int sequenceBit = sequenceBit_;
+    for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
+    }
+    // A fresh frame read now moved the sequence bit, as it would have done
+    // had it been read before the request was built.
+    if (sequenceBit_ != sequenceBit && transmitLength_ > 0) {
+        transmit_[1] = static_cast<unsigned char>((transmit_[1] & ~StationAddress::SequenceBit) |
+                                                  (sequenceBit_ ? StationAddress::SequenceBit : 0));
+        Frame::sealCrc(transmit_.data(), transmitLength_);
+    }
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [](const std::vector<unsigned char>& frame) { return Frame::isDataStart(frame[0]); }),
+                 queue_.end());
 }
 
 void CProtocol::connectionLost()
@@ -311,6 +334,13 @@ bool CProtocol::send()
     }
 
     bool broadcast = Frame::isBroadcast(transmit_[1]);
+    if (!broadcast) {
+        dropEarlierReplies();
+        if (!started_) {
+            sending_ = false;
+            return false;
+        }
+    }
     bool success = false;
     bool sentOnce = false;
     int step = pollStep();

@@ -33,6 +33,9 @@ public:
     // Frames nobody takes (late replies, other stations' broadcasts) must not
     // pile up for ever; past this many the oldest is dropped.
     static constexpr int QueueLimit = 64;
+    // Reads of the line before a request goes out; each takes what one poll
+    // takes, so a line that never stops cannot hold the request back.
+    static constexpr int DrainPolls = 64;
     static constexpr int IdleSilenceLimit = 2000;
     // start() argument: choose the own address from the link's connection type.
     static constexpr unsigned char AddressByLinkType = 255;
@@ -149,6 +152,13 @@ private:
     void queueFrame(const unsigned char* frame, int length);
     bool checkAbort();
     void removeReplyFromQueue();
+    // Reads what the line has brought before a request goes out and drops
+    // every data frame of it: the panel answers only what it has received,
+    // so these answer earlier requests (a late reply, the answer to a
+    // repeat). ACK and NAK frames stay.
+    void dropEarlierReplies();
+    // One read of the link; the number of bytes it brought (-1: lost).
+    int pollOnce(int elapsedMs);
 
     void handleFrame(const unsigned char* frame, int length);
     void sendAckOrNak(unsigned char start, unsigned char frameSource);

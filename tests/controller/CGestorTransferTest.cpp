@@ -249,6 +249,29 @@ TEST_F(CGestorTransfer, WrongEchoesArePausedForThenGivenUp)
     EXPECT_EQ(bytesOf(entry), Bytes{7});
 }
 
+TEST_F(CGestorTransfer, AnAddressIsTakenOnlyFromTheAddressReplyToItsOwnRequest)
+{
+    // A line slower than the acknowledgement wait: the read of the entry
+    // time is repeated, and the panel answers both requests.
+    CCodi* entry = main().findCode("tentrada");
+    panel.writeEeprom(eepromAddress(entry), Bytes{42});
+    gestor->currentComponent = &main();
+    panel.faults().delayMs = 2500;
+    ASSERT_TRUE(gestor->receiveCode(entry, false)) << gestor->getLastError();
+    ASSERT_EQ(bytesOf(entry), Bytes{42});
+    ASSERT_EQ(frames(CommandCode::Read).size(), 2u);
+
+    // A code without memory address, kept by the panel at 0x0210.
+    panel.setDescriptor(0x77, 0x18 | 0x02, 0x10);
+    CCodi placed;
+    placed.setKpAddress("0077");
+    placed.setValue("1234");
+    ASSERT_TRUE(gestor->sendCode(&placed)) << gestor->getLastError();
+    EXPECT_EQ(placed.getAddress(), "0210");
+    EXPECT_EQ(panel.readEeprom(0x0210, 2), (Bytes{0x12, 0x34}));
+    EXPECT_EQ(panel.readEeprom(eepromAddress(entry), 1), Bytes{42});
+}
+
 TEST_F(CGestorTransfer, APanelThatKeepsEchoingAnotherAddressIsGivenUpAfterFourRequests)
 {
     CCodi* entry = main().findCode("tentrada");

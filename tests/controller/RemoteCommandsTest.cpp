@@ -78,6 +78,24 @@ TEST_F(RemoteCommands, StateCommandsSendTheirFramesAndReadTheStateBack)
     }
 }
 
+TEST_F(RemoteCommands, ALocalBypassInTwoFramesKeepsTheStateAfterTheSecondAndLeavesNothingQueued)
+{
+    connectBy(ConnectionType::Local);
+    panel.setStatusBlock(Bytes(10, 0));
+    // The panel answers each of the two frames with its state; zone 11
+    // travels in the second.
+    ASSERT_TRUE(gestor->toggleZoneBypass({0x00, 0x04}, 16)) << gestor->getLastError();
+    ASSERT_TRUE(panel.statusBlock()[5] & 0x04);
+    EXPECT_TRUE(state().isZoneBypassed(10));
+    EXPECT_EQ(gestor->protocol.getQueueSize(), 0);
+
+    // The next command at once is not one state behind.
+    ASSERT_TRUE(gestor->armAreas(0x01, true)) << gestor->getLastError();
+    EXPECT_EQ(state().getAreaState(), 0x01);
+    EXPECT_TRUE(state().isZoneBypassed(10));
+    EXPECT_EQ(gestor->protocol.getQueueSize(), 0);
+}
+
 TEST_F(RemoteCommands, OutputsAndRelaysAreSwitchedByIndex)
 {
     struct Case {

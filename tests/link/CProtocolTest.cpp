@@ -69,10 +69,17 @@ public:
     int write(const unsigned char* data, int count) override
     {
         writes.emplace_back(data, data + count);
+        if (count > 0 && Frame::isDataStart(data[0])) {
+            push(replyOnWrite);
+            replyOnWrite.clear();
+            closed = closed || closeOnWrite;
+        }
         return count;
     }
     int read(unsigned char* data, int max) override
     {
+        if (closed)
+            return -1;
         int n = 0;
         while (n < max && !incoming.empty()) {
             data[n++] = incoming.front();
@@ -84,6 +91,12 @@ public:
 
     std::vector<Bytes> writes;
     std::deque<unsigned char> incoming;
+    // The panel's answer, on the line once the next data frame has been
+    // written (not an ACK or NAK).
+    Bytes replyOnWrite;
+    // The line is lost once the next data frame has been written.
+    bool closeOnWrite = false;
+    bool closed = false;
 };
 
 class ProtocolTest : public ::testing::Test {
@@ -338,11 +351,45 @@ TEST_F(ProtocolTest, LostConnectionStopsTheEngine)
 
 TEST_F(ProtocolTest, ConnectionLostDuringAWaitEndsTheSend)
 {
+    ScriptedLine line;
+    connect(line);
+    line.closeOnWrite = true;
+    EXPECT_FALSE(protocol.ping("15"));
+    EXPECT_EQ("Connection lost", protocol.getLastError());
+    EXPECT_EQ(20, elapsed());
+    EXPECT_EQ(1u, line.writes.size());
+}
+
+TEST_F(ProtocolTest, ConnectionLostBeforeARequestSendsNothing)
+{
     connectToPanel();
     panel.faults().closed = true;
     EXPECT_FALSE(protocol.ping("15"));
     EXPECT_EQ("Connection lost", protocol.getLastError());
-    EXPECT_EQ(20, elapsed());
+    EXPECT_EQ(0, elapsed());
+    EXPECT_TRUE(panel.received().empty());
+}
+
+TEST_F(ProtocolTest, WhatCameBeforeARequestIsNotItsAnswer)
+{
+    ScriptedLine line;
+    connect(line);
+    // A late login reply, a refusal, is on the line when the next login
+    // goes out.
+    line.push(sealedFrame({0x16, 0x13, 0x15, 0x70, 0, 0, 0, 0, 0, 0, 0}));
+    line.replyOnWrite = sealedFrame({0x16, 0x93, 0x15, 0x70, 1, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(protocol.buildLogin("15", "1234", false));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::LoginReply));
+    EXPECT_EQ(1, protocol.getReply()[4]);
+    EXPECT_EQ(0, protocol.getQueueSize());
+    // The late frame was acknowledged before the login went out, and the
+    // login carries the sequence bit that followed it.
+    ASSERT_EQ(3u, line.writes.size());
+    EXPECT_EQ(sealedFrame({0x06, 0x15, 0x13}), line.writes[0]);
+    EXPECT_EQ(CommandCode::Login, line.writes[1][3]);
+    EXPECT_EQ(0x95, line.writes[1][1]);
+    EXPECT_TRUE(Frame::crcMatches(line.writes[1].data(), static_cast<int>(line.writes[1].size())));
 }
 
 TEST_F(ProtocolTest, CancelEndsTheWait)
@@ -414,9 +461,10 @@ TEST_F(ProtocolTest, WaitReplySkipsAcknowledgementsAndPausesAfterTheReply)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealedFrame({0x06, 0x13, 0x15}));
-    line.push(sealedFrame({0x06, 0x13, 0x15}));
-    line.push(sealedFrame({0x16, 0x13, 0x15, 0x70, 1, 0, 0, 0, 0, 0, 0}));
+    const Bytes ack = sealedFrame({0x06, 0x13, 0x15});
+    const Bytes reply = sealedFrame({0x16, 0x13, 0x15, 0x70, 1, 0, 0, 0, 0, 0, 0});
+    for (const Bytes* frame : {&ack, &ack, &reply})
+        line.replyOnWrite.insert(line.replyOnWrite.end(), frame->begin(), frame->end());
     ASSERT_TRUE(protocol.buildLogin("15", "1234", false));
     ASSERT_TRUE(protocol.send());
     int64_t before = clock.now();
