@@ -136,6 +136,9 @@ bool CGestor::receiveSwitchStates(bool relays)
         state.computeRelays();
     else
         state.computeOutputs();
+    // The map icons of outputs and relays show these values, not those of
+    // the last state block.
+    state.refreshMapElements();
     return stepProgress(1, std::string());
 }
 

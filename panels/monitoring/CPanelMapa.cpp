@@ -469,6 +469,10 @@ void CPanelMapa::placeElement(int ix, int iy)
         break;
     }
     grafic->addElement(std::move(element));
+    // A new icon shows the state last read, as those placed before it do.
+    if (state != nullptr) {
+        state->refreshMapElements();
+    }
     rebuildElements();
     defaultCursor();
     placeMode = PlaceNone;
@@ -699,12 +703,8 @@ void CPanelMapa::onBypassRestore(wxCommandEvent&)
     }
     std::vector<unsigned char> mask(static_cast<size_t>((zones + 7) / 8), 0);
     mask[static_cast<size_t>(zone / 8)] = static_cast<unsigned char>(1u << (zone % 8));
+    // The command reads the state back after its last frame itself.
     if (!gestor->toggleZoneBypass(mask, zones)) {
-        showError();
-        Refresh(true);
-        return;
-    }
-    if (!gestor->readState(true)) {
         showError();
     }
     Refresh(true);
@@ -735,14 +735,11 @@ void CPanelMapa::sendOutputCommand(int index, bool on)
     // The switch and the three reads share one dialog, lent to the controller.
     CLentProgress lent(*gestor, "Sending...", 13);
     bool ok = relay ? gestor->setRelay(index, on) : gestor->setOutput(index, on);
-    ok = ok && gestor->readState(true);
+    // No state reply answers a switch, on the local bus either: the state is
+    // asked for.
+    ok = ok && gestor->readState(false);
     ok = ok && gestor->receiveOutputStates();
     ok = ok && gestor->receiveRelayStates();
-    // The state read came before the switches were read back: the icons
-    // take the values just read, not those of the previous poll.
-    if (ok && state != nullptr) {
-        state->refreshMapElements();
-    }
     // The controller is free again before the box asks for the user.
     lent.takeBack();
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "tests/controller/LiveFixture.h"
 
+#include "model/CMapElement.h"
 #include "model/CMesura.h"
 
 #include <memory>
@@ -83,6 +84,40 @@ TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
     EXPECT_EQ(outputTexts(), "1010");
     EXPECT_EQ(relayTexts(), "01");
     EXPECT_EQ(page.calls.back(), "showAll");
+}
+
+TEST_F(LiveState, OutputAndRelayReadsUpdateTheMapElementsThatShowThem)
+{
+    auto place = [&](int kind, int index) {
+        auto element = std::make_unique<CMapElement>();
+        element->setType(kind);
+        element->setMapNumber(0);
+        if (kind == MapElementRelay)
+            element->setRelay(index);
+        else
+            element->setOutput(index);
+        CMapElement* raw = element.get();
+        state().getGrafic().addElement(std::move(element));
+        return raw;
+    };
+    CMapElement* horn = place(MapElementHorn, 0);
+    CMapElement* output = place(MapElementOutput, 1);
+    CMapElement* relay = place(MapElementRelay, 1);
+    connectTo(ConnectionType::TCPIP);
+
+    // General reads the state before the outputs and relays.
+    ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
+    EXPECT_TRUE(horn->isActive());
+    EXPECT_FALSE(output->isActive());
+    EXPECT_TRUE(relay->isActive());
+
+    panel.setOutputs({0, 1, 1, 0});
+    panel.setRelays({0, 0});
+    ASSERT_TRUE(gestor->receiveOutputStates()) << gestor->getLastError();
+    EXPECT_FALSE(horn->isActive());
+    EXPECT_TRUE(output->isActive());
+    ASSERT_TRUE(gestor->receiveRelayStates()) << gestor->getLastError();
+    EXPECT_FALSE(relay->isActive());
 }
 
 TEST_F(LiveState, EachItemReadsItsOwnParts)

@@ -212,6 +212,45 @@ TEST_F(MapViewTest, PlacementCentresTheIconAndRefusesNegativeCoordinates)
     }
 }
 
+TEST_F(MapViewTest, APlacedOutputOrRelayShowsTheStateLastRead)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto output = std::make_unique<CMesura>();
+        output->setIndex(i);
+        output->setType(MeasureOutput);
+        output->setRaw(static_cast<unsigned char>(i));
+        state.addOutput(std::move(output));
+        auto relay = std::make_unique<CMesura>();
+        relay->setIndex(i);
+        relay->setType(MeasureRelay);
+        relay->setRaw(static_cast<unsigned char>(1 - i));
+        state.addRelay(std::move(relay));
+    }
+    state.computeOutputs();
+    state.computeRelays();
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    view->setEditMode(true);
+    const struct {
+        int kind;
+        int index;
+        bool active;
+    } cases[] = {
+        {MapElementHorn, 1, true},
+        {MapElementOutput, 0, false},
+        {MapElementRelay, 0, true},
+        {MapElementRelay, 1, false},
+    };
+    for (const auto& c : cases) {
+        if (c.kind == MapElementRelay)
+            view->beginPlaceRelay(true, c.kind, c.index);
+        else
+            view->beginPlaceOutput(true, c.kind, c.index);
+        mouse(view, wxEVT_LEFT_DOWN, 100, 100);
+        const CMapElement* placed = state.getGrafic().getElement(state.getGrafic().getElementCount() - 1);
+        EXPECT_EQ(placed->isActive(), c.active) << c.kind << " " << c.index;
+    }
+}
+
 TEST_F(MapViewTest, PlacingNeedsEditModeAndAPendingKind)
 {
     CPanelMapa* view = makeView(wxSize(400, 300));
@@ -660,6 +699,34 @@ TEST_F(MapCommandsTest, OutputsAndRelaysSwitchUnderOneLentDialog)
         EXPECT_EQ(view->getSelected()->isActive(), c.command == CPanelMapa::EnableId);
         state().getGrafic().clear();
     }
+}
+
+TEST_F(MapCommandsTest, OnTheLocalBusEachCommandReadsTheStateAfterItWithoutWaitingInVain)
+{
+    connectBy(ConnectionType::Local);
+    // Eight zones: the bypass is one frame, answered by one state reply.
+    state().setZoneCount(8);
+    panel.setStatusBlock(Bytes(10, 0));
+    panel.setOutputs({0, 0, 0, 0});
+    DialogScript script;
+
+    CMapElement* sensor = pick(MapElementFire, 2);
+    menu(CPanelMapa::BypassRestoreId);
+    EXPECT_TRUE(sensor->isBypassed());
+    EXPECT_EQ(panel.statusBlock()[4], 0x04);
+    EXPECT_EQ(gestor->protocol.getQueueSize(), 0);
+
+    state().getGrafic().clear();
+    CMapElement* horn = pick(MapElementHorn, 1);
+    panel.clearReceived();
+    menu(CPanelMapa::EnableId);
+    EXPECT_TRUE(horn->isActive());
+    // A switch brings no state reply: the state is asked for.
+    EXPECT_EQ(remoteCodes(), (std::vector<unsigned char>{RemoteCode::OutputEnable, RemoteCode::StateRequest}));
+    EXPECT_EQ(gestor->protocol.getQueueSize(), 0);
+
+    EXPECT_TRUE(script.seen().empty()) << script.seen()[0].message;
+    EXPECT_FALSE(gestor->busy);
 }
 
 TEST_F(MapCommandsTest, FailuresShowTheControllersErrorOnce)
