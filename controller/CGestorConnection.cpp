@@ -5,6 +5,7 @@
 
 #include "controller/COperationFrame.h"
 #include "controller/ControllerTexts.h"
+#include "link/Frame.h"
 #include "link/ProtocolCodes.h"
 #include "model/CModel.h"
 #include "model/Helpers.h"
@@ -180,6 +181,14 @@ bool CGestor::connectBody(COperationFrame& frame)
                                 protocol.send() &&
                                 protocol.waitReply(CommandCode::LoginReply, CommandCode::DataEeprom,
                                                    CommandCode::DataRam);
+                // A login reply says yes or no in its first byte: a panel
+                // that says no will not call.
+                if (accepted && protocol.getReplyLength() > Frame::HeaderLength &&
+                    protocol.getReply()[3] == CommandCode::LoginReply) {
+                    int count = 0;
+                    const unsigned char* data = protocol.getReplyData(count);
+                    accepted = count >= 1 && data[0] != 0;
+                }
                 frame.takeBackFromProtocol();
                 protocol.stop();
                 link.disconnect();

@@ -142,6 +142,23 @@ TEST_F(CGestorConnection, TheModemCallbackLogsInAskingForTheCallThenAnswersIt)
     EXPECT_TRUE(gestor->isConnected());
 }
 
+TEST_F(CGestorConnection, ARefusedCallbackLoginIsToldAtOnce)
+{
+    configure(ConnectionType::Modem, true);
+    // The panel answers the login that asks for the call with a refusal.
+    panel.setInstallerCode("4321");
+    EXPECT_FALSE(gestor->connect());
+    EXPECT_EQ(gestor->getLastError(), "Callback not accepted.\n The option is not supported by the panel or\n the "
+                                      "installator code is incorrect.");
+    ASSERT_EQ(frames(CommandCode::Login).size(), 1u);
+    const std::vector<std::string>& messages = progress.dialogs[0]->messages;
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "Waiting call..."), messages.end());
+    EXPECT_FALSE(panel.callbackRequested());
+    EXPECT_FALSE(gestor->isConnected());
+    EXPECT_FALSE(gestor->link.isConnected());
+    EXPECT_FALSE(gestor->busy);
+}
+
 TEST_F(CGestorConnection, ADataCallCallbackStartsWithAMissedCall)
 {
     configure(ConnectionType::CSD, true);
