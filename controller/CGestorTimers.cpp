@@ -23,9 +23,10 @@ void CGestor::onLinkTimer()
     }
     protocol.poll(LinkTickMs);
     // Between operations nobody else would notice a lost connection: the
-    // protocol has stopped both timers.
+    // protocol has stopped both timers. Its text tells the loss, and why
+    // when the link gave the line up itself.
     if (frameDepth == 0 && !protocol.isStarted()) {
-        lastError = ConnectionLostText;
+        lastError = protocol.getLastError();
         closeIfConnectionLost();
     }
 }
@@ -72,7 +73,9 @@ bool CGestor::onPollTimer()
     // more ticks that would never come.
     const bool lost = !protocol.isStarted();
     if (lost || protocol.getPollFailures() >= FailedTicksToClose) {
-        if (pinged || lost)
+        if (lost)
+            lastError = protocol.getLastError();
+        else if (pinged)
             lastError = ConnectionLostText;
         link.disconnect();
         protocol.stop();

@@ -41,6 +41,8 @@ const Timing& timingOf(int type)
 constexpr int AckLength = 5;
 constexpr int CommandIndex = 3;
 
+const char* const OverrunText = "Too much data on the line: the host and port may not be a panel's";
+
 } // namespace
 
 CLink::CLink()
@@ -236,6 +238,7 @@ bool CLink::connect()
 bool CLink::connectTcp()
 {
     tcpLeftover_.clear();
+    overrun_ = false;
     if (!testStream_) {
         try {
             client_ = std::make_unique<SocketClient>(host_, tcpPort_);
@@ -349,7 +352,14 @@ int CLink::receiveTcp(unsigned char* buffer, int max)
         if (received > 0)
             return placed + received;
     } else if (client_) {
-        received = client_->poll(incoming);
+        // One more byte than may be kept tells a line that brings too much.
+        received = client_->poll(incoming, max - placed + TcpHoldLimit + 1);
+        if (received > max - placed + TcpHoldLimit) {
+            tcpLeftover_.clear();
+            overrun_ = true;
+            lastError_ = OverrunText;
+            return -1;
+        }
     } else {
         received = -1;
     }

@@ -38,6 +38,10 @@ public:
     // A frame with this command byte is a read request; the panel needs a
     // pause before it.
     static constexpr unsigned char ReadCommand = 0x51;
+    // Bytes of a TCP line kept for the receives to come. A panel's largest
+    // answer (a flash read of 255 blocks) is some 6 KB; more waiting than
+    // this is no panel, and the connection is given up.
+    static constexpr int TcpHoldLimit = 16384;
     static constexpr int ReadRequestPause = 100;
     static constexpr int TcpSettleTime = 500;
     static constexpr int ModemRtsSettle = 35;
@@ -87,6 +91,10 @@ public:
     // Bytes placed in buffer (at most max), 0 when nothing has arrived, -1
     // when the connection is lost or the type has no transport.
     int receive(unsigned char* buffer, int max);
+    // Bytes received from the socket and not yet handed over.
+    int getHeldBytes() const { return static_cast<int>(tcpLeftover_.size()); }
+    // The link itself gave the connection up: more came than it may hold.
+    bool isOverrun() const { return overrun_; }
 
     // One progress step with a text; false once the user has cancelled.
     bool stepProgress(const std::string& text);
@@ -197,4 +205,5 @@ private:
     IByteStream* testStream_ = nullptr;
     // A Cancel seen by a step or an abort check of the running sequence.
     bool aborted_ = false;
+    bool overrun_ = false;
 };

@@ -183,6 +183,9 @@ void CProtocol::dropEarlierReplies()
 void CProtocol::connectionLost()
 {
     lastError_ = "Connection lost";
+    // A line the link gave up itself says why.
+    if (link_->isOverrun())
+        lastError_ += "\n" + link_->getLastError();
     if (linkTimer_)
         linkTimer_->stop();
     if (pollTimer_)

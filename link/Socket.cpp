@@ -2,6 +2,8 @@
 
 #include "platform/TcpSocket.h"
 
+#include <algorithm>
+
 namespace {
 int live = 0;
 }
@@ -51,12 +53,14 @@ void Socket::sendText(const std::string& text)
         handle_->send(text.data(), static_cast<int>(text.size()));
 }
 
-std::string Socket::receiveAll()
+std::string Socket::receiveAll(int limit)
 {
     std::string text;
     char chunk[ReceiveChunk];
     for (;;) {
         int waiting = handle_->available();
+        if (limit != NoLimit)
+            waiting = std::min(waiting, limit - static_cast<int>(text.size()));
         if (waiting <= 0)
             break;
         int n = handle_->receive(chunk, waiting < ReceiveChunk ? waiting : ReceiveChunk);
@@ -67,14 +71,14 @@ std::string Socket::receiveAll()
     return text;
 }
 
-int Socket::poll(std::string& out)
+int Socket::poll(std::string& out, int limit)
 {
     int ready = handle_->waitReadable(0);
     if (ready < 0)
         return -1;
     if (ready == 0)
         return 0;
-    std::string text = receiveAll();
+    std::string text = receiveAll(limit);
     // Readable with nothing to read: the peer has gone.
     if (text.empty())
         return handle_->peerClosed() ? -1 : 0;

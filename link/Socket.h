@@ -27,12 +27,15 @@ public:
     void select(const Socket* other, int timeoutFlag);
     // The whole text in one send; an empty text sends nothing.
     void sendText(const std::string& text);
-    // Everything available now, zero bytes included.
-    std::string receiveAll();
+    // Everything available now, zero bytes included; with a limit, at most
+    // that many bytes (the rest stays in the socket).
+    std::string receiveAll(int limit = NoLimit);
     // Non-blocking receive into out: its length, 0 when nothing waits (out
     // untouched), -1 when the socket failed or the peer closed the
-    // connection.
-    int poll(std::string& out);
+    // connection. A limit bounds what one poll takes.
+    int poll(std::string& out, int limit = NoLimit);
+
+    static constexpr int NoLimit = -1;
 
     // Every Socket object alive, copies included.
     static int liveCount();

@@ -8,7 +8,9 @@
 #include "tools/panelsim/CSimPty.h"
 #include "tools/panelsim/CSimTcpServer.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -46,6 +48,27 @@ TEST_F(CGestorRealLine, TalksToThePanelOverALoopbackSocket)
     ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::TCPIP, 0, "", false, false, "127.0.0.1", server.port()));
     ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
     exchange();
+}
+
+TEST_F(CGestorRealLine, AHostThatFloodsTheLineEndsTheConnectionWithItsReason)
+{
+    CSimTcpServer server(panel);
+    ASSERT_TRUE(server.start("127.0.0.1", 0)) << server.lastError();
+    ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::TCPIP, 0, "", false, false, "127.0.0.1", server.port()));
+    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    CPanelSim::Faults flood;
+    flood.flood = true;
+    panel.setFaults(flood);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gestor->isConnected() && std::chrono::steady_clock::now() < deadline) {
+        gestor->onLinkTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(gestor->isConnected());
+    EXPECT_EQ(gestor->getLastError(),
+              "Connection lost\nToo much data on the line: the host and port may not be a panel's");
+    EXPECT_FALSE(gestor->link.isConnected());
 }
 
 TEST_F(CGestorRealLine, TalksToThePanelOverAPseudoTerminal)

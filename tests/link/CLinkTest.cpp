@@ -8,6 +8,8 @@
 #include "tests/link/TextPane.h"
 #include "tests/link/LoopbackServer.h"
 #include "tests/platform/PtyPair.h"
+#include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimTcpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +378,36 @@ TEST_F(CLinkTest, TcpBytesBeyondTheBufferWaitForTheNextReceive)
     ASSERT_TRUE(link.send(readRequest, sizeof readRequest));
     EXPECT_EQ(server.receive(sizeof readRequest),
               std::string(reinterpret_cast<const char*>(readRequest), sizeof readRequest));
+}
+
+TEST_F(CLinkTest, TcpPeerThatFloodsTheLineIsALostConnectionAndNothingPilesUp)
+{
+    CPanelSim panel;
+    CSimTcpServer server(panel);
+    ASSERT_TRUE(server.start("127.0.0.1", 0)) << server.lastError();
+    link.setType(4);
+    link.setHost("127.0.0.1");
+    link.setTcpPort(server.port());
+    ASSERT_TRUE(link.connect());
+    // A wrong host or port: a peer that sends far more than any panel.
+    CPanelSim::Faults flood;
+    flood.flood = true;
+    panel.setFaults(flood);
+
+    // Received as the 20 ms link timer would; the line cannot be kept up
+    // with, and the link gives it up without holding more than its bound.
+    unsigned char buffer[128];
+    int result = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (result >= 0 && std::chrono::steady_clock::now() < deadline) {
+        result = link.receive(buffer, sizeof buffer);
+        EXPECT_LE(link.getHeldBytes(), CLink::TcpHoldLimit);
+        ::poll(nullptr, 0, 20);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(link.getLastError(), "Too much data on the line: the host and port may not be a panel's");
+    EXPECT_EQ(link.getHeldBytes(), 0);
+    EXPECT_TRUE(link.disconnect());
 }
 
 TEST_F(CLinkTest, TcpPeerCloseIsALostConnection)

@@ -94,6 +94,22 @@ TEST(Socket, PollTakesWhatWaitsWithoutBlocking)
     EXPECT_EQ(client.poll(out), 0);
 }
 
+TEST(Socket, APollWithALimitLeavesTheRestWaiting)
+{
+    LoopbackServer server;
+    SocketClient client("127.0.0.1", server.port());
+    ASSERT_TRUE(server.accept());
+    std::string bytes(3000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(server.send(bytes));
+    std::string first;
+    std::string rest;
+    EXPECT_EQ(client.poll(first, 1100), 1100);
+    EXPECT_EQ(client.poll(rest, 5000), 1900);
+    EXPECT_EQ(first + rest, bytes);
+}
+
 TEST(Socket, PeerCloseIsALostConnection)
 {
     LoopbackServer server;
