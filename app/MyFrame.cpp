@@ -401,6 +401,7 @@ void MyFrame::lendControls()
 
 void MyFrame::setConnected(bool on)
 {
+    const bool changed = connected != on;
     connected = on;
     wxMenuBar* menuBar = GetMenuBar();
     if (on) {
@@ -429,6 +430,11 @@ void MyFrame::setConnected(bool on)
         menuBar->Enable(ID_MENU_RECEIVE, false);
         menuBar->Enable(ID_MENU_SEND, false);
         keyPad->disableControls();
+    }
+    // The title names the connection: it must not go on naming one that
+    // ended, whichever road ended it (a command, a lost link, a refused close).
+    if (changed && gestor != nullptr) {
+        updateTitle();
     }
 }
 

@@ -81,6 +81,16 @@ protected:
         ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
         ASSERT_TRUE(frame->isConnected());
     }
+    // The program started with a new KX100 2 installation and connected to
+    // the simulator over TCP/IP.
+    void startConnected()
+    {
+        const int port = serveTcp();
+        start();
+        newInstallation("KX100", "2");
+        ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+        connect();
+    }
 
     CPanelSim panel;
     std::unique_ptr<CSimTcpServer> server;
@@ -216,9 +226,68 @@ TEST_F(PanelRoadTest, LostConnectionAtAPollTickShowsOneErrorAndTheNotConnectedSt
     EXPECT_FALSE(frame->isConnected());
     EXPECT_FALSE(toolEnabled(ID_TOOL_RECEIVE));
     EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
-    // The title keeps its connection part until it is next recomposed.
-    EXPECT_NE(title().find("Connected"), std::string::npos);
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
 }
+
+// Every road on which the connection ends leaves a title that says so, with
+// no tree item clicked after it.
+enum class ConnectionEnd { QuitAnsweredNo, OpenCancelled, Disconnect, LostAtAPollTick };
+
+class ConnectionEndTitleTest : public PanelRoadTest, public ::testing::WithParamInterface<ConnectionEnd> {
+protected:
+    void end(ConnectionEnd road)
+    {
+        DialogScript dialogs;
+        switch (road) {
+        case ConnectionEnd::QuitAnsweredNo:
+            dialogs.press(wxID_NO).press(wxID_NO);
+            command(ID_TOOL_QUIT);
+            EXPECT_EQ(dialogs.seen().back().message, "Do you want to close Kestrin ?");
+            break;
+        case ConnectionEnd::OpenCancelled:
+            dialogs.press(wxID_NO).press(wxID_CANCEL);
+            command(ID_MENU_OPEN);
+            EXPECT_EQ(dialogs.seen().back().kind, "file");
+            break;
+        case ConnectionEnd::Disconnect:
+            dialogs.press(wxID_OK);
+            command(ID_TOOL_DISCONNECT);
+            EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection closed"});
+            break;
+        case ConnectionEnd::LostAtAPollTick: {
+            CPanelSim::Faults faults;
+            faults.closed = true;
+            panel.setFaults(faults);
+            dialogs.press(wxID_OK);
+            wxTimerEvent tick(*frame->getPollTimer());
+            frame->GetEventHandler()->ProcessEvent(tick);
+            EXPECT_EQ(dialogs.seen().size(), 1u);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(ConnectionEndTitleTest, TitleSaysTheConnectionIsClosed)
+{
+    startConnected();
+    ASSERT_NE(title().find(" - TCP/IP : Connected"), std::string::npos) << title();
+
+    end(GetParam());
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+}
+
+std::string roadName(const ::testing::TestParamInfo<ConnectionEnd>& info)
+{
+    const char* const names[] = {"QuitAnsweredNo", "OpenCancelledWhileConnected", "Disconnect", "LostAtAPollTick"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelRoadTest, ConnectionEndTitleTest,
+                         ::testing::Values(ConnectionEnd::QuitAnsweredNo, ConnectionEnd::OpenCancelled,
+                                           ConnectionEnd::Disconnect, ConnectionEnd::LostAtAPollTick),
+                         roadName);
 
 TEST_F(PanelRoadTest, ConnectionLostOutsideAPollTickAlsoLeavesTheWindowsNotConnected)
 {
@@ -231,6 +300,7 @@ TEST_F(PanelRoadTest, ConnectionLostOutsideAPollTickAlsoLeavesTheWindowsNotConne
         EXPECT_FALSE(frame->isConnected());
         EXPECT_FALSE(toolEnabled(ID_TOOL_RECEIVE));
         EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+        EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
     };
 
     // Between operations: the lost connection stops the slow tick, so the
