@@ -376,7 +376,9 @@ TEST_F(MainWindowTest, TitleNamesLinkTypeAndCoverage)
         {1, " - Local : "}, {2, " - Modem : "}, {3, " - CSD : "}, {4, " - TCP/IP : "},
         {5, " - GPRS : "},  {6, " - Cra Link : "}, {0, " - "},
     };
-    gestor->installation.getMainComponent().getState().getCoverageCode().setValue("00003F");
+    CEstat& state = gestor->installation.getMainComponent().getState();
+    state.getCoverageCode().setValue("00003F");
+    state.setCoverageReceived(true);
     frame->setConnected(true);
     for (const Case& c : cases) {
         gestor->link.setType(c.type);
@@ -386,7 +388,7 @@ TEST_F(MainWindowTest, TitleNamesLinkTypeAndCoverage)
                                                        "Connected - Cover : 63% - QV Kestrin";
         EXPECT_EQ(title(), expected) << "type " << c.type;
     }
-    gestor->installation.getMainComponent().getState().getCoverageCode().setValue("000000");
+    state.getCoverageCode().setValue("000000");
     gestor->link.setType(4);
     frame->updateTitle();
     EXPECT_EQ(title(), "KX100 2 - New Installation - TCP/IP : Connected - Cover : 0% - QV Kestrin");

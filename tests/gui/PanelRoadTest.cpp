@@ -9,6 +9,7 @@
 #include "controller/CGestor.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
+#include "panels/monitoring/CPanelEstat.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
 
@@ -21,12 +22,17 @@
 #include "platform/SystemClock.h"
 #include "platform/VirtualClock.h"
 
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <filesystem>
 
 namespace {
+
+// Where the sample model's panel keeps its radio coverage code.
+constexpr int CoverageRam = 0x0090;
 
 class PanelRoadTest : public FrameTest {
 protected:
@@ -391,6 +397,50 @@ TEST_F(PanelRoadTest, FactoryCommandReachesThePanelOnlyWhenConfirmed)
         EXPECT_EQ(dialogs.seen().size(), 1u) << "no result box after a confirmed factory command";
     }
     EXPECT_EQ(panel.receivedCommands(CommandCode::Control).size(), 1u);
+}
+
+// Right after Connect the panel has told nothing: neither the title nor the
+// state page may show a coverage level or a clock until it has sent them,
+// and a level no panel reports (past 100) is shown as none at all.
+TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
+{
+    startConnected();
+    const std::string connectedTitle = "KX100 2 - New Installation - TCP/IP : Connected";
+    EXPECT_EQ(title(), connectedTitle + " - QV Kestrin");
+    select("General", "State");
+    CPanelEstat* page = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(page, nullptr);
+    auto shownBars = [page] {
+        int shown = 0;
+        for (int i = 0; i < CPanelEstat::CoverBarCount; ++i)
+            shown += page->getCoverBar(i)->IsShown() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownBars(), 0);
+    EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "");
+
+    panel.setClock({14, 7, 9, 5, 3, 26});
+    const struct {
+        unsigned char level;
+        std::string titlePart, text;
+        int bars;
+    } cases[] = {
+        {75, " - Cover : 75%", "Cover: 75%", 3}, {101, "", "", 0}, {100, " - Cover : 100%", "Cover: 100%", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        panel.writeRam(CoverageRam, {0x00, 0x00, c.level});
+        DialogScript dialogs;
+        command(ID_TOOL_RECEIVE);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+        EXPECT_EQ(title(), connectedTitle + c.titlePart + " - QV Kestrin");
+        EXPECT_EQ(shownBars(), c.bars);
+        EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), c.text);
+        EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "14:07:09");
+        EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
+    }
 }
 
 TEST_F(PanelRoadTest, GprsAndCraLinkConnectOverTcpAndNameTheirLinkInTheTitle)
