@@ -628,7 +628,9 @@ void MyFrame::showInformation(const wxString& message)
 
 bool MyFrame::confirm(const std::string& message, const std::string& caption)
 {
-    wxMessageDialog dialog(this, toWx(message), toWx(caption), wxYES_NO);
+    // Every question asked here comes before a command that changes the
+    // panel or drops programming: Enter must not carry it out.
+    wxMessageDialog dialog(this, toWx(message), toWx(caption), wxYES_NO | wxNO_DEFAULT);
     return dialog.ShowModal() == wxID_YES;
 }
 

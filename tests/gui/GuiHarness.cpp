@@ -15,6 +15,7 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -25,7 +26,53 @@
 
 namespace fs = std::filesystem;
 
+// The few calls on the toolkit's native dialog that a scripted Enter needs.
+extern "C" {
+int gtk_widget_get_mapped(GtkWidget* widget);
+int gtk_window_activate_default(GtkWidget* window);
+void gtk_dialog_response(GtkWidget* dialog, int response);
+}
+
 namespace {
+
+// Answers the native dialog shown by the toolkit with its default button,
+// once it is on the screen, as Enter does there; a dialog that never comes
+// up or has no default is cancelled so that the test cannot block.
+class DefaultAnswer : public wxTimer {
+public:
+    void arm(wxDialog* shown)
+    {
+        dialog = shown;
+        ticks = 0;
+        Start(10);
+    }
+
+    void Notify() override
+    {
+        GtkWidget* widget = dialog->GetHandle();
+        if (widget != nullptr && gtk_widget_get_mapped(widget)) {
+            Stop();
+            if (!gtk_window_activate_default(widget)) {
+                ADD_FAILURE() << "the dialog has no default answer";
+                gtk_dialog_response(widget, GtkResponseCancel);
+            }
+            return;
+        }
+        if (++ticks == MaxTicks) {
+            Stop();
+            ADD_FAILURE() << "the dialog did not come up";
+            if (widget != nullptr) {
+                gtk_dialog_response(widget, GtkResponseCancel);
+            }
+        }
+    }
+
+private:
+    static constexpr int GtkResponseCancel = -6;
+    static constexpr int MaxTicks = 1000;
+    wxDialog* dialog = nullptr;
+    int ticks = 0;
+};
 
 int assertions = 0;
 
@@ -119,6 +166,16 @@ DialogScript::~DialogScript()
 DialogScript& DialogScript::press(int id)
 {
     return any([id](wxDialog*) { return id; });
+}
+
+DialogScript& DialogScript::pressDefault()
+{
+    return any([this](wxDialog* dialog) {
+        auto answer = std::make_unique<DefaultAnswer>();
+        answer->arm(dialog);
+        defaultAnswer_ = std::move(answer);
+        return static_cast<int>(wxID_NONE);
+    });
 }
 
 DialogScript& DialogScript::choose(const std::string& item)
@@ -229,6 +286,7 @@ int DialogScript::Enter(wxDialog* dialog)
 
 void DialogScript::Exit(wxDialog*)
 {
+    defaultAnswer_.reset();
 }
 
 ProgramFolder::ProgramFolder()

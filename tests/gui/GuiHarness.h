@@ -9,9 +9,11 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class wxTimer;
 class wxWindow;
 
 // What a scripted dialog looked like when it came up.
@@ -36,6 +38,9 @@ public:
     // Message boxes and questions: the button pressed (wxID_YES, wxID_NO,
     // wxID_CANCEL, wxID_OK).
     DialogScript& press(int id);
+    // A message box or question shown for real, answered as Enter answers
+    // it: with the button the toolkit's dialog holds as its default.
+    DialogScript& pressDefault();
     // Single-choice dialogs: the item chosen by its text, or Cancel.
     DialogScript& choose(const std::string& item);
     // Text prompts: the text typed, then OK.
@@ -59,6 +64,8 @@ private:
     std::vector<Answer> answers_;
     size_t next_ = 0;
     std::vector<SeenDialog> seen_;
+    // Answers the real dialog of pressDefault() while it is shown.
+    std::unique_ptr<wxTimer> defaultAnswer_;
 };
 
 // A fresh program folder for one test: icons and models of data/ linked in,

@@ -399,6 +399,27 @@ TEST_F(PanelRoadTest, FactoryCommandReachesThePanelOnlyWhenConfirmed)
     EXPECT_EQ(panel.receivedCommands(CommandCode::Control).size(), 1u);
 }
 
+// Enter on the question before a command that changes the panel or drops
+// programming takes the question's default answer, which must be No.
+TEST_F(PanelRoadTest, EnterOnADestructiveCommandsQuestionDoesNothing)
+{
+    startConnected();
+    select("System");
+    type("Entry time (s)", "45");
+    panel.clearReceived();
+    for (wxWindowID id : {ID_TOOL_DEEP_FACTORY_RESET, ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP,
+                          ID_TOOL_RESET_VALUES}) {
+        DialogScript dialogs;
+        dialogs.pressDefault();
+        command(id);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Reset");
+    }
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::Control).empty());
+    // Reset values would have redrawn the page with the model's value.
+    EXPECT_EQ(shown("Entry time (s)"), "45");
+}
+
 // Right after Connect the panel has told nothing: neither the title nor the
 // state page may show a coverage level or a clock until it has sent them,
 // and a level no panel reports (past 100) is shown as none at all.
