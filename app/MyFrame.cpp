@@ -258,6 +258,16 @@ MyFrame::MyFrame(wxWindow* parent, const wxString& title)
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
     SetSizer(frameSizer);
     frameSizer->SetSizeHints(this);
+    // The size the window has where the desktop does not maximise it, and
+    // returns to when restored: wide enough for every tool, 4:3, within the
+    // screen. The sizers alone would leave it about 600 pixels wide, the
+    // tools cut into the overflow arrow and the page squeezed.
+    const wxSize decorations = GetSize() - GetClientSize();
+    const int firstWidth = toolBar->GetBestSize().x + decorations.x;
+    wxSize first(firstWidth, firstWidth * 3 / 4);
+    first.DecTo(wxGetClientDisplayRect().GetSize());
+    first.IncTo(GetSize());
+    SetSize(first);
     Maximize(true);
     keyPad->Hide();
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);

@@ -17,6 +17,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
 #include <wx/menu.h>
@@ -422,6 +423,26 @@ TEST_F(MainWindowTest, TreeTakesTheFirst150PixelsBesideThePage)
     EXPECT_EQ(splitter->GetWindow1(), frame->getTree());
     EXPECT_EQ(splitter->GetSashPosition(), 150);
     EXPECT_NEAR(frame->getTree()->GetSize().x, 150, 4);
+}
+
+// A desktop that does not maximise the window shows it at its first size,
+// and so does every desktop when the window is restored: every tool, and the
+// editing page beside the tree, on the screen.
+TEST_F(MainWindowTest, FirstSizeShowsTheWholeToolbarAndThePage)
+{
+    start();
+    frame->Layout();
+    flushEvents();
+    wxToolBar* toolBar = frame->GetToolBar();
+    EXPECT_GE(toolBar->GetSize().x, toolBar->GetBestSize().x) << "tools cut into the overflow arrow";
+    const wxRect screen = wxGetClientDisplayRect();
+    EXPECT_TRUE(screen.Contains(frame->GetRect()));
+    const wxSize page = frame->getPanelEdit()->GetSize();
+    EXPECT_GE(page.x, 3 * toolBar->GetBestSize().x / 4);
+    EXPECT_GE(page.y, page.x * 2 / 3);
+    auto* splitter = dynamic_cast<wxSplitterWindow*>(frame->getTree()->GetParent());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetSashPosition(), 150);
 }
 
 TEST_F(MainWindowTest, LogToolSplitsThePaneInHundredPixelsHighEachTime)
