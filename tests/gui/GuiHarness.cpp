@@ -35,42 +35,45 @@ void gtk_dialog_response(GtkWidget* dialog, int response);
 
 namespace {
 
-// Answers the native dialog shown by the toolkit with its default button,
-// once it is on the screen, as Enter does there; a dialog that never comes
-// up or has no default is cancelled so that the test cannot block.
-class DefaultAnswer : public wxTimer {
+// Acts on a dialog that the toolkit really shows, at every turn of its modal
+// loop, until the step says it is done; a dialog that never gets there is
+// cancelled so that the test cannot block.
+class ShownDialogAnswer : public wxTimer {
 public:
-    void arm(wxDialog* shown)
-    {
-        dialog = shown;
-        ticks = 0;
-        Start(10);
-    }
+    // True once the step has ended the dialog.
+    using Step = std::function<bool(wxDialog*)>;
+
+    ShownDialogAnswer(wxDialog* shown, Step action) : dialog(shown), step(std::move(action)) { Start(10); }
 
     void Notify() override
     {
-        GtkWidget* widget = dialog->GetHandle();
-        if (widget != nullptr && gtk_widget_get_mapped(widget)) {
+        if (step(dialog)) {
             Stop();
-            if (!gtk_window_activate_default(widget)) {
-                ADD_FAILURE() << "the dialog has no default answer";
-                gtk_dialog_response(widget, GtkResponseCancel);
-            }
             return;
         }
         if (++ticks == MaxTicks) {
             Stop();
-            ADD_FAILURE() << "the dialog did not come up";
-            if (widget != nullptr) {
-                gtk_dialog_response(widget, GtkResponseCancel);
-            }
+            ADD_FAILURE() << "the dialog \"" << toStd(dialog->GetTitle()) << "\" never got there";
+            cancel(dialog);
+        }
+    }
+
+    static void cancel(wxDialog* dialog)
+    {
+        // The native message dialog runs its own loop, which only its own
+        // response ends.
+        if (dynamic_cast<wxMessageDialog*>(dialog) == nullptr) {
+            dialog->EndModal(wxID_CANCEL);
+        } else if (dialog->GetHandle() != nullptr) {
+            gtk_dialog_response(dialog->GetHandle(), GtkResponseCancel);
         }
     }
 
 private:
     static constexpr int GtkResponseCancel = -6;
     static constexpr int MaxTicks = 1000;
-    wxDialog* dialog = nullptr;
+    wxDialog* dialog;
+    Step step;
     int ticks = 0;
 };
 
@@ -170,10 +173,38 @@ DialogScript& DialogScript::press(int id)
 
 DialogScript& DialogScript::pressDefault()
 {
-    return any([this](wxDialog* dialog) {
-        auto answer = std::make_unique<DefaultAnswer>();
-        answer->arm(dialog);
-        defaultAnswer_ = std::move(answer);
+    return showFor([](wxDialog* dialog) {
+        GtkWidget* widget = dialog->GetHandle();
+        if (widget == nullptr || !gtk_widget_get_mapped(widget)) {
+            return false;
+        }
+        if (!gtk_window_activate_default(widget)) {
+            ADD_FAILURE() << "the dialog has no default answer";
+            ShownDialogAnswer::cancel(dialog);
+        }
+        return true;
+    });
+}
+
+DialogScript& DialogScript::whileShown(std::function<int(wxDialog*)> look)
+{
+    return showFor([look](wxDialog* dialog) {
+        if (!dialog->IsShownOnScreen()) {
+            return false;
+        }
+        const int answer = look(dialog);
+        if (answer == wxID_NONE) {
+            return false;
+        }
+        dialog->EndModal(answer);
+        return true;
+    });
+}
+
+DialogScript& DialogScript::showFor(std::function<bool(wxDialog*)> step)
+{
+    return any([this, step](wxDialog* dialog) {
+        shownAnswer_ = std::make_unique<ShownDialogAnswer>(dialog, step);
         return static_cast<int>(wxID_NONE);
     });
 }
@@ -286,7 +317,7 @@ int DialogScript::Enter(wxDialog* dialog)
 
 void DialogScript::Exit(wxDialog*)
 {
-    defaultAnswer_.reset();
+    shownAnswer_.reset();
 }
 
 ProgramFolder::ProgramFolder()
