@@ -1090,14 +1090,16 @@ void MyFrame::onDisconnect(wxCommandEvent&)
         return;
     }
     CommandScope scope(this);
-    if (gestor->disconnect()) {
+    const bool closed = gestor->disconnect();
+    // The controller leaves the connection closed whatever it reports, and
+    // the window says so already while it shows the result.
+    setConnected(false);
+    updateTitle();
+    if (closed) {
         showInformation(_("Connection closed"));
     } else {
         showError();
     }
-    // The controller leaves the connection closed whatever it reports.
-    setConnected(false);
-    updateTitle();
 }
 
 // ---------------------------------------------------------------------------

@@ -255,11 +255,19 @@ protected:
             command(ID_MENU_OPEN);
             EXPECT_EQ(dialogs.seen().back().kind, "file");
             break;
-        case ConnectionEnd::Disconnect:
-            dialogs.press(wxID_OK);
+        case ConnectionEnd::Disconnect: {
+            // Already while the result is shown.
+            std::string shownTitle;
+            dialogs.any([this, &shownTitle](wxDialog*) {
+                shownTitle = title();
+                return static_cast<int>(wxID_OK);
+            });
             command(ID_TOOL_DISCONNECT);
             EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection closed"});
+            EXPECT_EQ(shownTitle, "KX100 2 - New Installation - Connection closed - QV Kestrin");
+            EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
             break;
+        }
         case ConnectionEnd::LostAtAPollTick: {
             CPanelSim::Faults faults;
             faults.closed = true;
