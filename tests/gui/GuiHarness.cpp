@@ -35,9 +35,9 @@ void gtk_dialog_response(GtkWidget* dialog, int response);
 
 namespace {
 
-// Acts on a dialog that the toolkit really shows, at every turn of its modal
-// loop, until the step says it is done; a dialog that never gets there is
-// cancelled so that the test cannot block.
+// Acts on a dialog that the toolkit really shows, every few milliseconds
+// while it is up, until the step says it is done; a dialog that never gets
+// there is cancelled so that the test cannot block.
 class ShownDialogAnswer : public wxTimer {
 public:
     // True once the step has ended the dialog.

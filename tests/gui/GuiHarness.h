@@ -41,8 +41,9 @@ public:
     // A message box or question shown for real, answered as Enter answers
     // it: with the button the toolkit's dialog holds as its default.
     DialogScript& pressDefault();
-    // A dialog of the program's own shown for real: look is asked at every
-    // turn of its loop until it gives the answer (not wxID_NONE) that ends it.
+    // A dialog of the program's own shown for real: look is asked every few
+    // milliseconds while it is up until it gives the answer (not wxID_NONE)
+    // that ends it.
     DialogScript& whileShown(std::function<int(wxDialog*)> look);
     // Single-choice dialogs: the item chosen by its text, or Cancel.
     DialogScript& choose(const std::string& item);
@@ -66,8 +67,8 @@ protected:
 private:
     std::vector<Answer> answers_;
     size_t next_ = 0;
-    // A dialog shown for real, acted on by step at every turn of its loop
-    // until step reports it done.
+    // A dialog shown for real, acted on by step every few milliseconds until
+    // step reports it done.
     DialogScript& showFor(std::function<bool(wxDialog*)> step);
 
     std::vector<SeenDialog> seen_;
