@@ -258,6 +258,16 @@ MyFrame::MyFrame(wxWindow* parent, const wxString& title)
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
     SetSizer(frameSizer);
     frameSizer->SetSizeHints(this);
+    // The size the window has where the desktop does not maximise it, and
+    // returns to when restored: wide enough for every tool, 4:3, within the
+    // screen. The sizers alone would leave it about 600 pixels wide, the
+    // tools cut into the overflow arrow and the page squeezed.
+    const wxSize decorations = GetSize() - GetClientSize();
+    const int firstWidth = toolBar->GetBestSize().x + decorations.x;
+    wxSize first(firstWidth, firstWidth * 3 / 4);
+    first.DecTo(wxGetClientDisplayRect().GetSize());
+    first.IncTo(GetSize());
+    SetSize(first);
     Maximize(true);
     keyPad->Hide();
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);
@@ -401,6 +411,7 @@ void MyFrame::lendControls()
 
 void MyFrame::setConnected(bool on)
 {
+    const bool changed = connected != on;
     connected = on;
     wxMenuBar* menuBar = GetMenuBar();
     if (on) {
@@ -429,6 +440,11 @@ void MyFrame::setConnected(bool on)
         menuBar->Enable(ID_MENU_RECEIVE, false);
         menuBar->Enable(ID_MENU_SEND, false);
         keyPad->disableControls();
+    }
+    // The title names the connection: it must not go on naming one that
+    // ended, whichever road ended it (a command, a lost link, a refused close).
+    if (changed && gestor != nullptr) {
+        updateTitle();
     }
 }
 
@@ -622,7 +638,9 @@ void MyFrame::showInformation(const wxString& message)
 
 bool MyFrame::confirm(const std::string& message, const std::string& caption)
 {
-    wxMessageDialog dialog(this, toWx(message), toWx(caption), wxYES_NO);
+    // Every question asked here comes before a command that changes the
+    // panel or drops programming: Enter must not carry it out.
+    wxMessageDialog dialog(this, toWx(message), toWx(caption), wxYES_NO | wxNO_DEFAULT);
     return dialog.ShowModal() == wxID_YES;
 }
 
@@ -1072,14 +1090,16 @@ void MyFrame::onDisconnect(wxCommandEvent&)
         return;
     }
     CommandScope scope(this);
-    if (gestor->disconnect()) {
+    const bool closed = gestor->disconnect();
+    // The controller leaves the connection closed whatever it reports, and
+    // the window says so already while it shows the result.
+    setConnected(false);
+    updateTitle();
+    if (closed) {
         showInformation(_("Connection closed"));
     } else {
         showError();
     }
-    // The controller leaves the connection closed whatever it reports.
-    setConnected(false);
-    updateTitle();
 }
 
 // ---------------------------------------------------------------------------

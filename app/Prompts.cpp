@@ -1,9 +1,9 @@
 #include "app/Prompts.h"
 
+#include "app/ChoiceDialog.h"
 #include "app/Text1252.h"
 #include "model/CModelList.h"
 
-#include <wx/choicdlg.h>
 #include <wx/textdlg.h>
 
 std::string Prompts::choose(const char* message, const char* caption, const wxArrayString& items)
@@ -12,7 +12,8 @@ std::string Prompts::choose(const char* message, const char* caption, const wxAr
     if (items.IsEmpty()) {
         return std::string();
     }
-    return toStd(wxGetSingleChoice(message, caption, items, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150));
+    ChoiceDialog dialog(message, caption, items);
+    return dialog.ShowModal() == wxID_OK ? toStd(dialog.GetStringSelection()) : std::string();
 }
 
 std::string Prompts::text(const char* message, const char* caption, const std::string& value)

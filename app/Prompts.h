@@ -10,7 +10,8 @@ class CModelList;
 
 class Prompts {
 public:
-    // A single choice, 200 x 150; an empty list asks nothing and gives "".
+    // A single choice whose list shows up to ten entries at once; an empty
+    // list asks nothing and gives "".
     static std::string choose(const char* message, const char* caption, const wxArrayString& items);
     static std::string text(const char* message, const char* caption, const std::string& value);
     // The model ids of the catalogue, and the versions of one model, in file order.

@@ -163,6 +163,8 @@ public:
     bool eepromToFlash();
     bool hasFlashGroups();
     bool hasCoverage();
+    // The level the current component's panel reported, 0 to 100; -1 when
+    // there is none to show.
     int getCoverageLevel();
 
     // ---- members (in the order they are built) ----

@@ -110,10 +110,5 @@ bool CGestor::hasCoverage()
 
 int CGestor::getCoverageLevel()
 {
-    CCodi& coverage = targetComponent()->getState().getCoverageCode();
-    const int size = coverage.updateSize();
-    const unsigned char* bytes = coverage.valueToBytes();
-    if (!bytes || size < 3)
-        return 0;
-    return bytes[2];
+    return targetComponent()->getState().getReportedCoverageLevel();
 }

@@ -99,8 +99,11 @@ bool CGestor::readState(bool localShortcut)
             return false;
     }
 
-    if (state.hasCoverage() && !receiveCode(&state.getCoverageCode(), false))
-        return false;
+    if (state.hasCoverage()) {
+        if (!receiveCode(&state.getCoverageCode(), false))
+            return false;
+        state.setCoverageReceived(true);
+    }
     return true;
 }
 

@@ -91,8 +91,10 @@ void CEstat::reset()
     areas_ = 0;
     panelStatus_ = 0;
     clock_.fill(0);
+    clockReceived_ = false;
     eventPointer_ = 0;
     hasCoverage_ = false;
+    coverageReceived_ = false;
     hasGeneral_ = true;
     hasOutputs_ = true;
     hasAnalog_ = true;
@@ -188,6 +190,7 @@ bool CEstat::setDateTime(const std::uint8_t* reply, std::size_t length)
         return false;
     for (std::size_t i = 0; i < clock_.size(); ++i)
         clock_[i] = reply[ClockOffset + i];
+    clockReceived_ = true;
     return true;
 }
 
@@ -330,6 +333,21 @@ int CEstat::getCoverageLevel()
     if (bytes == nullptr)
         return 0;
     return bytes[LevelByte];
+}
+
+bool CEstat::setCoverageReceived(bool received)
+{
+    coverageReceived_ = received;
+    return true;
+}
+
+int CEstat::getReportedCoverageLevel()
+{
+    constexpr int FullLevel = 100;
+    if (!hasCoverage_ || !coverageReceived_)
+        return -1;
+    const int level = getCoverageLevel();
+    return level <= FullLevel ? level : -1;
 }
 
 bool CEstat::setGeneral(bool on) { hasGeneral_ = on; return true; }

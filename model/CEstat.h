@@ -71,6 +71,9 @@ public:
     bool setDateTime(const std::uint8_t* reply, std::size_t length);
     std::string getDateText() const;
     std::string getTimeText() const;
+    // The panel sent its clock since the record was built or reset; until
+    // then the clock bytes are not a time.
+    bool isClockReceived() const { return clockReceived_; }
     bool setEventPointer(int slot);
     int getEventPointer() const { return eventPointer_; }
 
@@ -116,6 +119,14 @@ public:
     const CCodi& getCoverageCode() const { return coverageCode_; }
     // Byte 2 of the coverage code's panel bytes; 0 without coverage.
     int getCoverageLevel();
+    // The panel sent its coverage code since the record was built or reset;
+    // until then the code's bytes are not a level.
+    bool setCoverageReceived(bool received);
+    bool isCoverageReceived() const { return coverageReceived_; }
+    // The coverage level the panel reported, 0 to 100; -1 without coverage,
+    // before the panel sent one, and for a byte past 100, which no panel
+    // means as a level.
+    int getReportedCoverageLevel();
 
     bool setGeneral(bool on);
     bool hasGeneral() const { return hasGeneral_; }
@@ -152,6 +163,7 @@ private:
     std::uint8_t areas_ = 0;
     std::uint8_t panelStatus_ = 0;
     std::array<std::uint8_t, 6> clock_{};
+    bool clockReceived_ = false;
     int zoneCount_ = 0;
     int areaCount_ = 0;
     int eventPointer_ = 0;
@@ -163,6 +175,7 @@ private:
     std::vector<std::array<bool, 4>> wirelessDevices_;
     CCodi coverageCode_;
     bool hasCoverage_ = false;
+    bool coverageReceived_ = false;
     bool hasGeneral_ = true;
     bool hasOutputs_ = true;
     bool hasAnalog_ = true;

@@ -378,10 +378,12 @@ bool CPanelEstat::showValues()
 {
     if (state == nullptr)
         return false;
+    // Before the panel sent its clock there is no time to show.
+    const bool clock = state->isClockReceived();
     if (timeText)
-        timeText->SetLabel(toWx(state->getTimeText()));
+        timeText->SetLabel(clock ? toWx(state->getTimeText()) : wxString());
     if (dateText)
-        dateText->SetLabel(toWx(state->getDateText()));
+        dateText->SetLabel(clock ? toWx(state->getDateText()) : wxString());
     if (state->hasGeneral() && zoneList && areaList && outputList && coverText) {
         zoneList->ClearAll();
         fillZoneList();
@@ -415,8 +417,8 @@ bool CPanelEstat::showValues()
             warningTexts[i]->Show(set);
         }
 
-        if (state->hasCoverage()) {
-            const int level = state->getCoverageLevel();
+        const int level = state->getReportedCoverageLevel();
+        if (level >= 0) {
             for (int i = 0; i < CoverBarCount; ++i)
                 coverBars[i]->Show(level >= CoverBarStep * (i + 1));
             coverText->SetLabel(toWx("Cover: " + intToString(level) + "%"));

@@ -236,6 +236,8 @@ TEST_F(CGestorCore, AnswersTheMainWindowsQuestionsAboutTheCurrentComponent)
     ASSERT_TRUE(gestor->hasCoverage());
     EXPECT_EQ(gestor->currentComponent, &main());
     main().getState().getCoverageCode().setValue("00004B");
+    EXPECT_EQ(gestor->getCoverageLevel(), -1) << "before the panel sent it";
+    main().getState().setCoverageReceived(true);
     EXPECT_EQ(gestor->getCoverageLevel(), 75);
 }
 

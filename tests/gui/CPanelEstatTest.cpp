@@ -129,6 +129,7 @@ protected:
     {
         const unsigned char bytes[3] = {0, 0, static_cast<unsigned char>(level)};
         ASSERT_TRUE(state.getCoverageCode().setValueFromBytes(bytes));
+        state.setCoverageReceived(true);
     }
 
     static int shownBars(const CPanelEstat* page)
@@ -348,15 +349,21 @@ TEST_F(EstatPageTest, CoverageBarsFollowTheLevelInSteps)
     CEstat& state = load("KX100-2.xml").getState();
     ASSERT_TRUE(state.hasCoverage());
     CPanelEstat* page = makePage(&state);
+    // Nothing before the panel sent a level.
+    EXPECT_EQ(shownBars(page), 0);
+    EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
     const struct {
         int level;
         int bars;
-    } cases[] = {{0, 0}, {19, 0}, {20, 1}, {57, 2}, {79, 3}, {80, 4}, {255, 4}};
+        std::string text;
+    } cases[] = {{0, 0, "Cover: 0%"},   {19, 0, "Cover: 19%"}, {20, 1, "Cover: 20%"},   {57, 2, "Cover: 57%"},
+                 {79, 3, "Cover: 79%"}, {80, 4, "Cover: 80%"}, {100, 4, "Cover: 100%"}, {101, 0, ""},
+                 {255, 0, ""}};
     for (const auto& c : cases) {
         setCoverage(state, c.level);
         ASSERT_TRUE(page->showValues());
         EXPECT_EQ(shownBars(page), c.bars) << c.level;
-        EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "Cover: " + std::to_string(c.level) + "%");
+        EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), c.text);
     }
 
     // A model without coverage shows neither bars nor text.
@@ -400,7 +407,9 @@ TEST_F(EstatPageTest, ComponentWithoutGeneralViewShowsOnlyTheClockRow)
         icons += dynamic_cast<wxStaticBitmap*>(child) ? 1 : 0;
     EXPECT_EQ(icons, 2) << "the clock and date icons";
     EXPECT_EQ(page->GetChildren().size(), 6u);
-    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "00:00:00");
+    // No clock before the panel sent it.
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "");
     EXPECT_TRUE(page->showValues());
 }
 

@@ -10,6 +10,7 @@
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
 
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
@@ -90,6 +91,27 @@ TEST_F(ConnectionCommandsTest, NoneIsRefusedAfterTheTypeAlone)
     EXPECT_EQ(dialogs.seen()[1].message, "No valid connection type");
     // The page was committed first and redrawn after.
     EXPECT_EQ(frame->getPanelEdit()->getCodi(0)->getValue(), "4321");
+}
+
+// "6 - CRA LINK" must not hide below the list's edge.
+TEST_F(ConnectionCommandsTest, TypeListShowsAllSevenTypesAtOnce)
+{
+    int rowsShown = 0;
+    DialogScript dialogs;
+    dialogs.whileShown([&rowsShown](wxDialog* dialog) {
+        for (wxWindow* child : dialog->GetChildren()) {
+            if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                // Once the list is laid out on the screen.
+                rowsShown = list->GetCountPerPage();
+                return rowsShown >= static_cast<int>(list->GetCount()) ? wxID_CANCEL : wxID_NONE;
+            }
+        }
+        return wxID_NONE;
+    });
+    command(ID_MENU_CONFIGURE);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].choices.size(), 7u);
+    EXPECT_GE(rowsShown, 7);
 }
 
 TEST_F(ConnectionCommandsTest, LocalAsksOnlyForThePort)

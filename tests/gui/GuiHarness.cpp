@@ -15,6 +15,7 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -25,7 +26,56 @@
 
 namespace fs = std::filesystem;
 
+// The few calls on the toolkit's native dialog that a scripted Enter needs.
+extern "C" {
+int gtk_widget_get_mapped(GtkWidget* widget);
+int gtk_window_activate_default(GtkWidget* window);
+void gtk_dialog_response(GtkWidget* dialog, int response);
+}
+
 namespace {
+
+// Acts on a dialog that the toolkit really shows, every few milliseconds
+// while it is up, until the step says it is done; a dialog that never gets
+// there is cancelled so that the test cannot block.
+class ShownDialogAnswer : public wxTimer {
+public:
+    // True once the step has ended the dialog.
+    using Step = std::function<bool(wxDialog*)>;
+
+    ShownDialogAnswer(wxDialog* shown, Step action) : dialog(shown), step(std::move(action)) { Start(10); }
+
+    void Notify() override
+    {
+        if (step(dialog)) {
+            Stop();
+            return;
+        }
+        if (++ticks == MaxTicks) {
+            Stop();
+            ADD_FAILURE() << "the dialog \"" << toStd(dialog->GetTitle()) << "\" never got there";
+            cancel(dialog);
+        }
+    }
+
+    static void cancel(wxDialog* dialog)
+    {
+        // The native message dialog runs its own loop, which only its own
+        // response ends.
+        if (dynamic_cast<wxMessageDialog*>(dialog) == nullptr) {
+            dialog->EndModal(wxID_CANCEL);
+        } else if (dialog->GetHandle() != nullptr) {
+            gtk_dialog_response(dialog->GetHandle(), GtkResponseCancel);
+        }
+    }
+
+private:
+    static constexpr int GtkResponseCancel = -6;
+    static constexpr int MaxTicks = 1000;
+    wxDialog* dialog;
+    Step step;
+    int ticks = 0;
+};
 
 int assertions = 0;
 
@@ -119,6 +169,44 @@ DialogScript::~DialogScript()
 DialogScript& DialogScript::press(int id)
 {
     return any([id](wxDialog*) { return id; });
+}
+
+DialogScript& DialogScript::pressDefault()
+{
+    return showFor([](wxDialog* dialog) {
+        GtkWidget* widget = dialog->GetHandle();
+        if (widget == nullptr || !gtk_widget_get_mapped(widget)) {
+            return false;
+        }
+        if (!gtk_window_activate_default(widget)) {
+            ADD_FAILURE() << "the dialog has no default answer";
+            ShownDialogAnswer::cancel(dialog);
+        }
+        return true;
+    });
+}
+
+DialogScript& DialogScript::whileShown(std::function<int(wxDialog*)> look)
+{
+    return showFor([look](wxDialog* dialog) {
+        if (!dialog->IsShownOnScreen()) {
+            return false;
+        }
+        const int answer = look(dialog);
+        if (answer == wxID_NONE) {
+            return false;
+        }
+        dialog->EndModal(answer);
+        return true;
+    });
+}
+
+DialogScript& DialogScript::showFor(std::function<bool(wxDialog*)> step)
+{
+    return any([this, step](wxDialog* dialog) {
+        shownAnswer_ = std::make_unique<ShownDialogAnswer>(dialog, step);
+        return static_cast<int>(wxID_NONE);
+    });
 }
 
 DialogScript& DialogScript::choose(const std::string& item)
@@ -229,6 +317,7 @@ int DialogScript::Enter(wxDialog* dialog)
 
 void DialogScript::Exit(wxDialog*)
 {
+    shownAnswer_.reset();
 }
 
 ProgramFolder::ProgramFolder()

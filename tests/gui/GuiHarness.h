@@ -9,9 +9,11 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class wxTimer;
 class wxWindow;
 
 // What a scripted dialog looked like when it came up.
@@ -36,6 +38,13 @@ public:
     // Message boxes and questions: the button pressed (wxID_YES, wxID_NO,
     // wxID_CANCEL, wxID_OK).
     DialogScript& press(int id);
+    // A message box or question shown for real, answered as Enter answers
+    // it: with the button the toolkit's dialog holds as its default.
+    DialogScript& pressDefault();
+    // A dialog of the program's own shown for real: look is asked every few
+    // milliseconds while it is up until it gives the answer (not wxID_NONE)
+    // that ends it.
+    DialogScript& whileShown(std::function<int(wxDialog*)> look);
     // Single-choice dialogs: the item chosen by its text, or Cancel.
     DialogScript& choose(const std::string& item);
     // Text prompts: the text typed, then OK.
@@ -58,7 +67,13 @@ protected:
 private:
     std::vector<Answer> answers_;
     size_t next_ = 0;
+    // A dialog shown for real, acted on by step every few milliseconds until
+    // step reports it done.
+    DialogScript& showFor(std::function<bool(wxDialog*)> step);
+
     std::vector<SeenDialog> seen_;
+    // Acts on the dialog shown for real while it is shown.
+    std::unique_ptr<wxTimer> shownAnswer_;
 };
 
 // A fresh program folder for one test: icons and models of data/ linked in,

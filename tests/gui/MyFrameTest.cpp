@@ -17,6 +17,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
 #include <wx/menu.h>
@@ -376,7 +377,9 @@ TEST_F(MainWindowTest, TitleNamesLinkTypeAndCoverage)
         {1, " - Local : "}, {2, " - Modem : "}, {3, " - CSD : "}, {4, " - TCP/IP : "},
         {5, " - GPRS : "},  {6, " - Cra Link : "}, {0, " - "},
     };
-    gestor->installation.getMainComponent().getState().getCoverageCode().setValue("00003F");
+    CEstat& state = gestor->installation.getMainComponent().getState();
+    state.getCoverageCode().setValue("00003F");
+    state.setCoverageReceived(true);
     frame->setConnected(true);
     for (const Case& c : cases) {
         gestor->link.setType(c.type);
@@ -386,7 +389,7 @@ TEST_F(MainWindowTest, TitleNamesLinkTypeAndCoverage)
                                                        "Connected - Cover : 63% - QV Kestrin";
         EXPECT_EQ(title(), expected) << "type " << c.type;
     }
-    gestor->installation.getMainComponent().getState().getCoverageCode().setValue("000000");
+    state.getCoverageCode().setValue("000000");
     gestor->link.setType(4);
     frame->updateTitle();
     EXPECT_EQ(title(), "KX100 2 - New Installation - TCP/IP : Connected - Cover : 0% - QV Kestrin");
@@ -420,6 +423,26 @@ TEST_F(MainWindowTest, TreeTakesTheFirst150PixelsBesideThePage)
     EXPECT_EQ(splitter->GetWindow1(), frame->getTree());
     EXPECT_EQ(splitter->GetSashPosition(), 150);
     EXPECT_NEAR(frame->getTree()->GetSize().x, 150, 4);
+}
+
+// A desktop that does not maximise the window shows it at its first size,
+// and so does every desktop when the window is restored: every tool, and the
+// editing page beside the tree, on the screen.
+TEST_F(MainWindowTest, FirstSizeShowsTheWholeToolbarAndThePage)
+{
+    start();
+    frame->Layout();
+    flushEvents();
+    wxToolBar* toolBar = frame->GetToolBar();
+    EXPECT_GE(toolBar->GetSize().x, toolBar->GetBestSize().x) << "tools cut into the overflow arrow";
+    const wxRect screen = wxGetClientDisplayRect();
+    EXPECT_TRUE(screen.Contains(frame->GetRect()));
+    const wxSize page = frame->getPanelEdit()->GetSize();
+    EXPECT_GE(page.x, 3 * toolBar->GetBestSize().x / 4);
+    EXPECT_GE(page.y, page.x * 2 / 3);
+    auto* splitter = dynamic_cast<wxSplitterWindow*>(frame->getTree()->GetParent());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetSashPosition(), 150);
 }
 
 TEST_F(MainWindowTest, LogToolSplitsThePaneInHundredPixelsHighEachTime)

@@ -9,6 +9,7 @@
 #include "controller/CGestor.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
+#include "panels/monitoring/CPanelEstat.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
 
@@ -21,12 +22,17 @@
 #include "platform/SystemClock.h"
 #include "platform/VirtualClock.h"
 
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <filesystem>
 
 namespace {
+
+// Where the sample model's panel keeps its radio coverage code.
+constexpr int CoverageRam = 0x0090;
 
 class PanelRoadTest : public FrameTest {
 protected:
@@ -80,6 +86,16 @@ protected:
         command(ID_TOOL_CONNECT);
         ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
         ASSERT_TRUE(frame->isConnected());
+    }
+    // The program started with a new KX100 2 installation and connected to
+    // the simulator over TCP/IP.
+    void startConnected()
+    {
+        const int port = serveTcp();
+        start();
+        newInstallation("KX100", "2");
+        ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
+        connect();
     }
 
     CPanelSim panel;
@@ -216,9 +232,76 @@ TEST_F(PanelRoadTest, LostConnectionAtAPollTickShowsOneErrorAndTheNotConnectedSt
     EXPECT_FALSE(frame->isConnected());
     EXPECT_FALSE(toolEnabled(ID_TOOL_RECEIVE));
     EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
-    // The title keeps its connection part until it is next recomposed.
-    EXPECT_NE(title().find("Connected"), std::string::npos);
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
 }
+
+// Every road on which the connection ends leaves a title that says so, with
+// no tree item clicked after it.
+enum class ConnectionEnd { QuitAnsweredNo, OpenCancelled, Disconnect, LostAtAPollTick };
+
+class ConnectionEndTitleTest : public PanelRoadTest, public ::testing::WithParamInterface<ConnectionEnd> {
+protected:
+    void end(ConnectionEnd road)
+    {
+        DialogScript dialogs;
+        switch (road) {
+        case ConnectionEnd::QuitAnsweredNo:
+            dialogs.press(wxID_NO).press(wxID_NO);
+            command(ID_TOOL_QUIT);
+            EXPECT_EQ(dialogs.seen().back().message, "Do you want to close Kestrin ?");
+            break;
+        case ConnectionEnd::OpenCancelled:
+            dialogs.press(wxID_NO).press(wxID_CANCEL);
+            command(ID_MENU_OPEN);
+            EXPECT_EQ(dialogs.seen().back().kind, "file");
+            break;
+        case ConnectionEnd::Disconnect: {
+            // Already while the result is shown.
+            std::string shownTitle;
+            dialogs.any([this, &shownTitle](wxDialog*) {
+                shownTitle = title();
+                return static_cast<int>(wxID_OK);
+            });
+            command(ID_TOOL_DISCONNECT);
+            EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection closed"});
+            EXPECT_EQ(shownTitle, "KX100 2 - New Installation - Connection closed - QV Kestrin");
+            EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+            break;
+        }
+        case ConnectionEnd::LostAtAPollTick: {
+            CPanelSim::Faults faults;
+            faults.closed = true;
+            panel.setFaults(faults);
+            dialogs.press(wxID_OK);
+            wxTimerEvent tick(*frame->getPollTimer());
+            frame->GetEventHandler()->ProcessEvent(tick);
+            EXPECT_EQ(dialogs.seen().size(), 1u);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(ConnectionEndTitleTest, TitleSaysTheConnectionIsClosed)
+{
+    startConnected();
+    ASSERT_NE(title().find(" - TCP/IP : Connected"), std::string::npos) << title();
+
+    end(GetParam());
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+}
+
+std::string roadName(const ::testing::TestParamInfo<ConnectionEnd>& info)
+{
+    const char* const names[] = {"QuitAnsweredNo", "OpenCancelledWhileConnected", "Disconnect", "LostAtAPollTick"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelRoadTest, ConnectionEndTitleTest,
+                         ::testing::Values(ConnectionEnd::QuitAnsweredNo, ConnectionEnd::OpenCancelled,
+                                           ConnectionEnd::Disconnect, ConnectionEnd::LostAtAPollTick),
+                         roadName);
 
 TEST_F(PanelRoadTest, ConnectionLostOutsideAPollTickAlsoLeavesTheWindowsNotConnected)
 {
@@ -231,6 +314,7 @@ TEST_F(PanelRoadTest, ConnectionLostOutsideAPollTickAlsoLeavesTheWindowsNotConne
         EXPECT_FALSE(frame->isConnected());
         EXPECT_FALSE(toolEnabled(ID_TOOL_RECEIVE));
         EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+        EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
     };
 
     // Between operations: the lost connection stops the slow tick, so the
@@ -321,6 +405,71 @@ TEST_F(PanelRoadTest, FactoryCommandReachesThePanelOnlyWhenConfirmed)
         EXPECT_EQ(dialogs.seen().size(), 1u) << "no result box after a confirmed factory command";
     }
     EXPECT_EQ(panel.receivedCommands(CommandCode::Control).size(), 1u);
+}
+
+// Enter on the question before a command that changes the panel or drops
+// programming takes the question's default answer, which must be No.
+TEST_F(PanelRoadTest, EnterOnADestructiveCommandsQuestionDoesNothing)
+{
+    startConnected();
+    select("System");
+    type("Entry time (s)", "45");
+    panel.clearReceived();
+    for (wxWindowID id : {ID_TOOL_DEEP_FACTORY_RESET, ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP,
+                          ID_TOOL_RESET_VALUES}) {
+        DialogScript dialogs;
+        dialogs.pressDefault();
+        command(id);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Reset");
+    }
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::Control).empty());
+    // Reset values would have redrawn the page with the model's value.
+    EXPECT_EQ(shown("Entry time (s)"), "45");
+}
+
+// Right after Connect the panel has told nothing: neither the title nor the
+// state page may show a coverage level or a clock until it has sent them,
+// and a level no panel reports (past 100) is shown as none at all.
+TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
+{
+    startConnected();
+    const std::string connectedTitle = "KX100 2 - New Installation - TCP/IP : Connected";
+    EXPECT_EQ(title(), connectedTitle + " - QV Kestrin");
+    select("General", "State");
+    CPanelEstat* page = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(page, nullptr);
+    auto shownBars = [page] {
+        int shown = 0;
+        for (int i = 0; i < CPanelEstat::CoverBarCount; ++i)
+            shown += page->getCoverBar(i)->IsShown() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownBars(), 0);
+    EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "");
+
+    panel.setClock({14, 7, 9, 5, 3, 26});
+    const struct {
+        unsigned char level;
+        std::string titlePart, text;
+        int bars;
+    } cases[] = {
+        {75, " - Cover : 75%", "Cover: 75%", 3}, {101, "", "", 0}, {100, " - Cover : 100%", "Cover: 100%", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        panel.writeRam(CoverageRam, {0x00, 0x00, c.level});
+        DialogScript dialogs;
+        command(ID_TOOL_RECEIVE);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+        EXPECT_EQ(title(), connectedTitle + c.titlePart + " - QV Kestrin");
+        EXPECT_EQ(shownBars(), c.bars);
+        EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), c.text);
+        EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "14:07:09");
+        EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
+    }
 }
 
 TEST_F(PanelRoadTest, GprsAndCraLinkConnectOverTcpAndNameTheirLinkInTheTitle)

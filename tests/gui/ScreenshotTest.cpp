@@ -13,9 +13,9 @@ class ScreenshotTest : public FrameTest {};
 
 TEST_F(ScreenshotTest, MainWindowWithASampleInstallation)
 {
+    // At the size the window opens with where the desktop does not maximise it.
     start();
     newInstallation("KX100", "2");
-    frame->SetSize(0, 0, 1024, 700);
     toggleTool(ID_TOOL_LOG, true);
     frame->getTree()->ExpandAll();
     select("System");

@@ -286,6 +286,49 @@ TEST(CEstat, CoverageLevelIsTheThirdByteOfTheCoverageCode)
     EXPECT_EQ(state.getCoverageLevel(), 0);
 }
 
+TEST(CEstat, ClockIsKnownOnlyOnceThePanelSentIt)
+{
+    CEstat state(16);
+    EXPECT_FALSE(state.isClockReceived());
+    const Bytes reply{0x06, 0x00, 0x03, 7, 8, 9, 5, 3, 9};
+    EXPECT_FALSE(state.setDateTime(reply.data(), reply.size() - 1));
+    EXPECT_FALSE(state.isClockReceived());
+    ASSERT_TRUE(state.setDateTime(reply.data(), reply.size()));
+    EXPECT_TRUE(state.isClockReceived());
+    state.reset();
+    EXPECT_FALSE(state.isClockReceived());
+}
+
+// The unread coverage code's bytes read 0xFF: no level until the panel sent
+// the code, and none for a byte no panel means as a percentage.
+TEST(CEstat, ReportedCoverageLevelIsOneThePanelSentAndCanMean)
+{
+    CEstat state(16);
+    state.setCoverage(true);
+    CCodi& code = state.getCoverageCode();
+    code.setType(CCodi::TypeNibble6);
+    EXPECT_EQ(state.getCoverageLevel(), 255);
+    EXPECT_FALSE(state.isCoverageReceived());
+    EXPECT_EQ(state.getReportedCoverageLevel(), -1);
+
+    ASSERT_TRUE(state.setCoverageReceived(true));
+    const std::pair<const char*, int> cases[] = {
+        {"000000", 0}, {"00004B", 75}, {"000064", 100}, {"000065", -1}, {"0000FF", -1},
+    };
+    for (const auto& [value, level] : cases) {
+        code.setValue(value);
+        EXPECT_EQ(state.getReportedCoverageLevel(), level) << value;
+    }
+    code.setValue("00004B");
+    state.setCoverage(false);
+    EXPECT_EQ(state.getReportedCoverageLevel(), -1);
+    state.setCoverage(true);
+    state.reset();
+    state.setCoverage(true);
+    EXPECT_FALSE(state.isCoverageReceived());
+    EXPECT_EQ(state.getReportedCoverageLevel(), -1);
+}
+
 TEST(CEstat, ResetDropsTheReportAndClearAlsoTheModelDefinitions)
 {
     CEstat state(16);

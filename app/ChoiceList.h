@@ -1,0 +1,21 @@
+#pragma once
+// The list of a choice prompt. The toolkit sizes a list box from the font
+// alone, which leaves the last of seven entries below the edge; this one is
+// as tall as the toolkit draws its rows, up to ten of them, once it is on the
+// screen.
+
+#include <wx/listbox.h>
+
+class ChoiceList : public wxListBox {
+public:
+    ChoiceList(wxWindow* parent, wxWindowID id, int count, const wxString* items, long style);
+
+protected:
+    wxSize DoGetBestSize() const override;
+
+private:
+    // More entries scroll, as they do in the toolkit's own list.
+    static constexpr unsigned MaxRows = 10;
+    // The list's frame around its rows, top and bottom together.
+    static constexpr int FrameHeight = 4;
+};
