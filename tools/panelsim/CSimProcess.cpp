@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,8 @@ bool CSimProcess::start(const std::string& program, const std::vector<std::strin
         return false;
     }
     if (pid_ == 0) {
+        // A test killed halfway must not leave its simulator serving.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
