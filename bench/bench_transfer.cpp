@@ -6,22 +6,12 @@
 #include "bench/BenchFolder.h"
 #include "bench/PanelRig.h"
 #include "model/CGrup.h"
-#include "model/Helpers.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 enum class Transfer { Send, Verify, Receive };
-
-// Groups with a bus address of their own talk to a station of their own.
-void addGroupStations(CPanelSim& panel, CGrup* group)
-{
-    if (group->hasBusDir())
-        panel.addComponent(static_cast<unsigned char>(hexToInt(group->getBusDir())));
-    for (int i = 0; i < group->getSubgroupCount(); ++i)
-        addGroupStations(panel, group->getSubgroup(i));
-}
 
 // Receive on the component item at once; Send and Verify on every top-level
 // group that takes part.
@@ -49,9 +39,8 @@ bool run(PanelRig& rig, Transfer transfer)
 void transfer(benchmark::State& state, BenchLine line, Transfer transfer)
 {
     BenchFolder folder;
-    const PanelRig::Setup setup = [](PanelRig& rig) {
-        addGroupStations(rig.panel, &rig.main().getRootGroup());
-    };
+    // The simulator serves the keypad group's own station from the model.
+    const PanelRig::Setup setup;
     // Verify and Receive find the panel as Send left it.
     PanelRig::Operation prepare;
     if (transfer != Transfer::Send)

@@ -30,7 +30,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,36 +39,6 @@
 namespace {
 
 const std::string MapsFolder = std::string(KESTRIN_FIXTURES) + "/gui/maps";
-
-// A picture of the screen part a window covers, taken by X itself.
-void screenshot(wxWindow* window, const std::string& name)
-{
-    // Shown afresh, so that X draws the whole window again. The picture
-    // only: nothing asserted depends on how soon X draws.
-    window->Hide();
-    window->Layout();
-    window->Show();
-    window->Raise();
-    for (int i = 0; i < 20; ++i) {
-        flushEvents();
-        window->Update();
-        wxMilliSleep(30);
-    }
-    const wxRect area = window->GetScreenRect();
-    const std::filesystem::path folderPath = KESTRIN_SCREENSHOTS;
-    std::filesystem::create_directories(folderPath);
-    const std::string file = (folderPath / name).string();
-    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
-                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
-                                std::to_string(area.y) + " " + file;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_GT(std::filesystem::file_size(file), 1000u);
-}
-
-bool canTakePictures()
-{
-    return std::system("command -v import > /dev/null 2>&1") == 0;
-}
 
 // Picks a line of a choice dialog by its position, as a click on it and OK
 // would; the dialog keeps the choice only when its OK handler runs.
@@ -449,12 +419,12 @@ TEST_F(GraphicPageTest, PageWithoutRecordBuildsNothing)
     EXPECT_EQ(bound->getState(), &state);
 }
 
-// Pictures of the page for looking at the layout, saved under tests/screenshots/.
-TEST_F(GraphicPageTest, Screenshots)
+// Pictures of the page for looking at the layout, saved under
+// tests/screenshots/ with the other pictures, on a screen of their own.
+class GraphicPageScreenshotTest : public GraphicPageTest {};
+
+TEST_F(GraphicPageScreenshotTest, MosaicEditAndSingleMapLayouts)
 {
-    if (!canTakePictures()) {
-        GTEST_SKIP() << "ImageMagick's import takes the pictures";
-    }
     addSwitches();
     const std::string plan = MapsFolder + "/plan.gif";
     state.getGrafic().setMapFile(0, plan);
@@ -482,13 +452,32 @@ TEST_F(GraphicPageTest, Screenshots)
     CPanelGrafic* page = makePage();
     page->getMap(0)->rebuildElements();
 
-    auto shoot = [this](const std::string& name) { screenshot(window, name); };
-    shoot("graphic-page-mosaic.png");
+    // The mosaic: both plans, every element on the first.
+    expectMosaicInViewMode(page);
+    EXPECT_EQ(page->getMap(0)->getElements().size(), std::size(placed));
+    EXPECT_TRUE(page->getMap(1)->getElements().empty());
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_NE(page->getMap(k)->getMapBitmap(), nullptr) << k;
+        EXPECT_TRUE(page->getMap(k)->getMapBitmap()->IsOk()) << k;
+    }
+    EXPECT_FALSE(saveScreenshot(window, "graphic-page-mosaic.png").empty());
+
+    // The first map large, in edit mode with its tools.
     chooseMap(page, "Map 1");
     send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
-    shoot("graphic-page-edit.png");
+    EXPECT_FALSE(page->isMosaic());
+    EXPECT_EQ(page->getMap(0)->getMapIndex(), 0);
+    EXPECT_EQ(page->getMap(0)->getElements().size(), std::size(placed));
+    EXPECT_TRUE(page->getMap(0)->isEditMode());
+    EXPECT_TRUE(page->getToolBar()->IsShown());
+    EXPECT_FALSE(saveScreenshot(window, "graphic-page-edit.png").empty());
+
+    // The same map large, back in view mode.
     send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
-    shoot("graphic-page-single.png");
+    EXPECT_FALSE(page->isMosaic());
+    EXPECT_FALSE(page->getMap(0)->isEditMode());
+    EXPECT_FALSE(page->getToolBar()->IsShown());
+    EXPECT_FALSE(saveScreenshot(window, "graphic-page-single.png").empty());
 }
 
 class GraphicItemTest : public FrameTest {};
@@ -514,9 +503,7 @@ TEST_F(GraphicItemTest, SelectingTheGraphicItemShowsTheComponentsMaps)
     ASSERT_NE(page->getMap(0)->getMapBitmap(), nullptr);
     EXPECT_TRUE(page->getMap(0)->getMapBitmap()->IsOk());
     EXPECT_TRUE(page->showValues());
-    if (canTakePictures()) {
-        screenshot(frame, "graphic-item.png");
-    }
+    EXPECT_FALSE(saveScreenshot(frame, "graphic-item.png").empty());
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "model/CCodi.h"
 #include "model/CModelList.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
 
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -127,4 +130,29 @@ std::string FrameTest::title() const
 std::string FrameTest::logText() const
 {
     return toStd(frame->getLogPane()->GetValue());
+}
+
+CPanelCodi* FrameTest::row(const std::string& descr)
+{
+    CPanelEdit* page = frame->getPanelEdit();
+    for (int i = 0; i < page->getCodiRowCount(); ++i) {
+        if (page->getCodi(i)->getDescr() == descr) {
+            return page->getCodiRow(i);
+        }
+    }
+    ADD_FAILURE() << "no row " << descr;
+    return nullptr;
+}
+
+std::string FrameTest::shown(const std::string& descr)
+{
+    CPanelCodi* codeRow = row(descr);
+    return codeRow != nullptr ? toStd(codeRow->getTextControl()->GetValue()) : std::string();
+}
+
+void FrameTest::type(const std::string& descr, const std::string& text)
+{
+    if (CPanelCodi* codeRow = row(descr)) {
+        codeRow->getTextControl()->ChangeValue(toWx(text));
+    }
 }

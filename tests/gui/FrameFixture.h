@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-class MyFrame;
 class CGestor;
+class CPanelCodi;
+class MyFrame;
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -37,6 +38,11 @@ protected:
     wxTreeItemId findItem(const std::string& label, const std::string& within = std::string()) const;
     std::string title() const;
     std::string logText() const;
+    // The row of the code with this description on the page shown (a
+    // failure when there is none), the text it shows, and typing into it.
+    CPanelCodi* row(const std::string& descr);
+    std::string shown(const std::string& descr);
+    void type(const std::string& descr, const std::string& text);
 
     std::unique_ptr<ProgramFolder> folder;
     MyFrame* frame = nullptr;

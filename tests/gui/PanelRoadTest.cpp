@@ -5,7 +5,6 @@
 #include "tests/gui/FrameFixture.h"
 
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
 #include "controller/CGestor.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
@@ -59,24 +58,6 @@ protected:
         server = std::make_unique<CSimTcpServer>(panel);
         EXPECT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
         return server->port();
-    }
-
-    // The row of the code with this description on the page shown.
-    CPanelCodi* row(const std::string& descr)
-    {
-        CPanelEdit* page = frame->getPanelEdit();
-        for (int i = 0; i < page->getCodiRowCount(); ++i) {
-            if (page->getCodi(i)->getDescr() == descr) {
-                return page->getCodiRow(i);
-            }
-        }
-        ADD_FAILURE() << "no row " << descr;
-        return nullptr;
-    }
-    std::string shown(const std::string& descr) { return toStd(row(descr)->getTextControl()->GetValue()); }
-    void type(const std::string& descr, const std::string& text)
-    {
-        row(descr)->getTextControl()->ChangeValue(toWx(text));
     }
 
     void connect()

@@ -1,7 +1,11 @@
 #include "model/CEvent.h"
 
+#include "tests/model/EventCodeRows.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -9,6 +13,16 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The listed row of a code; the last row for a code the list lacks.
+const EventCodeRows::ContactIdRow& listedRow(int code)
+{
+    const auto* last = std::end(EventCodeRows::contactId) - 1;
+    for (const auto* row = std::begin(EventCodeRows::contactId); row != last; ++row)
+        if (row->code == code)
+            return *row;
+    return *last;
+}
 
 }  // namespace
 
@@ -40,6 +54,34 @@ TEST(ContactIdTable, HoldsEveryCodeOnceWithItsKindAndEndsInTheFallbackRow)
     EXPECT_STREQ(findContactId(434).description, "Access DSM shunt");
     EXPECT_STREQ(findContactId(340).description, "No description found");
     EXPECT_EQ(findContactId(0).kind, EventAlarm);
+}
+
+TEST(ContactIdTable, EveryRowHoldsTheListedCodeTextAndKind)
+{
+    ASSERT_EQ(ContactIdTableSize, static_cast<int>(std::size(EventCodeRows::contactId)));
+    for (int i = 0; i < ContactIdTableSize; ++i) {
+        const EventCodeRows::ContactIdRow& listed = EventCodeRows::contactId[i];
+        EXPECT_EQ(contactIdTable[i].code, listed.code) << "row " << i;
+        EXPECT_STREQ(contactIdTable[i].description, listed.description) << "row " << i;
+        EXPECT_EQ(contactIdTable[i].kind, listed.kind) << "row " << i;
+    }
+}
+
+TEST(CEvent, EveryCompactEventIndexReadsItsListedCode)
+{
+    for (int index = 0; index < 128; ++index) {
+        const int code = index < static_cast<int>(std::size(EventCodeRows::compactCodes))
+                             ? EventCodeRows::compactCodes[index]
+                             : 0;
+        char contactId[8];
+        std::snprintf(contactId, sizeof contactId, "3%03d", code);
+        // A restore, so that no index makes the empty-record byte 0xFF.
+        const Bytes record{static_cast<std::uint8_t>(index), 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+        CEvent e;
+        ASSERT_TRUE(e.decodeMemoryRecord(record.data(), record.size())) << index;
+        EXPECT_EQ(e.getContactId(), contactId) << "index " << index;
+        EXPECT_EQ(e.getDescr(), listedRow(code).description) << "index " << index;
+    }
 }
 
 TEST(CEvent, DecodesCompactMemoryRecords)

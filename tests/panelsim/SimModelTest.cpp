@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -25,11 +26,13 @@ std::string model(const char* name)
     return std::string(KESTRIN_DATA) + "/models/" + name;
 }
 
-// Asks the panel for the descriptor of a keypad address.
-Bytes resolve(CPanelSim& panel, unsigned char to, int keypad)
+// Sends one request to the station and gives the parameters of the first
+// data frame that answers it (none: empty).
+Bytes ask(CPanelSim& panel, unsigned char to, unsigned char command, const Bytes& parameters)
 {
-    Bytes frame = {FrameStart::Fresh, to, 0x93, CommandCode::ResolveAddress,
-                   static_cast<unsigned char>(keypad >> 8), static_cast<unsigned char>(keypad & 0xFF), 0, 0};
+    Bytes frame = {FrameStart::Fresh, to, 0x93, command};
+    frame.insert(frame.end(), parameters.begin(), parameters.end());
+    frame.resize(frame.size() + 2);
     Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
     panel.input(frame.data(), static_cast<int>(frame.size()), 0);
     CFrameAssembler assembler;
@@ -37,9 +40,25 @@ Bytes resolve(CPanelSim& panel, unsigned char to, int keypad)
     int n = panel.output(buffer, sizeof buffer, 0);
     Bytes reply;
     for (int i = 0; i < n; ++i)
-        if (assembler.push(buffer[i]) && assembler.frame()[0] == FrameStart::Fresh)
+        if (reply.empty() && assembler.push(buffer[i]) && assembler.frame()[0] == FrameStart::Fresh)
             reply.assign(assembler.frame() + 4, assembler.frame() + assembler.length() - 2);
     return reply;
+}
+
+// Asks the panel for the descriptor of a keypad address.
+Bytes resolve(CPanelSim& panel, unsigned char to, int keypad)
+{
+    return ask(panel, to, CommandCode::ResolveAddress,
+               {static_cast<unsigned char>(keypad >> 8), static_cast<unsigned char>(keypad & 0xFF)});
+}
+
+// Up to eight bytes of the station's EEPROM.
+Bytes readEeprom(CPanelSim& panel, unsigned char to, int address, int count)
+{
+    Bytes reply = ask(panel, to, CommandCode::Read,
+                      {static_cast<unsigned char>(ReadMemory::Eeprom | (address >> 8)),
+                       static_cast<unsigned char>(address & 0xFF), 0, static_cast<unsigned char>(count), 0});
+    return reply.size() < 3 ? reply : Bytes(reply.begin() + 3, reply.begin() + 3 + std::min<size_t>(count, reply.size() - 3));
 }
 
 }  // namespace
@@ -101,4 +120,57 @@ TEST(SimModel, CodesWithoutAddressAreFoundByTheirKeypadAddress)
     int address = (descriptor[0] & 0x07) * 256 + descriptor[1];
     EXPECT_EQ(0x0101, address);  // right after the highest code
     EXPECT_EQ((Bytes{42}), panel.readEeprom(address, 1));
+}
+
+TEST(SimModel, GroupsWithABusAddressOfTheirOwnAreStationsWithTheirOwnMemory)
+{
+    // Every code at 0010: the component's own, one in a group at 21, one in
+    // a subgroup of it without an address (the component's again), one in a
+    // subgroup at 22; a flash group at 23; a group naming the component's
+    // own address.
+    std::string path = testing::TempDir() + "SIMS-1.xml";
+    {
+        std::ofstream file(path);
+        auto code = [](const char* id, const char* keypad, const char* value) {
+            return std::string("<codi id=\"") + id + "\"><descr>" + id +
+                   "</descr><tipus>decimal</tipus><eeprom>0010</eeprom><kpaddress>" + keypad +
+                   "</kpaddress><val>" + value + "</val></codi>";
+        };
+        file << "<model id=\"SIMS\" versio=\"1\"><busdir>03</busdir>"
+             << "<grup id=\"own\"><descr>Own</descr>" << code("p", "0001", "9") << "</grup>"
+             << "<grup id=\"kp\"><descr>Keypad</descr><busdir>21</busdir>" << code("k", "0002", "5")
+             << "<subgrup id=\"kps\"><descr>Plain</descr>" << code("s", "0003", "9") << "</subgrup>"
+             << "<subgrup id=\"kpo\"><descr>Other</descr><busdir>22</busdir>" << code("o", "0004", "7")
+             << "</subgrup></grup>"
+             << "<grup id=\"same\"><descr>Same</descr><busdir>03</busdir></grup>"
+             << "<grup-flash id=\"f\"><descr>F</descr><busdir>23</busdir><elements>1</elements>"
+                "<bytes-element>16</bytes-element><addrbase>0800</addrbase>"
+                "<columna><descr>C</descr><tipus>string</tipus><val>x</val></columna></grup-flash>"
+             << "</model>";
+    }
+    CPanelSim panel;
+    std::string error;
+    ASSERT_TRUE(SimModel::load(panel, path, 0, error)) << error;
+    std::remove(path.c_str());
+
+    struct Station { unsigned char address; int keypad; unsigned char value; };
+    const Station stations[] = {{0x03, 0x0001, 9}, {0x21, 0x0002, 5}, {0x22, 0x0004, 7}};
+    for (const Station& s : stations) {
+        EXPECT_EQ((Bytes{s.value}), readEeprom(panel, s.address, 0x0010, 1)) << int(s.address);
+        EXPECT_EQ((Bytes{0x08, 0x10}), resolve(panel, s.address, s.keypad)) << int(s.address);
+    }
+    EXPECT_EQ(0, panel.componentAt(0x03)) << "a group at the component's own address is the component";
+    EXPECT_EQ(-1, panel.componentAt(0x24));
+    // The flash group's station answers its flash reads.
+    Bytes block = ask(panel, 0x23, CommandCode::ReadFlash, {0x00, 0x08, 1, 0});
+    Bytes erased = {0x00, 0x08};
+    erased.resize(2 + 16, 0xFF);
+    EXPECT_EQ(erased, block);
+    // Each station goes back to its own factory programming.
+    const int keypad = panel.componentAt(0x21);
+    ASSERT_GT(keypad, 0);
+    panel.writeEeprom(0x0010, {1}, keypad);
+    ask(panel, 0x21, CommandCode::Control, {ControlCode::RecoverFactoryDefaults});
+    EXPECT_EQ((Bytes{5}), panel.readEeprom(0x0010, 1, keypad));
+    EXPECT_EQ((Bytes{9}), panel.readEeprom(0x0010, 1, 0));
 }

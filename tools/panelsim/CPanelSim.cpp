@@ -47,7 +47,7 @@ const CPanelSim::Component& CPanelSim::component(int index) const
     return components_[index];
 }
 
-void CPanelSim::addComponent(unsigned char address)
+int CPanelSim::addComponent(unsigned char address)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Component c;
@@ -57,6 +57,17 @@ void CPanelSim::addComponent(unsigned char address)
     c.ram.assign(MemorySize, 0);
     c.flash.assign(FlashSize, 0xFF);
     components_.push_back(std::move(c));
+    return static_cast<int>(components_.size()) - 1;
+}
+
+int CPanelSim::componentAt(unsigned char address) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    address &= StationAddress::Mask;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i].address == address)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void CPanelSim::setInstallerCode(const std::string& code)

@@ -79,8 +79,10 @@ public:
     // A component's bus address. The main component (0) also answers on the
     // addresses of the connection types (0x00, 0x12, 0x15).
     void setBusAddress(unsigned char address, int component = 0);
-    // A further component on the bus with its own memory.
-    void addComponent(unsigned char address);
+    // A further component on the bus with its own memory; its index.
+    int addComponent(unsigned char address);
+    // Index of the component at this bus address, or -1.
+    int componentAt(unsigned char address) const;
     // Byte-level access to a component's images (0 = main).
     void writeEeprom(int address, const Bytes& bytes, int component = 0);
     Bytes readEeprom(int address, int count, int component = 0) const;

@@ -1,13 +1,18 @@
 #include "tools/panelsim/SimModel.h"
 
+#include "link/ProtocolCodes.h"
 #include "model/CCodi.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"
+#include "model/CFlashGrup.h"
+#include "model/CGrup.h"
 #include "model/CModel.h"
 #include "model/Helpers.h"
 #include "tools/panelsim/CPanelSim.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -77,6 +82,48 @@ void storeDefault(CPanelSim& panel, CCodi& code, int component)
         panel.writeEeprom(address, value, component);
 }
 
+// The station that answers on a group's own bus address: the component
+// itself when the group names the component's address, else a station of
+// its own on the bus, with its own memory. -1 for an address that is no
+// hexadecimal text (the program would not reach a station with it either).
+int stationFor(CPanelSim& panel, const std::string& busDir)
+{
+    if (!isHex(busDir))
+        return -1;
+    unsigned char address = static_cast<unsigned char>(hexToInt(busDir) & StationAddress::Mask);
+    int index = panel.componentAt(address);
+    return index >= 0 ? index : panel.addComponent(address);
+}
+
+// Where each code lives: a code held directly by a group with its own bus
+// address is that station's, any other the component's (the program sends
+// the codes of a subgroup without an address of its own to the component).
+std::map<const CCodi*, int> codeStations(CPanelSim& panel, const CModel& model, int component,
+                                         std::set<int>& stations)
+{
+    std::map<const CCodi*, int> where;
+    stations.insert(component);
+    for (int i = 0; i < model.getGroupCount(); ++i) {
+        const CGrup* group = model.getGroup(i);
+        int station = group && group->hasBusDir() ? stationFor(panel, group->getBusDir()) : -1;
+        if (station < 0)
+            continue;
+        stations.insert(station);
+        for (int k = 0; k < group->getCodeCount(); ++k)
+            where[group->getCode(k)] = station;
+    }
+    // A flash group with an address of its own has all its frames go there.
+    for (int i = 0; i < model.getFlashGroupCount(); ++i) {
+        const CFlashGrup* flash = model.getFlashGroup(i);
+        if (flash && flash->hasBusDir()) {
+            int station = stationFor(panel, flash->getBusDir());
+            if (station >= 0)
+                stations.insert(station);
+        }
+    }
+    return where;
+}
+
 }  // namespace
 
 namespace SimModel {
@@ -116,6 +163,12 @@ bool load(CPanelSim& panel, const std::string& path, int component, std::string&
     }
     if (!model.getBusDir().empty())
         panel.setBusAddress(static_cast<unsigned char>(hexToInt(model.getBusDir())), component);
+    std::set<int> stations;
+    const std::map<const CCodi*, int> codeStation = codeStations(panel, model, component, stations);
+    auto stationOf = [&](const CCodi* code) {
+        auto found = codeStation.find(code);
+        return found == codeStation.end() ? component : found->second;
+    };
 
     // Codes that the model leaves without an address are found by their
     // keypad address: the panel keeps them after the highest code below
@@ -147,12 +200,13 @@ bool load(CPanelSim& panel, const std::string& path, int component, std::string&
         }
         if (!code || code->getAddress().empty())
             continue;
-        storeDefault(panel, *code, component);
+        const int station = stationOf(code);
+        storeDefault(panel, *code, station);
         int address = hexToInt(code->getAddress());
         unsigned char b0 = 0;
         unsigned char b1 = 0;
         if (!code->getKpAddress().empty() && descriptorFor(*code, address, b0, b1))
-            panel.setDescriptor(hexToInt(code->getKpAddress()), b0, b1, component);
+            panel.setDescriptor(hexToInt(code->getKpAddress()), b0, b1, station);
     }
 
     const CEstat& state = model.getState();
@@ -174,7 +228,8 @@ bool load(CPanelSim& panel, const std::string& path, int component, std::string&
     CEstat& live = model.getState();
     if (live.hasCoverage())
         storeDefault(panel, live.getCoverageCode(), component);
-    panel.storeFactory(component);
+    for (int station : stations)
+        panel.storeFactory(station);
     return true;
 }
 

@@ -12,7 +12,9 @@ namespace SimModel {
 
 // Loads the file into component index of the panel (0 = main), at the bus
 // address the model gives, and writes sampleEvents events into its ring in
-// the model's record layout. False with a text when the file does not load.
+// the model's record layout. Every group and flash group with a bus address
+// of its own gets a station of its own on the bus, holding the codes that
+// the program sends there. False with a text when the file does not load.
 bool load(CPanelSim& panel, const std::string& path, int component, std::string& error, int sampleEvents = 0);
 
 // Event record number index in the given event-log format (1 compact,

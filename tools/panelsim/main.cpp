@@ -87,8 +87,10 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!expander.empty()) {
-        panel.addComponent(0x02);  // until its model names its own
-        if (!SimModel::load(panel, expander, 1, error, DemoEvents)) {
+        // Placed after the stations the main model brought, at 02 until its
+        // own model names its address.
+        const int index = panel.addComponent(0x02);
+        if (!SimModel::load(panel, expander, index, error, DemoEvents)) {
             std::cerr << error << "\n";
             return 1;
         }

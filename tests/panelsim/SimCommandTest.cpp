@@ -1,0 +1,75 @@
+// The simulator command as the demo script starts it, with an expander on
+// its bus, asked over TCP; every wait is bounded with a generous limit.
+
+#include "link/CFrameAssembler.h"
+#include "link/Frame.h"
+#include "link/ProtocolCodes.h"
+#include "platform/TcpSocket.h"
+#include "tools/panelsim/CSimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifdef KESTRIN_PANELSIM_COMMAND
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const std::string Models = std::string(KESTRIN_DATA) + "/models/";
+
+// Up to eight bytes of a station's EEPROM, read without source flag (the
+// reply alone answers); empty when no reply comes within 5 s.
+Bytes readEeprom(TcpSocket& line, unsigned char station, int address, int count)
+{
+    Bytes frame = {FrameStart::Fresh,
+                   station,
+                   0x15,
+                   CommandCode::Read,
+                   static_cast<unsigned char>(ReadMemory::Eeprom | (address >> 8)),
+                   static_cast<unsigned char>(address & 0xFF),
+                   0,
+                   static_cast<unsigned char>(count),
+                   0,
+                   0,
+                   0};
+    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
+    const int length = static_cast<int>(frame.size());
+    if (line.send(reinterpret_cast<const char*>(frame.data()), length) != length)
+        return {};
+    CFrameAssembler assembler;
+    for (;;) {
+        char byte = 0;
+        if (line.waitReadable(5000) != 1 || line.receive(&byte, 1) != 1)
+            return {};
+        if (assembler.push(static_cast<unsigned char>(byte)) && assembler.frame()[0] == FrameStart::Fresh)
+            return Bytes(assembler.frame() + 7, assembler.frame() + 7 + count);
+    }
+}
+
+}  // namespace
+
+TEST(SimCommand, ServesThePanelItsKeypadAndAnExpanderEachFromItsOwnMemory)
+{
+    CSimProcess simulator;
+    ASSERT_TRUE(simulator.start(KESTRIN_PANELSIM_COMMAND, {"--model", Models + "KX100-2.xml", "--expander",
+                                                           Models + "KXE8-1.xml", "--tcp", "127.0.0.1:0"}))
+        << simulator.lastError();
+    {
+        TcpSocket line;
+        std::string error;
+        ASSERT_TRUE(line.create() && line.connect("127.0.0.1", simulator.port(), 5000, error)) << error;
+        // The keypad's backlight level and key beep sit at 0010 of its own
+        // memory; the panel has nothing there; the expander's relay pulse
+        // sits at 0021 of its own.
+        EXPECT_EQ((Bytes{0x00, 0x00}), readEeprom(line, 0x01, 0x0010, 2));
+        EXPECT_EQ((Bytes{5}), readEeprom(line, 0x21, 0x0010, 1));
+        EXPECT_EQ((Bytes{5}), readEeprom(line, 0x10, 0x0021, 1));
+        EXPECT_EQ((Bytes{0x12, 0x34}), readEeprom(line, 0x01, 0x0100, 2)) << "the installer code";
+    }
+    EXPECT_TRUE(simulator.stop());
+}
+
+#endif

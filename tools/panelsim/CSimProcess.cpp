@@ -1,0 +1,115 @@
+#include "tools/panelsim/CSimProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What the command prints once it listens: "TCP: HOST:PORT".
+const char PortLine[] = "TCP: ";
+
+}  // namespace
+
+CSimProcess::~CSimProcess()
+{
+    stop();
+}
+
+bool CSimProcess::start(const std::string& program, const std::vector<std::string>& args)
+{
+    stop();
+    printed_.clear();
+    port_ = 0;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        lastError_ = std::strerror(errno);
+        return false;
+    }
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a copy of a threaded process.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ < 0) {
+        lastError_ = std::strerror(errno);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return false;
+    }
+    if (pid_ == 0) {
+        // A test killed halfway must not leave its simulator serving.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    output_ = pipeEnds[0];
+    if (readPort())
+        return true;
+    stop();
+    return false;
+}
+
+bool CSimProcess::readPort()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
+    for (;;) {
+        size_t at = printed_.find(PortLine);
+        size_t end = at == std::string::npos ? at : printed_.find('\n', at);
+        if (end != std::string::npos) {
+            std::string address = printed_.substr(at + sizeof PortLine - 1, end - at - (sizeof PortLine - 1));
+            size_t colon = address.rfind(':');
+            port_ = colon == std::string::npos ? 0 : std::atoi(address.c_str() + colon + 1);
+            if (port_ > 0)
+                return true;
+            lastError_ = "No port in \"" + address + "\"";
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{output_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            lastError_ = "The simulator did not tell its port: " + printed_;
+            return false;
+        }
+        char buffer[256];
+        ssize_t n = ::read(output_, buffer, sizeof buffer);
+        if (n <= 0) {
+            lastError_ = "The simulator ended: " + printed_;
+            return false;
+        }
+        printed_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool CSimProcess::stop()
+{
+    bool ended = true;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        pid_ = -1;
+    }
+    if (output_ >= 0) {
+        ::close(output_);
+        output_ = -1;
+    }
+    return ended;
+}

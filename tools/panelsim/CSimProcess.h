@@ -1,0 +1,39 @@
+#pragma once
+// The simulator command run as a process of its own, the way the demo script
+// runs it beside the program: started with its arguments, the TCP port it
+// serves read from what it prints, and ended with SIGTERM, as an interrupt
+// ends it.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class CSimProcess {
+public:
+    // Bound on the wait for the command to tell its port.
+    static constexpr int StartTimeoutMs = 20000;
+
+    CSimProcess() = default;
+    ~CSimProcess();
+    CSimProcess(const CSimProcess&) = delete;
+    CSimProcess& operator=(const CSimProcess&) = delete;
+
+    // Runs program with args and waits until it prints the TCP port it
+    // serves. False, with what it printed, when it ends or stays silent.
+    bool start(const std::string& program, const std::vector<std::string>& args);
+    int port() const { return port_; }
+    // Ends the command and waits for it; true when it ended on that request.
+    bool stop();
+    bool isRunning() const { return pid_ > 0; }
+
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    bool readPort();
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    int port_ = 0;
+    std::string printed_;
+    std::string lastError_;
+};
