@@ -122,6 +122,9 @@ bool CGestor::receive(TreeItemId item)
         lastError = ControllerText::Busy;
         return false;
     }
+    // The redraw at the end replaces what the page shows.
+    if (panelEdit)
+        panelEdit->readAll();
     COperationFrame frame(*this);
     frame.postponePoll();
     beginItemTransfer(frame, item, "Receiving...", steps);
@@ -209,6 +212,9 @@ bool CGestor::receiveGroup(CGrup* group)
     const int steps = countGroupCodes(group, true);
     if (!mayStart(steps, ControllerText::NothingToReceive))
         return false;
+    // The redraw at the end replaces what the page shows.
+    if (panelEdit)
+        panelEdit->readAll();
     COperationFrame frame(*this);
     frame.openDialog("Receiving...", "Receiving...", steps);
     frame.lendToProtocol();
@@ -365,6 +371,8 @@ bool CGestor::sendGroupBlock(CGrup* group)
             lastError = unconvertibleText(code);
             return false;
         }
+        if (!code->checkValue(code->getValue(), lastError))
+            return false;
         std::memcpy(&image[static_cast<size_t>(k) * layout.stride], bytes, static_cast<size_t>(code->getSize()));
     }
     const bool csd = link.getType() == ConnectionType::CSD;
@@ -487,6 +495,9 @@ bool CGestor::sendCode(CCodi* code)
     if (!requireConnection())
         return false;
     const std::string destination = codeDestination();
+    // Resolving the address normalises the value for the type the panel
+    // reports: what is checked is the value as it was given.
+    const std::string given = code->getValue();
     if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
         return false;
     const int size = std::min(code->updateSize(), MaxCodeBytes);
@@ -495,6 +506,8 @@ bool CGestor::sendCode(CCodi* code)
         lastError = unconvertibleText(code);
         return false;
     }
+    if (!code->checkValue(given, lastError))
+        return false;
     unsigned char bytes[MaxCodeBytes];
     std::memcpy(bytes, converted, sizeof bytes);
     const int writes = size > WriteChunk ? 2 : 1;

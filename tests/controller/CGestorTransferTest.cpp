@@ -132,7 +132,8 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     ASSERT_TRUE(gestor->receive(mainItem())) << gestor->getLastError();
     EXPECT_EQ(static_cast<int>(frames(CommandCode::Read).size()), received.reads);
     EXPECT_EQ(progress.last().maximum, static_cast<int>(received.codes.size()));
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    // What the page held is committed before the redraw replaces it.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     for (CCodi* code : received.codes) {
         EXPECT_EQ(bytesOf(code), panelBytes(code)) << "code " << code->getKpAddress();
         // Nothing of a group that is not received was asked for.
@@ -370,7 +371,8 @@ TEST_F(CGestorTransfer, CancelKeepsWhatWasReceivedBefore)
     };
     EXPECT_FALSE(gestor->receive(groupItem("System")));
     EXPECT_EQ(gestor->getLastError(), "Aborted by user");
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    // What the page held is committed before the redraw replaces it.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     EXPECT_FALSE(gestor->busy);
     // The first codes came from the panel, the last ones were never asked for.
     for (int i = 0; i < 3; ++i)
@@ -480,7 +482,8 @@ TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)
     page.calls.clear();
     ASSERT_TRUE(gestor->receiveGroup(keypad)) << gestor->getLastError();
     EXPECT_EQ(bytesOf(keypad->getCode(0)), Bytes{3});
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    // What the page held is committed before the redraw replaces it.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
 
     EXPECT_FALSE(gestor->receiveGroup(group("Service")));
     EXPECT_EQ(gestor->getLastError(), "Nothing to receive");
