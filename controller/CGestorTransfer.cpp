@@ -327,6 +327,9 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
         }
     }
 
+    // The memory between the codes is written back as it came.
+    if (!verify)
+        group->setBlockImage(image.data(), held);
     // Only codes whose bytes all arrived are stored or compared.
     for (int k = 0; k < group->getCodeCount(); ++k) {
         CCodi* code = group->getCode(k);
@@ -362,8 +365,11 @@ bool CGestor::sendGroupBlock(CGrup* group)
         lastError = "Block group too large: " + group->getDescr();
         return false;
     }
-    // The bytes between codes are not any code's: they go out as zeros.
+    // The bytes between codes are not any code's: they go back as the last
+    // receive found them, as zeros when the group was never received.
     std::vector<unsigned char> image(static_cast<size_t>(layout.length), 0);
+    const std::vector<unsigned char>& received = group->getBlockImage();
+    std::copy_n(received.begin(), std::min(received.size(), image.size()), image.begin());
     for (int k = 0; k < group->getCodeCount(); ++k) {
         CCodi* code = group->getCode(k);
         const unsigned char* bytes = code->valueToBytes();

@@ -170,6 +170,31 @@ TEST_F(CGestorTransfer, ABlockGroupIsReadInOneRequestAndWrittenInChunks)
     EXPECT_EQ(bytesOf(exits->getCode(2)), Bytes{image[4]});
 }
 
+// Panel memory between the codes of a block is no code's: a Send writes back
+// what the last Receive found there, so the block's write does not wipe it.
+TEST_F(CGestorTransfer, ABlockGroupSendsBackTheGapBytesOfItsLastReceive)
+{
+    CGrup* exits = group("Exit times");
+    ASSERT_TRUE(exits && exits->getDistancia() == 2 && exits->getCodeCount() == 4);
+    const int first = hexToInt(exits->getCode(0)->getAddress());
+    panel.writeEeprom(first + 1, {0xE1});
+    panel.writeEeprom(first + 3, {0xE3});
+    panel.writeEeprom(first + 5, {0xE5});
+    ASSERT_TRUE(gestor->receive(groupItem("Exit times"))) << gestor->getLastError();
+    exits->getCode(0)->setValue("12");
+    ASSERT_TRUE(gestor->send(groupItem("Exit times"))) << gestor->getLastError();
+    EXPECT_EQ(panel.readEeprom(first, 7), (Bytes{12, 0xE1, bytesOf(exits->getCode(1))[0], 0xE3,
+                                                 bytesOf(exits->getCode(2))[0], 0xE5,
+                                                 bytesOf(exits->getCode(3))[0]}));
+
+    // The next Receive brings what the panel holds then.
+    panel.writeEeprom(first + 3, {0x77});
+    ASSERT_TRUE(gestor->receive(groupItem("Exit times"))) << gestor->getLastError();
+    ASSERT_TRUE(gestor->send(groupItem("Exit times"))) << gestor->getLastError();
+    EXPECT_EQ(panel.readEeprom(first + 3, 1), Bytes{0x77});
+    EXPECT_EQ(panel.readEeprom(first + 1, 1), Bytes{0xE1});
+}
+
 TEST_F(CGestorTransfer, ACodeLongerThanEightBytesIsWrittenInTwoFrames)
 {
     CCodi* longCode = nullptr;
