@@ -128,4 +128,18 @@ TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
     EXPECT_TRUE(none.seen().empty());
 }
 
+// The main panel is component "0" of the file: a further component under
+// that id would take its place when the file is opened again.
+TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
+{
+    ASSERT_NE(gestor->installation.getMainComponent().getBusDir(), "0");
+    DialogScript dialogs;
+    dialogs.choose("KXE8").choose("1").type("0").press(wxID_OK);
+    command(ID_MENU_ADD_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dialogs.seen()[3].title, "Error");
+    EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\nBus address already in use: 0");
+    EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+}
+
 } // namespace
