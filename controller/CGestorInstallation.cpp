@@ -69,6 +69,10 @@ bool CGestor::addComponent(const std::string& model, const std::string& version,
 {
     if (refuseWhileBusy())
         return false;
+    // The new tree drops the page: what it shows is committed first, as a
+    // save does.
+    if (panelEdit)
+        panelEdit->readAll();
     if (model.empty()) {
         lastError = "No model given";
         return false;

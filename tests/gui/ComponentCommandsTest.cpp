@@ -6,8 +6,12 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "model/CCodi.h"
 #include "model/CModel.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
 
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include <filesystem>
@@ -140,6 +144,21 @@ TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
     EXPECT_EQ(dialogs.seen()[3].title, "Error");
     EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\nBus address already in use: 0");
     EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+}
+
+// A value typed on the shown page and not yet committed is kept when a
+// component is added, as it is when the installation is saved.
+TEST_F(ComponentCommandsTest, AddCommitsTheShownPageFirst)
+{
+    select("System");
+    CPanelEdit* page = frame->getPanelEdit();
+    ASSERT_GT(page->getCodiRowCount(), 0);
+    CCodi* installerCode = page->getCodi(0);
+    ASSERT_EQ(installerCode->getKpAddress(), "0001");
+    page->getCodiRow(0)->getTextControl()->ChangeValue("4321");
+    addExpander("10");
+    EXPECT_EQ(installerCode->getValue(), "4321");
+    EXPECT_TRUE(gestor->isModified());
 }
 
 } // namespace
