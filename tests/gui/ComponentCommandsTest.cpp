@@ -102,7 +102,9 @@ TEST_F(ComponentCommandsTest, RefusedAddShowsTheControllersReason)
     EXPECT_EQ(gestor->installation.getComponentCount(), 0);
 }
 
-TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
+// A new name is saved with the installation: it is an edit like any other,
+// and closing asks to save it.
+TEST_F(ComponentCommandsTest, RenameRelabelsTheItemAndCountsAsAChange)
 {
     const wxTreeItemId item = select("KX100 panel");
     {
@@ -111,6 +113,7 @@ TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
         command(ID_POPUP_RENAME_COMPONENT);
     }
     EXPECT_EQ(gestor->installation.getMainComponent().getDescr(), "KX100 panel");
+    EXPECT_FALSE(gestor->isModified());
     {
         DialogScript dialogs;
         dialogs.any([](wxDialog* dialog) {
@@ -123,13 +126,22 @@ TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
     }
     EXPECT_EQ(gestor->installation.getMainComponent().getDescr(), "Hall panel");
     EXPECT_EQ(toStd(frame->getTree()->GetItemText(item)), "Hall panel");
-    EXPECT_FALSE(gestor->isModified());
+    EXPECT_TRUE(gestor->isModified());
 
     // An item outside any component (the root) renames nothing and asks nothing.
     select("New Installation");
-    DialogScript none;
-    command(ID_POPUP_RENAME_COMPONENT);
-    EXPECT_TRUE(none.seen().empty());
+    {
+        DialogScript none;
+        command(ID_POPUP_RENAME_COMPONENT);
+        EXPECT_TRUE(none.seen().empty());
+    }
+
+    DialogScript dialogs;
+    dialogs.press(wxID_CANCEL);
+    command(ID_MENU_CLOSE);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Save");
+    EXPECT_TRUE(frame->isInstallationOpen());
 }
 
 // The main panel is component "0" of the file: a further component under
