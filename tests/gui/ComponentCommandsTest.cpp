@@ -8,6 +8,9 @@
 #include "controller/CGestor.h"
 #include "model/CCodi.h"
 #include "model/CModel.h"
+#include "panels/monitoring/CPanelEstat.h"
+#include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelGrafic.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
 
@@ -171,6 +174,30 @@ TEST_F(ComponentCommandsTest, AddCommitsTheShownPageFirst)
     addExpander("10");
     EXPECT_EQ(installerCode->getValue(), "4321");
     EXPECT_TRUE(gestor->isModified());
+}
+
+// A further component with alias groups of its own leaves the main panel's
+// pages with the main panel's names, and shows its own on its own pages.
+TEST_F(ComponentCommandsTest, EachComponentsPagesUseItsOwnAliasNames)
+{
+    addExpander("10");
+    select("State", "KX100 panel");
+    CPanelEstat* state = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getZoneName(0).substr(0, 10), "Front door");
+    select("Events", "KX100 panel");
+    CPanelEvents* events = frame->getPanelEdit()->getEventsPanel();
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->getZoneName(0).substr(0, 10), "Front door");
+    select("Graphic", "KX100 panel");
+    CPanelGrafic* maps = frame->getPanelEdit()->getGraficPanel();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(maps->getZoneName(0).substr(0, 10), "Front door");
+
+    select("State", "KXE8 zone expander");
+    state = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getZoneName(0).substr(0, 7), "Almacen");
 }
 
 } // namespace
