@@ -52,7 +52,7 @@ constexpr int LargestPort = 65535;
 
 // Decimal digits of a port from 0 to LargestPort, blanks around them allowed;
 // the empty text is no port, 0.
-bool readPort(const std::string& text, int& port)
+bool readPort(const std::string& text, int& result)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -72,7 +72,7 @@ bool readPort(const std::string& text, int& port)
             return false;
         }
     }
-    port = number;
+    result = number;
     return true;
 }
 
