@@ -25,6 +25,7 @@
 #include "platform/IProgress.h"
 #include "platform/ITimer.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,17 @@ public:
     bool onPollTimer();
 
     // ---- tree and page ----
+    // Code groups whose values are the installer's names of a component's
+    // zones, areas, outputs and users; null where the component has none.
+    struct AliasGroups {
+        CGrup* zones = nullptr;
+        CGrup* areas = nullptr;
+        CGrup* outputs = nullptr;
+        CGrup* users = nullptr;
+    };
+    // Those of the component, as the tree building found them; none for a
+    // component the tree does not show.
+    AliasGroups aliasGroupsOf(const CModel* component) const;
     void rebuildTree();
     void addComponentItems(TreeItemId parent, CModel* component);
     void addGroupItems(TreeItemId parent, CGrup* group);
@@ -207,10 +219,11 @@ public:
     // around its own series of commands).
     bool busy = false;
     std::string topGroupName;
-    CGrup* zoneAliasGroup = nullptr;
-    CGrup* areaAliasGroup = nullptr;
-    CGrup* outputAliasGroup = nullptr;
-    CGrup* userAliasGroup = nullptr;
+    // The alias groups the tree building found, per component: each
+    // component's pages name its zones, areas, outputs and users by its own.
+    std::map<const CModel*, AliasGroups> componentAliases;
+    // Where the tree building puts the alias groups it finds; null outside it.
+    AliasGroups* buildingAliases = nullptr;
 
 private:
     friend class COperationFrame;

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The main panel's id in the installation file; a further component's id is
+// its bus address.
+constexpr const char* MainComponentId = "0";
+
 std::string cannotCreateText(const std::string& model, const std::string& version)
 {
     return "Can not create model: " + model + "-" + version;
@@ -35,7 +39,7 @@ bool CGestor::newInstallation(const std::string& model, const std::string& versi
     clearTreeAndPage();
     installation.clear();
     if (!model.empty()) {
-        if (!installation.setMainComponent("0", model, version, "0")) {
+        if (!installation.setMainComponent(MainComponentId, model, version, "0")) {
             lastError = cannotCreateText(model, version);
             // A model that loaded half-way must not stay behind.
             installation.clear();
@@ -65,6 +69,10 @@ bool CGestor::addComponent(const std::string& model, const std::string& version,
 {
     if (refuseWhileBusy())
         return false;
+    // The new tree drops the page: what it shows is committed first, as a
+    // save does.
+    if (panelEdit)
+        panelEdit->readAll();
     if (model.empty()) {
         lastError = "No model given";
         return false;
@@ -75,7 +83,9 @@ bool CGestor::addComponent(const std::string& model, const std::string& version,
         lastError = "Not valid bus address: " + busDir;
         return false;
     }
-    bool used = sameBusAddress(busDir, installation.getMainComponent().getBusDir());
+    // The address becomes the component's id in the file, where the main
+    // panel's id would make the new component replace it on the next open.
+    bool used = sameBusAddress(busDir, installation.getMainComponent().getBusDir()) || busDir == MainComponentId;
     for (int i = 0; i < installation.getComponentCount() && !used; ++i) {
         const CModel* other = installation.getComponent(i);
         used = other && (sameBusAddress(busDir, other->getBusDir()) || other->getComponentId() == busDir);

@@ -122,6 +122,9 @@ bool CGestor::receive(TreeItemId item)
         lastError = ControllerText::Busy;
         return false;
     }
+    // The redraw at the end replaces what the page shows.
+    if (panelEdit)
+        panelEdit->readAll();
     COperationFrame frame(*this);
     frame.postponePoll();
     beginItemTransfer(frame, item, "Receiving...", steps);
@@ -209,6 +212,9 @@ bool CGestor::receiveGroup(CGrup* group)
     const int steps = countGroupCodes(group, true);
     if (!mayStart(steps, ControllerText::NothingToReceive))
         return false;
+    // The redraw at the end replaces what the page shows.
+    if (panelEdit)
+        panelEdit->readAll();
     COperationFrame frame(*this);
     frame.openDialog("Receiving...", "Receiving...", steps);
     frame.lendToProtocol();
@@ -321,6 +327,9 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
         }
     }
 
+    // The memory between the codes is written back as it came.
+    if (!verify)
+        group->setBlockImage(image.data(), held);
     // Only codes whose bytes all arrived are stored or compared.
     for (int k = 0; k < group->getCodeCount(); ++k) {
         CCodi* code = group->getCode(k);
@@ -356,8 +365,11 @@ bool CGestor::sendGroupBlock(CGrup* group)
         lastError = "Block group too large: " + group->getDescr();
         return false;
     }
-    // The bytes between codes are not any code's: they go out as zeros.
+    // The bytes between codes are not any code's: they go back as the last
+    // receive found them, as zeros when the group was never received.
     std::vector<unsigned char> image(static_cast<size_t>(layout.length), 0);
+    const std::vector<unsigned char>& received = group->getBlockImage();
+    std::copy_n(received.begin(), std::min(received.size(), image.size()), image.begin());
     for (int k = 0; k < group->getCodeCount(); ++k) {
         CCodi* code = group->getCode(k);
         const unsigned char* bytes = code->valueToBytes();
@@ -365,6 +377,8 @@ bool CGestor::sendGroupBlock(CGrup* group)
             lastError = unconvertibleText(code);
             return false;
         }
+        if (!code->checkValue(code->getValue(), lastError))
+            return false;
         std::memcpy(&image[static_cast<size_t>(k) * layout.stride], bytes, static_cast<size_t>(code->getSize()));
     }
     const bool csd = link.getType() == ConnectionType::CSD;
@@ -487,6 +501,9 @@ bool CGestor::sendCode(CCodi* code)
     if (!requireConnection())
         return false;
     const std::string destination = codeDestination();
+    // Resolving the address normalises the value for the type the panel
+    // reports: what is checked is the value as it was given.
+    const std::string given = code->getValue();
     if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
         return false;
     const int size = std::min(code->updateSize(), MaxCodeBytes);
@@ -495,6 +512,8 @@ bool CGestor::sendCode(CCodi* code)
         lastError = unconvertibleText(code);
         return false;
     }
+    if (!code->checkValue(given, lastError))
+        return false;
     unsigned char bytes[MaxCodeBytes];
     std::memcpy(bytes, converted, sizeof bytes);
     const int writes = size > WriteChunk ? 2 : 1;

@@ -22,10 +22,14 @@ bool isOneOf(const std::string& text, std::initializer_list<const char*> names)
 
 void CGestor::clearAliasGroups()
 {
-    zoneAliasGroup = nullptr;
-    areaAliasGroup = nullptr;
-    outputAliasGroup = nullptr;
-    userAliasGroup = nullptr;
+    componentAliases.clear();
+    buildingAliases = nullptr;
+}
+
+CGestor::AliasGroups CGestor::aliasGroupsOf(const CModel* component) const
+{
+    const auto found = componentAliases.find(component);
+    return found != componentAliases.end() ? found->second : AliasGroups();
 }
 
 void CGestor::clearTreeAndPage()
@@ -63,6 +67,7 @@ void CGestor::addComponentItems(TreeItemId parent, CModel* component)
         return;
     const TreeItemId item = treeCtrl->appendItem(parent, component->getDescr(), treeIcons[ImageDevice], -1);
     treeIndex.addComponent(item, component);
+    buildingAliases = &componentAliases[component];
     CGrup& root = component->getRootGroup();
     for (int i = 0; i < root.getSubgroupCount(); ++i) {
         CGrup* top = root.getSubgroup(i);
@@ -71,6 +76,7 @@ void CGestor::addComponentItems(TreeItemId parent, CModel* component)
         topGroupName = top->getDescr();
         addGroupItems(item, top);
     }
+    buildingAliases = nullptr;
     for (int i = 0; i < component->getFlashGroupCount(); ++i)
         addFlashGroupItem(item, component->getFlashGroup(i));
     addStatePages(item, component);
@@ -89,7 +95,7 @@ void CGestor::addGroupItems(TreeItemId parent, CGrup* group)
     treeIndex.addGroup(item, group);
     if (logText)
         logText->append("\ngrup: " + group->getDescr());
-    const bool underAlias = topGroupName == "Alias" || topGroupName == "Alias SMS";
+    const bool underAlias = buildingAliases && (topGroupName == "Alias" || topGroupName == "Alias SMS");
     for (int i = 0; i < group->getSubgroupCount(); ++i) {
         CGrup* sub = group->getSubgroup(i);
         if (!sub)
@@ -97,13 +103,13 @@ void CGestor::addGroupItems(TreeItemId parent, CGrup* group)
         if (underAlias) {
             const std::string& name = sub->getDescr();
             if (isOneOf(name, {"Zones", "Zonas"}))
-                zoneAliasGroup = sub;
+                buildingAliases->zones = sub;
             else if (isOneOf(name, {"Areas", "Secteurs"}))
-                areaAliasGroup = sub;
+                buildingAliases->areas = sub;
             else if (isOneOf(name, {"Salidas", "Outputs", "Sorties"}))
-                outputAliasGroup = sub;
+                buildingAliases->outputs = sub;
             else if (isOneOf(name, {"Usuarios", "Users", "Utilisateurs"}))
-                userAliasGroup = sub;
+                buildingAliases->users = sub;
         }
         addGroupItems(item, sub);
     }
@@ -173,6 +179,7 @@ void CGestor::showItem(TreeItemId item)
     monitoring = false;
 
     const TreeItemKind kind = treeIndex.getKind(item);
+    const AliasGroups names = aliasGroupsOf(treeIndex.getComponent(item));
     switch (kind) {
     case ItemData:
         panelEdit->setTitle("Data");
@@ -197,8 +204,7 @@ void CGestor::showItem(TreeItemId item)
         break;
     case ItemState:
         panelEdit->setTitle("State");
-        panelEdit->addEstatPanel(treeIndex.getState(item), this, zoneAliasGroup, areaAliasGroup,
-                                 outputAliasGroup);
+        panelEdit->addEstatPanel(treeIndex.getState(item), this, names.zones, names.areas, names.outputs);
         monitoring = true;
         break;
     case ItemStatePage: {
@@ -208,7 +214,7 @@ void CGestor::showItem(TreeItemId item)
         switch (treeIndex.getStatePage(item)) {
         case PageGeneral:
             panelEdit->setTitle("General");
-            panelEdit->addEstatPanel(state, this, zoneAliasGroup, areaAliasGroup, outputAliasGroup);
+            panelEdit->addEstatPanel(state, this, names.zones, names.areas, names.outputs);
             monitoring = true;
             break;
         case PageWireless:
@@ -227,7 +233,7 @@ void CGestor::showItem(TreeItemId item)
             break;
         case PageGraphic:
             panelEdit->setTitle("Graphic");
-            panelEdit->addGraficPanel(state, this, zoneAliasGroup, areaAliasGroup, outputAliasGroup);
+            panelEdit->addGraficPanel(state, this, names.zones, names.areas, names.outputs);
             monitoring = true;
             break;
         default:
@@ -237,7 +243,7 @@ void CGestor::showItem(TreeItemId item)
     }
     case ItemEvents:
         panelEdit->setTitle("Events");
-        panelEdit->addEventsPanel(treeIndex.getEvents(item), zoneAliasGroup, areaAliasGroup, userAliasGroup);
+        panelEdit->addEventsPanel(treeIndex.getEvents(item), names.zones, names.areas, names.users);
         break;
     case ItemFlashGroup:
         if (CFlashGrup* flash = treeIndex.getFlashGroup(item)) {

@@ -213,15 +213,18 @@ void CInstalacio::discardCurrentComponent()
 
 void CInstalacio::openComponent(std::string_view attributes)
 {
-    // The cursors point into the previous component, which a second main
-    // panel block deletes: nothing of it may be reached from this one.
+    // The cursors point into the previous component: nothing of it may be
+    // reached from this one.
     resetCursors();
     const std::string id = attributeValue(attributes, "id");
     if (id == MainComponentId) {
-        // A second block for the main panel replaces the first rather than
-        // loading a model definition over one already loaded.
-        if (mainComponentRead)
-            mainComponent.clear();
+        // Which of two main panels the installation has cannot be told:
+        // keeping either would lose the other with all its programming.
+        if (mainComponentRead) {
+            error = "More than one main component (component 0) in the file";
+            ok = false;
+            return;
+        }
         mainComponentRead = true;
         currentComponent = &mainComponent;
     } else {

@@ -145,6 +145,23 @@ std::string timeOfDayText(uint8_t byte)
     return text;
 }
 
+// A time the panel's byte gives back as it stands: one or two digits of an
+// hour up to 24, then a quarter of it; or the panel's "not set" time.
+bool isQuarterHour(std::string_view text)
+{
+    if (text == UnsetTimeText)
+        return true;
+    const size_t colon = text.find(':');
+    if (colon != 1 && colon != 2)
+        return false;
+    const std::string_view hour = text.substr(0, colon);
+    const std::string_view minutes = text.substr(colon + 1);
+    if (!isDecimal(hour) || hour.empty())
+        return false;
+    const int hours = hour.size() == 1 ? hour[0] - '0' : 10 * (hour[0] - '0') + (hour[1] - '0');
+    return hours <= 24 && (minutes == "00" || minutes == "15" || minutes == "30" || minutes == "45");
+}
+
 } // namespace
 
 CCodi::CCodi()
@@ -190,8 +207,7 @@ bool CCodi::setType(int32_t codeType)
         return false;
     type = codeType;
     typeSet = true;
-    value = normalise(value);
-    applyLowerCase();
+    renormalise();
     if (type == TypeSortida)
         editable = false;
     return true;
@@ -327,8 +343,7 @@ bool CCodi::setFromDescriptor(uint8_t b0, uint8_t b1)
     memory = newMemory;
     type = newType;
     typeSet = true;
-    value = normalise(value);
-    applyLowerCase();
+    renormalise();
     char text[5];
     for (int i = 0; i < 4; ++i)
         text[i] = hexDigit(newAddress >> (4 * (3 - i)));
@@ -387,8 +402,19 @@ void CCodi::storeValue(std::string text)
 
 void CCodi::applyLowerCase()
 {
-    if (lowerCase)
+    if (lowerCase) {
         toLowerAscii(value);
+        toLowerAscii(defaultValue);
+    }
+}
+
+void CCodi::renormalise()
+{
+    // A model file may give the value before the type: the default is what
+    // the value became, or Reset values would program another byte.
+    value = normalise(value);
+    defaultValue = normalise(defaultValue);
+    applyLowerCase();
 }
 
 uint8_t* CCodi::valueToBytes()
@@ -485,6 +511,64 @@ int32_t CCodi::updateSize()
 {
     size = sizeOfType(type);
     return size;
+}
+
+bool CCodi::checkValue(std::string_view text, std::string& error) const
+{
+    const std::string fault = valueFault(text);
+    if (fault.empty()) {
+        error.clear();
+        return true;
+    }
+    // Codes of the keypad menu are known by their keypad address, table
+    // columns by their title.
+    const std::string& name = kpAddress.empty() ? descr : kpAddress;
+    error = "Value " + std::string(text) + " of code " + name + " is not valid: " + fault;
+    return false;
+}
+
+std::string CCodi::valueFault(std::string_view text) const
+{
+    const size_t length = static_cast<size_t>(textLengthOfType(type));
+    if (!typeSet || sizeOfType(type) == 0)
+        return std::string();
+    if (type == TypeBitmask) {
+        if (text.size() > length || !std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; }))
+            return "at most 8 binary digits 0 or 1";
+    } else if (type == TypeDecimal) {
+        // Leading zeros are the panel's own way of writing a number, and the
+        // empty text is its zero.
+        uint8_t byte = 0;
+        if (!decimalByte(std::string(text), byte))
+            return "a number from 0 to 255";
+    } else if (isHexType(type)) {
+        // The fill the type adds itself may stand where it puts it.
+        std::string_view digits = text;
+        if (fillAtRight) {
+            while (!digits.empty() && digits.back() == fill)
+                digits.remove_suffix(1);
+        } else {
+            while (!digits.empty() && digits.front() == fill)
+                digits.remove_prefix(1);
+        }
+        if (!isHex(digits))
+            return "hexadecimal digits 0-9 A-F only";
+        if (text.size() > length)
+            return "at most " + std::to_string(length) + " hexadecimal digits 0-9 A-F";
+    } else if (type == TypeString) {
+        // The panel's erased byte reads back as a blank, and a zero ends the text.
+        if (text.size() > length)
+            return "at most 16 characters";
+        if (text.find('\xFF') != std::string_view::npos || text.find('\0') != std::string_view::npos)
+            return "at most 16 characters, none of them \xFF";
+    } else if (type == TypeHoraQuart) {
+        if (!isQuarterHour(text))
+            return "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45";
+    } else if (type == TypeSortida) {
+        if (text != EnabledText && text != DisabledText)
+            return "Enabled or Disabled";
+    }
+    return std::string();
 }
 
 int32_t CCodi::getTextLength() const

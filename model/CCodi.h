@@ -85,6 +85,13 @@ public:
     // Value := default value; marks the code modified when that changes it.
     bool resetToDefault();
 
+    // Whether the text can be stored and sent as it stands: its panel bytes
+    // must read back as the same value, up to what the type adds itself (the
+    // fill, the padding, the lower case of an lstring, leading zeros). False,
+    // with a message naming the code and what its type takes, otherwise.
+    // Stores nothing.
+    bool checkValue(std::string_view text, std::string& error) const;
+
     // Takes the two-byte descriptor the panel gives for a keypad address:
     // memory kind, code type and address. False for the kinds without a type.
     bool setFromDescriptor(uint8_t b0, uint8_t b1);
@@ -115,7 +122,13 @@ private:
     // The text the first size bytes of the panel's data stand for; empty
     // for a type without conversion.
     std::string textFromBytes(const uint8_t* bytes) const;
+    // Lower-cases the value and the default of a lower-case code.
     void applyLowerCase();
+    // Value and default normalised again for the type now set.
+    void renormalise();
+    // What the type takes, when the text is not held as it stands; empty
+    // when it is.
+    std::string valueFault(std::string_view text) const;
 
     int32_t memory;
     int32_t type;

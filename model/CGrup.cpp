@@ -2,6 +2,8 @@
 
 #include "model/CCodi.h"
 
+#include <algorithm>
+
 bool CGrup::setDescr(std::string_view text)
 {
     descr = text;
@@ -125,8 +127,18 @@ bool CGrup::resetToDefaults()
     return true;
 }
 
+void CGrup::setBlockImage(const uint8_t* bytes, int32_t count)
+{
+    if (count <= 0)
+        return;
+    if (blockImage.size() < static_cast<size_t>(count))
+        blockImage.resize(static_cast<size_t>(count), 0);
+    std::copy(bytes, bytes + count, blockImage.begin());
+}
+
 void CGrup::clear()
 {
+    blockImage.clear();
     codes.clear();
     subgroups.clear();
     descr.clear();

@@ -47,6 +47,13 @@ public:
     int32_t getDistancia() const { return distancia; }
     bool setDistancia(int32_t bytes);
 
+    // A block group's bytes as the panel last gave them, the memory between
+    // its codes included; empty until the group is first received.
+    const std::vector<uint8_t>& getBlockImage() const { return blockImage; }
+    // Takes the first count bytes of a received block; bytes past them keep
+    // what an earlier receive gave.
+    void setBlockImage(const uint8_t* bytes, int32_t count);
+
     // Index 0-7; a larger index reads bit 0's description and is refused on write.
     const std::string& getBitDescr(int i) const;
     bool setBitDescr(int i, std::string_view text);
@@ -81,4 +88,5 @@ private:
     bool nosend = false;
     bool girat = false;
     int32_t distancia = 0;
+    std::vector<uint8_t> blockImage;
 };

@@ -219,6 +219,7 @@ void CModel::clear()
     componentId.clear();
     modelId.clear();
     version.clear();
+    renamed = false;
     zoneCount = 0;
     wirelessPerZone = 0;
     resetReading();
@@ -293,12 +294,16 @@ bool CModel::setVersion(std::string_view text)
 
 bool CModel::setDescr(std::string_view text)
 {
+    // The name is saved with the installation: a new one is an edit.
+    if (text != rootGroup.getDescr()) {
+        renamed = true;
+    }
     return rootGroup.setDescr(text);
 }
 
 bool CModel::isModified() const
 {
-    if (rootGroup.isModified() || stateRootGroup.isModified() || state.getGrafic().isModified()) {
+    if (renamed || rootGroup.isModified() || stateRootGroup.isModified() || state.getGrafic().isModified()) {
         return true;
     }
     for (const auto& group : flashGroups) {
@@ -311,6 +316,7 @@ bool CModel::isModified() const
 
 void CModel::clearModified()
 {
+    renamed = false;
     rootGroup.clearModified();
     stateRootGroup.clearModified();
     state.getGrafic().clearModified();

@@ -97,8 +97,8 @@ public:
     int32_t getWirelessPerZone() const { return wirelessPerZone; }
 
     // Whether anything the installation file saves for the component changed:
-    // codes of the code and state trees, flash-table cells and flash file
-    // paths. The coverage code is not saved and does not count.
+    // its name, codes of the code and state trees, flash-table cells and flash
+    // file paths. The coverage code is not saved and does not count.
     bool isModified() const;
     void clearModified();
 
@@ -159,6 +159,8 @@ private:
     std::string componentId;
     std::string modelId;
     std::string version;
+    // A name given by setDescr since the flags were last cleared.
+    bool renamed = false;
     std::string busDir;
     std::string busLocal;
     std::string busRemote;

@@ -5,6 +5,7 @@
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -161,7 +162,17 @@ bool CPanelCodi::readValues()
     if (!codi->isEditable()) {
         return true;
     }
-    return codi->setValue(toStd(text->GetValue()));
+    const std::string typed = toStd(text->GetValue());
+    // A value the code cannot hold as typed would reach the panel as another
+    // one: it is refused and the code's own value shown again. What the field
+    // already showed needs no check.
+    std::string error;
+    if (typed != codi->getValue() && !codi->checkValue(typed, error)) {
+        text->ChangeValue(toWx(codi->getValue()));
+        wxMessageBox(toWx(error), "Error", wxOK | wxCENTRE);
+        return false;
+    }
+    return codi->setValue(typed);
 }
 
 void CPanelCodi::onTextEnter(wxCommandEvent&)

@@ -30,7 +30,9 @@ public:
 
     // Controls := the code's value; false without a code or its controls.
     bool showValues();
-    // The code := the controls; false without a code or its controls.
+    // The code := the controls; false without a code or its controls, and
+    // for a typed value the code cannot hold as it stands (told in a message
+    // box, the field showing the code's value again).
     bool readValues();
 
     wxTextCtrl* getTextControl() const { return text; }

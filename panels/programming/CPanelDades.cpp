@@ -8,6 +8,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -27,17 +28,52 @@ struct FieldSpec {
     bool (CDades::*setText)(const std::string&);
     int (CDades::*getNumber)() const;
     bool (CDades::*setNumber)(int);
+    // A TCP port: text that is no port number is refused, not read as one.
+    bool port;
 };
 
 constexpr FieldSpec text(const char* label, const std::string& (CDades::*get)() const,
                          bool (CDades::*set)(const std::string&))
 {
-    return {label, get, set, nullptr, nullptr};
+    return {label, get, set, nullptr, nullptr, false};
 }
 
 constexpr FieldSpec number(const char* label, int (CDades::*get)() const, bool (CDades::*set)(int))
 {
-    return {label, nullptr, nullptr, get, set};
+    return {label, nullptr, nullptr, get, set, false};
+}
+
+constexpr FieldSpec port(const char* label, int (CDades::*get)() const, bool (CDades::*set)(int))
+{
+    return {label, nullptr, nullptr, get, set, true};
+}
+
+constexpr int LargestPort = 65535;
+
+// Decimal digits of a port from 0 to LargestPort, blanks around them allowed;
+// the empty text is no port, 0.
+bool readPort(const std::string& text, int& result)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isStreamBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isStreamBlank(text[end - 1])) {
+        --end;
+    }
+    int number = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+        number = number * 10 + (text[i] - '0');
+        if (number > LargestPort) {
+            return false;
+        }
+    }
+    result = number;
+    return true;
 }
 
 // Indexed by CPanelDades::Field.
@@ -51,11 +87,11 @@ const FieldSpec Fields[CPanelDades::FieldCount] = {
     text("PSTN download phone number", &CDades::getTelfConexio, &CDades::setTelfConexio),
     text("Digital (CSD) download phone number", &CDades::getTelfConexioCSD, &CDades::setTelfConexioCSD),
     text("IP host ", &CDades::getIpDest, &CDades::setIpDest),
-    number("TCP Port", &CDades::getIpPort, &CDades::setIpPort),
+    port("TCP Port", &CDades::getIpPort, &CDades::setIpPort),
     text("IP host (GPRS)", &CDades::getIpGprsDest, &CDades::setIpGprsDest),
-    number("TCP Port (GPRS)", &CDades::getIpGprsPort, &CDades::setIpGprsPort),
+    port("TCP Port (GPRS)", &CDades::getIpGprsPort, &CDades::setIpGprsPort),
     text("IP host (CRA-LINK)", &CDades::getIpCraLnkDest, &CDades::setIpCraLnkDest),
-    number("TCP Port (CRA-LINK)", &CDades::getIpCraLnkPort, &CDades::setIpCraLnkPort),
+    port("TCP Port (CRA-LINK)", &CDades::getIpCraLnkPort, &CDades::setIpCraLnkPort),
 };
 
 // The fields written before the connection type, and the ones after the
@@ -137,14 +173,28 @@ std::string CPanelDades::recordText(Field field) const
     return intToString((dades->*spec.getNumber)());
 }
 
-void CPanelDades::storeText(Field field, const std::string& text)
+bool CPanelDades::storeText(Field field, const std::string& text)
 {
     const FieldSpec& spec = Fields[field];
     if (spec.setText != nullptr) {
         (dades->*spec.setText)(text);
-    } else {
-        (dades->*spec.setNumber)(stringToInt(text));
+        return true;
     }
+    if (!spec.port) {
+        (dades->*spec.setNumber)(stringToInt(text));
+        return true;
+    }
+    int number = 0;
+    if (!readPort(text, number)) {
+        // The record keeps its port and the field shows it again.
+        fields[field]->ChangeValue(toWx(recordText(field)));
+        wxMessageBox(toWx("Value " + text + " of " + spec.label + " is not valid: a port number from 0 to " +
+                          intToString(LargestPort)),
+                     "Error", wxOK | wxCENTRE);
+        return false;
+    }
+    (dades->*spec.setNumber)(number);
+    return true;
 }
 
 void CPanelDades::addFieldRow(Field field)
@@ -265,8 +315,9 @@ bool CPanelDades::readValues()
     storeText(FieldBaudrate, toStd(fields[FieldBaudrate]->GetValue()));
     dades->setCallback(callbackCheck->GetValue());
     dades->setEspecial(especialCheck->GetValue());
+    bool taken = true;
     for (Field field : HostFields) {
-        storeText(field, toStd(fields[field]->GetValue()));
+        taken = storeText(field, toStd(fields[field]->GetValue())) && taken;
     }
-    return true;
+    return taken;
 }

@@ -2,7 +2,8 @@
 // The installation's client and connection data as one column of labelled
 // fields. The form binds no change events: the controls hold the user's
 // edits until the page's commit pass writes every field back into the
-// record, as typed; the record never changes behind the form's back.
+// record, as typed (a port field refuses text that is no port number); the
+// record never changes behind the form's back.
 
 #include <wx/panel.h>
 
@@ -51,7 +52,9 @@ public:
 
     // Controls := the record; false without a record or before the build.
     bool showValues();
-    // The record := the controls; false without a record or before the build.
+    // The record := the controls; false without a record or before the build,
+    // and when a port field was refused (told in a message box, the field
+    // showing the record's port again).
     bool readValues();
 
     wxTextCtrl* getField(Field field) const { return fields[field]; }
@@ -70,7 +73,9 @@ private:
     // One labelled row: label on the left, control on the right.
     wxBoxSizer* makeRow(wxStaticText* label, wxWindow* control);
     std::string recordText(Field field) const;
-    void storeText(Field field, const std::string& text);
+    // False, with a message and the record's value shown again, when a port
+    // field holds no port number.
+    bool storeText(Field field, const std::string& text);
     void showType();
     bool isBuilt() const;
 

@@ -1,6 +1,7 @@
 #include "panels/programming/CPanelFlashGrup.h"
 
 #include "app/Text1252.h"
+#include "model/CCodi.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
 #include "model/Helpers.h"
@@ -9,6 +10,7 @@
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/grid.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 const wxSize CPanelFlashGrup::DefaultSize(300, 150);
@@ -132,15 +134,27 @@ bool CPanelFlashGrup::readValues()
         // written: bytes a column does not read back as they are (an erased
         // flash name) would otherwise change by merely leaving the page, and
         // the table would no longer verify against the panel it came from.
+        // A text its column cannot hold as typed is refused and the cell shows
+        // the element's own again.
+        bool taken = true;
         for (int r = 0; r < grid->GetNumberRows(); ++r) {
             for (int c = 0; c < grid->GetNumberCols(); ++c) {
                 const std::string text = toStd(grid->GetCellValue(r, c));
-                if (text != flashGrup->getColumnText(r, c)) {
-                    flashGrup->setColumnValue(r, c, text);
+                const std::string stored = flashGrup->getColumnText(r, c);
+                if (text == stored) {
+                    continue;
                 }
+                std::string error;
+                if (!flashGrup->getColumn(c)->checkValue(text, error)) {
+                    grid->SetCellValue(r, c, toWx(stored));
+                    wxMessageBox(toWx(error), "Error", wxOK | wxCENTRE);
+                    taken = false;
+                    continue;
+                }
+                flashGrup->setColumnValue(r, c, text);
             }
         }
-        return true;
+        return taken;
     }
     for (CPanelFitxer* row : fitxerRows) {
         row->readValues();

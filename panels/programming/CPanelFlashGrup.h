@@ -32,7 +32,9 @@ public:
     // Controls := the group's cells or files; false without a group, or a
     // table group without its grid.
     bool showValues();
-    // The group := the controls; false in the same cases.
+    // The group := the controls; false in the same cases, and when a cell
+    // was refused because its column cannot hold the text as it stands (told
+    // in a message box, the cell showing the element's text again).
     bool readValues();
 
     wxGrid* getGrid() const { return grid; }

@@ -164,7 +164,7 @@ TEST_F(CGestorCore, TransfersEndWithTheirFrameUndoneWhenTheyFail)
     EXPECT_EQ(progress.last().title, "Receiving...");
     EXPECT_EQ(progress.last().maximum, gestor->countSteps(system, true));
     EXPECT_TRUE(progress.last().closed);
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     EXPECT_FALSE(gestor->busy);
     EXPECT_EQ(gestor->progressDialog, nullptr);
     EXPECT_EQ(gestor->currentGroup, nullptr);

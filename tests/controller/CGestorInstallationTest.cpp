@@ -92,6 +92,8 @@ TEST_F(CGestorInstallation, RefusesAComponentWithoutAUsableBusAddressBeforeChang
         {"KXE8", "10", "Bus address already in use: 10"},
         {"KXE8", "010", "Bus address already in use: 010"},
         {"KXE8", "1", "Bus address already in use: 1"},
+        // The main panel's id in the file, whatever its bus address.
+        {"KXE8", "0", "Bus address already in use: 0"},
         {"KX999", "20", "Can not create model: KX999-1"},
     };
     for (const auto& c : cases) {
@@ -211,6 +213,25 @@ TEST_F(CGestorInstallation, FileFailuresSayWhyAndLeaveTheRightState)
     EXPECT_FALSE(gestor->openInstallation(path("unknown.qvi")));
     EXPECT_EQ(gestor->getLastError(), "Can not create model: KX999-7");
     EXPECT_TRUE(tree.items.empty());
+}
+
+// A file that names two components the main panel cannot say which one is:
+// it opens nothing, and is left as it is.
+TEST_F(CGestorInstallation, AFileWithTwoMainComponentsOpensNothing)
+{
+    const std::string text =
+        "<instalacio>\n<dades>\n<nominstal>Twice</nominstal>\n</dades>\n"
+        "<component id=\"0\" model=\"KX100\" versio=\"2\">\n<busdir>01</busdir>\n</component>\n"
+        "<component id=\"0\" model=\"KXE8\" versio=\"1\">\n<busdir>0</busdir>\n</component>\n"
+        "</instalacio>\n";
+    std::ofstream(path("twice.qvi")) << text;
+    EXPECT_FALSE(gestor->openInstallation(path("twice.qvi")));
+    EXPECT_EQ(gestor->getLastError(), "More than one main component (component 0) in the file");
+    EXPECT_TRUE(tree.items.empty());
+    EXPECT_EQ(gestor->treeIndex.size(), 0u);
+    EXPECT_EQ(main().getModelId(), "");
+    EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+    EXPECT_EQ(readFile(path("twice.qvi")), text);
 }
 
 TEST_F(CGestorInstallation, ExportsTheProgrammingAsText)

@@ -132,7 +132,8 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     ASSERT_TRUE(gestor->receive(mainItem())) << gestor->getLastError();
     EXPECT_EQ(static_cast<int>(frames(CommandCode::Read).size()), received.reads);
     EXPECT_EQ(progress.last().maximum, static_cast<int>(received.codes.size()));
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    // What the page held is committed before the redraw replaces it.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     for (CCodi* code : received.codes) {
         EXPECT_EQ(bytesOf(code), panelBytes(code)) << "code " << code->getKpAddress();
         // Nothing of a group that is not received was asked for.
@@ -167,6 +168,31 @@ TEST_F(CGestorTransfer, ABlockGroupIsReadInOneRequestAndWrittenInChunks)
 
     ASSERT_TRUE(gestor->receive(groupItem("Exit times")));
     EXPECT_EQ(bytesOf(exits->getCode(2)), Bytes{image[4]});
+}
+
+// Panel memory between the codes of a block is no code's: a Send writes back
+// what the last Receive found there, so the block's write does not wipe it.
+TEST_F(CGestorTransfer, ABlockGroupSendsBackTheGapBytesOfItsLastReceive)
+{
+    CGrup* exits = group("Exit times");
+    ASSERT_TRUE(exits && exits->getDistancia() == 2 && exits->getCodeCount() == 4);
+    const int first = hexToInt(exits->getCode(0)->getAddress());
+    panel.writeEeprom(first + 1, {0xE1});
+    panel.writeEeprom(first + 3, {0xE3});
+    panel.writeEeprom(first + 5, {0xE5});
+    ASSERT_TRUE(gestor->receive(groupItem("Exit times"))) << gestor->getLastError();
+    exits->getCode(0)->setValue("12");
+    ASSERT_TRUE(gestor->send(groupItem("Exit times"))) << gestor->getLastError();
+    EXPECT_EQ(panel.readEeprom(first, 7), (Bytes{12, 0xE1, bytesOf(exits->getCode(1))[0], 0xE3,
+                                                 bytesOf(exits->getCode(2))[0], 0xE5,
+                                                 bytesOf(exits->getCode(3))[0]}));
+
+    // The next Receive brings what the panel holds then.
+    panel.writeEeprom(first + 3, {0x77});
+    ASSERT_TRUE(gestor->receive(groupItem("Exit times"))) << gestor->getLastError();
+    ASSERT_TRUE(gestor->send(groupItem("Exit times"))) << gestor->getLastError();
+    EXPECT_EQ(panel.readEeprom(first + 3, 1), Bytes{0x77});
+    EXPECT_EQ(panel.readEeprom(first + 1, 1), Bytes{0xE1});
 }
 
 TEST_F(CGestorTransfer, ACodeLongerThanEightBytesIsWrittenInTwoFrames)
@@ -454,7 +480,8 @@ TEST_F(CGestorTransfer, CancelKeepsWhatWasReceivedBefore)
     };
     EXPECT_FALSE(gestor->receive(groupItem("System")));
     EXPECT_EQ(gestor->getLastError(), "Aborted by user");
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    // What the page held is committed before the redraw replaces it.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     EXPECT_FALSE(gestor->busy);
     // The first codes came from the panel, the last ones were never asked for.
     for (int i = 0; i < 3; ++i)
@@ -564,7 +591,8 @@ TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)
     page.calls.clear();
     ASSERT_TRUE(gestor->receiveGroup(keypad)) << gestor->getLastError();
     EXPECT_EQ(bytesOf(keypad->getCode(0)), Bytes{3});
-    EXPECT_EQ(page.calls, std::vector<std::string>{"showAll"});
+    // What the page held is committed before the redraw replaces it.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
 
     EXPECT_FALSE(gestor->receiveGroup(group("Service")));
     EXPECT_EQ(gestor->getLastError(), "Nothing to receive");

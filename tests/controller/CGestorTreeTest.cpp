@@ -114,24 +114,33 @@ TEST_F(CGestorTree, MirrorsAnInstallationOfTwoComponents)
     EXPECT_NE(logPane.text().find("\ngrup: "), std::string::npos);
 }
 
-TEST_F(CGestorTree, FindsAliasGroupsBelowAliasTopGroupsAndTheLastComponentWins)
+TEST_F(CGestorTree, FindsEachComponentsAliasGroupsBelowItsAliasTopGroups)
 {
     makeTwoComponentInstallation();
     CGrup* mainAlias = subgroupNamed(main().getRootGroup(), "Alias");
     CGrup* expanderAlias = subgroupNamed(expander().getRootGroup(), "Alias SMS");
     ASSERT_NE(mainAlias, nullptr);
     ASSERT_NE(expanderAlias, nullptr);
-    EXPECT_EQ(gestor->zoneAliasGroup, subgroupNamed(*expanderAlias, "Zonas"));
-    EXPECT_EQ(gestor->areaAliasGroup, subgroupNamed(*mainAlias, "Areas"));
-    EXPECT_EQ(gestor->outputAliasGroup, subgroupNamed(*expanderAlias, "Sorties"));
-    EXPECT_EQ(gestor->userAliasGroup, subgroupNamed(*mainAlias, "Users"));
+    // The expander, built last, takes nothing from the main panel.
+    const CGestor::AliasGroups mainNames = gestor->aliasGroupsOf(&main());
+    EXPECT_EQ(mainNames.zones, subgroupNamed(*mainAlias, "Zones"));
+    EXPECT_EQ(mainNames.areas, subgroupNamed(*mainAlias, "Areas"));
+    EXPECT_EQ(mainNames.outputs, subgroupNamed(*mainAlias, "Outputs"));
+    EXPECT_EQ(mainNames.users, subgroupNamed(*mainAlias, "Users"));
+    const CGestor::AliasGroups expanderNames = gestor->aliasGroupsOf(&expander());
+    EXPECT_EQ(expanderNames.zones, subgroupNamed(*expanderAlias, "Zonas"));
+    EXPECT_EQ(expanderNames.areas, nullptr);
+    EXPECT_EQ(expanderNames.outputs, subgroupNamed(*expanderAlias, "Sorties"));
+    EXPECT_EQ(expanderNames.users, nullptr);
     // The top-level group "Zones" of the main panel is no alias group.
-    EXPECT_NE(gestor->zoneAliasGroup, subgroupNamed(main().getRootGroup(), "Zones"));
+    EXPECT_NE(mainNames.zones, subgroupNamed(main().getRootGroup(), "Zones"));
 
-    // Without the expander the main panel's own names are used.
+    // Without the expander the main panel keeps its own names; a component
+    // the tree does not show has none.
     ASSERT_TRUE(gestor->removeComponent(0));
-    EXPECT_EQ(gestor->zoneAliasGroup, subgroupNamed(*mainAlias, "Zones"));
-    EXPECT_EQ(gestor->outputAliasGroup, subgroupNamed(*mainAlias, "Outputs"));
+    EXPECT_EQ(gestor->aliasGroupsOf(&main()).zones, subgroupNamed(*mainAlias, "Zones"));
+    EXPECT_EQ(gestor->aliasGroupsOf(&main()).outputs, subgroupNamed(*mainAlias, "Outputs"));
+    EXPECT_EQ(gestor->aliasGroupsOf(nullptr).zones, nullptr);
 }
 
 TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKind)
@@ -169,8 +178,12 @@ TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKind)
         analogs.push_back(state.getAnalog(i));
     }
     const TreeItemId stateItem = tree.child(mainItem, "State");
-    const std::vector<const void*> liveBinding = {&state, gestor.get(), gestor->zoneAliasGroup,
-                                                  gestor->areaAliasGroup, gestor->outputAliasGroup};
+    const CGestor::AliasGroups names = gestor->aliasGroupsOf(&main());
+    ASSERT_NE(names.zones, nullptr);
+    const std::vector<const void*> liveBinding = {&state, gestor.get(), names.zones, names.areas, names.outputs};
+    const TreeItemId expanderState = tree.child(componentItem(expander()), "State");
+    const CGestor::AliasGroups expanderNames = gestor->aliasGroupsOf(&expander());
+    ASSERT_NE(expanderNames.zones, names.zones);
     const Case cases[] = {
         {tree.child(tree.root, "Data"), {"readAll", "clear", "title Data", "dades"}, {&gestor->installation.getDades()}, false},
         {tree.path({main().getDescr(), "Zones", "Zone types"}), codeRows, codes, false},
@@ -182,7 +195,9 @@ TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKind)
         {tree.child(stateItem, "Outputs"), outputRows, outputs, false},
         {tree.child(stateItem, "Analog data"), analogRows, analogs, false},
         {tree.child(mainItem, "Events"), {"readAll", "clear", "title Events", "events"},
-         {&main().getEvents(), gestor->zoneAliasGroup, gestor->areaAliasGroup, gestor->userAliasGroup}, false},
+         {&main().getEvents(), names.zones, names.areas, names.users}, false},
+        {expanderState, {"readAll", "clear", "title State", "estat"},
+         {&expander().getState(), gestor.get(), expanderNames.zones, expanderNames.areas, expanderNames.outputs}, true},
         {tree.child(mainItem, main().getFlashGroup(0)->getDescr()),
          {"readAll", "clear", "title " + main().getFlashGroup(0)->getDescr(), "flashgrup"}, {main().getFlashGroup(0)}, false},
         {tree.root, {"readAll", "clear"}, {}, false},

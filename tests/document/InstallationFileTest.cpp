@@ -268,43 +268,29 @@ TEST(InstallationFile, AComponentOtherThanTheMainPanelBecomesAFurtherComponent)
     EXPECT_EQ("20", again.getComponent(0)->getBusDir());
 }
 
-TEST(InstallationFile, ASecondMainPanelReplacesTheFirst)
+// Which of two main panels is the installation's cannot be told: the file
+// is refused whole rather than opened with one of them lost.
+TEST(InstallationFile, ASecondMainPanelFailsTheOpenAndLeavesNothing)
 {
     WorkingFolder folder(documentFixtures());
-    CInstalacio reference;
-    ASSERT_TRUE(reference.setMainComponent("0", "TINY", "1", "0"));
-    CInstalacio site;
-    ASSERT_TRUE(openText(site, TinyStart + "\t\t<codi id=\"000\">\n\t\t\t<val>1111</val>\n\t\t</codi>\n"
-                                   "\t\t<events>\n\t\t\t<event ord=\"0\">\n\t\t\t\t<contactid>1130</contactid>\n"
-                                   "\t\t\t</event>\n\t\t</events>\n\t</component>\n"
-                                   "\t<component id=\"0\" model=\"TINY\" versio=\"1\">\n"
-                                   "\t\t<codi id=\"nom\">\n\t\t\t<val>B</val>\n\t\t</codi>\n" + TinyEnd)
-                    .ok);
-    CModel& panel = site.getMainComponent();
-    EXPECT_EQ(reference.getMainComponent().getCodeCount(), panel.getCodeCount());
-    EXPECT_EQ(reference.getMainComponent().getFlashGroupCount(), panel.getFlashGroupCount());
-    EXPECT_EQ("1234", panel.findCode("000")->getValue());
-    EXPECT_EQ('B', panel.findCode("nom")->getValue()[0]);
-    EXPECT_EQ(0, panel.getEvents().getCount());
-    EXPECT_EQ(0, site.getComponentCount());
-
-    // Nothing of the first block is reached from the second: a file, table
-    // cell or map element without its own opening element changes nothing.
-    CInstalacio other;
-    ASSERT_TRUE(openText(other, TinyStart + "\t\t<grup-flash id=\"fitxers\">\n\t\t\t<fitxer id=\"pagina\">\n"
-                                    "\t\t\t\t<nom>a</nom>\n\t\t\t</fitxer>\n\t\t</grup-flash>\n"
-                                    "\t\t<grup-flash id=\"taula\">\n\t\t\t<element><col>3</col></element>\n"
-                                    "\t\t</grup-flash>\n\t</component>\n"
-                                    "\t<component id=\"0\" model=\"TINY\" versio=\"1\">\n"
-                                    "\t\t<fitxer id=\"pagina\">\n\t\t\t<nom>b</nom>\n\t\t</fitxer>\n"
-                                    "\t\t<element><col>4</col></element>\n"
-                                    "\t\t<compgraf>\n\t\t\t<tipus>2</tipus>\n\t\t</compgraf>\n"
-                                    "\t\t<codi id=\"x\">\n\t\t\t<val>1</val>\n\t\t</codi>\n" + TinyEnd)
-                    .ok);
-    CModel& second = other.getMainComponent();
-    EXPECT_EQ("", second.findFlashGroup("fitxers")->findFile("pagina")->getFileName());
-    EXPECT_EQ("001", second.findFlashGroup("taula")->getColumnText(0, 0));
-    EXPECT_EQ(1, second.getState().getGrafic().getElementCount());
+    const std::string second = "\t<component id=\"0\" model=\"TINY\" versio=\"1\">\n"
+                               "\t\t<codi id=\"nom\">\n\t\t\t<val>B</val>\n\t\t</codi>\n";
+    const std::string texts[] = {
+        // Back to back, and with a further component between them.
+        TinyStart + "\t\t<codi id=\"000\">\n\t\t\t<val>1111</val>\n\t\t</codi>\n\t</component>\n" + second +
+            TinyEnd,
+        TinyStart + Busdir + "\t</component>\n\t<component id=\"20\" model=\"TINY\" versio=\"1\">\n"
+                    "\t\t<busdir>20</busdir>\n\t</component>\n" + second + TinyEnd,
+    };
+    for (const std::string& text : texts) {
+        CInstalacio site;
+        const Opened opened = openText(site, text);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, "More than one main component (component 0) in the file");
+        EXPECT_EQ(site.getMainComponent().getModelId(), "");
+        EXPECT_EQ(site.getMainComponent().getCodeCount(), 0);
+        EXPECT_EQ(site.getComponentCount(), 0);
+    }
 }
 
 TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
@@ -323,7 +309,7 @@ TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
         {"<instalacio>\n\t<component id=\"3\" model=\"NOPE\" versio=\"9\">\n" + Busdir + TinyEnd, "Can not create model: NOPE-9"},
         {TinyStart + "\t\t<busdir>1</busdir>\n\t</component>\n\t<component id=\"0\" model=\"TINY\" versio=\"2\">\n"
              + Busdir + TinyEnd,
-         "Can not create model: TINY-2"},
+         "More than one main component (component 0) in the file"},
     };
     for (const Case& c : cases) {
         CInstalacio site;

@@ -172,6 +172,53 @@ TEST_F(CodeRowTest, CommitWritesEditableFieldsAndLeavesReadOnlyCodes)
     EXPECT_FALSE(output.isModified());
 }
 
+// What the panel could not hold as typed is refused at the commit: the code
+// keeps its value, the installer is told why and sees the value again.
+TEST_F(CodeRowTest, CommitRefusesValuesTheCodeCannotHoldAndShowsTheStoredValueAgain)
+{
+    struct Case {
+        int type;
+        std::string kpAddress;
+        std::string stored;
+        std::string typed;
+        std::string accepted;
+    } cases[] = {
+        {CCodi::TypeNibble4, "0001", "1234", "12G4", "hexadecimal digits 0-9 A-F only"},
+        {CCodi::TypeNibble6, "0005", "000042", "12345Z", "hexadecimal digits 0-9 A-F only"},
+        {CCodi::TypeNibble8, "000B", "C0A80001", "1.2.3.4", "hexadecimal digits 0-9 A-F only"},
+        {CCodi::TypeNibble16, "000E", "600123456FFFFFFF", "+34 600", "hexadecimal digits 0-9 A-F only"},
+        {CCodi::TypeDecimal, "0004", "30", " 45", "a number from 0 to 255"},
+        {CCodi::TypeHoraQuart, "0009", "22:30", "25:99",
+         "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CCodi& code = makeCode(c.type, c.kpAddress, "Code", c.stored);
+        CPanelCodi* row = makeRow(&code);
+        row->getTextControl()->ChangeValue(toWx(c.typed));
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        EXPECT_FALSE(row->readValues());
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].message,
+                  "Value " + c.typed + " of code " + c.kpAddress + " is not valid: " + c.accepted);
+        EXPECT_EQ(code.getValue(), c.stored);
+        EXPECT_FALSE(code.isModified());
+        EXPECT_EQ(toStd(row->getTextControl()->GetValue()), c.stored);
+    }
+
+    // A value the code holds as typed, or with what its type adds, is taken
+    // without a word.
+    CCodi& phone = makeCode(CCodi::TypeNibble16, "000E", "Phone", "600123456");
+    CPanelCodi* row = makeRow(&phone);
+    row->getTextControl()->ChangeValue("34600");
+    DialogScript quiet;
+    EXPECT_TRUE(row->readValues());
+    EXPECT_TRUE(quiet.seen().empty());
+    EXPECT_EQ(phone.getValue(), "34600FFFFFFFFFFF");
+}
+
 TEST_F(CodeRowTest, RedrawReplacesTypedTextWithTheCodesValue)
 {
     CCodi& code = makeCode(CCodi::TypeString, "5", "Name", "Shop");

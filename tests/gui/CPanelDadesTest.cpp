@@ -185,9 +185,9 @@ TEST_F(DataFormTest, CommitWritesTextsAsTypedAndNumbersAsTheyRead)
         int stored;
     } numbers[] = {
         {CPanelDades::FieldBaudrate, "", &CDades::getBaudrate, 0},
-        {CPanelDades::FieldIpPort, "port", &CDades::getIpPort, 0},
+        {CPanelDades::FieldIpPort, "", &CDades::getIpPort, 0},
         {CPanelDades::FieldIpGprsPort, " 8080", &CDades::getIpGprsPort, 8080},
-        {CPanelDades::FieldIpCraLnkPort, "81 and more", &CDades::getIpCraLnkPort, 81},
+        {CPanelDades::FieldIpCraLnkPort, "65535", &CDades::getIpCraLnkPort, 65535},
     };
     for (const Case& c : numbers) {
         type(form, c.field, c.typed);
@@ -203,6 +203,40 @@ TEST_F(DataFormTest, CommitWritesTextsAsTypedAndNumbersAsTheyRead)
     ASSERT_TRUE(form->showValues());
     EXPECT_EQ(shown(form, CPanelDades::FieldBaudrate), "0");
     EXPECT_EQ(shown(form, CPanelDades::FieldIpGprsPort), "8080");
+}
+
+// A port the link could never use is refused, not turned into another one:
+// the record keeps its port and the field shows it again.
+TEST_F(DataFormTest, PortFieldsRefuseTextThatIsNoPortNumber)
+{
+    CPanelDades* form = makeForm(&record);
+    struct Case {
+        Field field;
+        std::string typed;
+        std::string label;
+        int (CDades::*read)() const;
+        int stored;
+    } cases[] = {
+        {CPanelDades::FieldIpPort, "abc", "TCP Port", &CDades::getIpPort, 10001},
+        {CPanelDades::FieldIpGprsPort, "81 and more", "TCP Port (GPRS)", &CDades::getIpGprsPort, 10002},
+        {CPanelDades::FieldIpCraLnkPort, "65536", "TCP Port (CRA-LINK)", &CDades::getIpCraLnkPort, 10003},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        type(form, c.field, c.typed);
+        expected.push_back("Value " + c.typed + " of " + c.label + " is not valid: a port number from 0 to 65535");
+    }
+    type(form, CPanelDades::FieldNomClient, "B. Client");
+    DialogScript dialogs;
+    dialogs.press(wxID_OK).press(wxID_OK).press(wxID_OK);
+    form->readValues();
+    EXPECT_EQ(dialogs.messages(), expected);
+    for (const Case& c : cases) {
+        EXPECT_EQ((record.*c.read)(), c.stored) << c.typed;
+        EXPECT_EQ(shown(form, c.field), std::to_string(c.stored)) << c.typed;
+    }
+    // The rest of the form is still taken.
+    EXPECT_EQ(record.getNomClient(), "B. Client");
 }
 
 TEST_F(DataFormTest, UntouchedFormWritesTheSameRecordBack)

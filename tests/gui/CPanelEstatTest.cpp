@@ -505,7 +505,8 @@ protected:
     void makePage()
     {
         page = new CPanelEstat(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
-        page->setNames(gestor->zoneAliasGroup, gestor->areaAliasGroup, gestor->outputAliasGroup);
+        const CGestor::AliasGroups names = gestor->aliasGroupsOf(&gestor->installation.getMainComponent());
+        page->setNames(names.zones, names.areas, names.outputs);
         page->setState(&state());
         page->setGestor(gestor.get());
     }

@@ -139,6 +139,34 @@ TEST_F(FlashGroupPageTest, CommitWritesEveryCellThroughItsColumnCode)
     EXPECT_EQ(toStd(grid->GetCellValue(7, 1)), book->getColumnText(7, 1));
 }
 
+TEST_F(FlashGroupPageTest, CommitRefusesCellsTheirColumnCannotHoldAndShowsTheStoredTextAgain)
+{
+    CFlashGrup* book = model.findFlashGroup("agenda");
+    ASSERT_TRUE(book->setColumnValue(3, 1, "600123"));
+    CPanelFlashGrup* page = makePage(book);
+    book->clearModified();
+    const std::string phone = book->getColumnText(3, 1);
+    const std::string name = book->getColumnText(4, 0);
+    wxGrid* grid = page->getGrid();
+    grid->SetCellValue(3, 1, "+34 600 123");
+    grid->SetCellValue(4, 0, "A name far too long");
+    grid->SetCellValue(5, 0, "Carol");
+
+    DialogScript dialogs;
+    dialogs.press(wxID_OK).press(wxID_OK);
+    page->readValues();
+    EXPECT_EQ(dialogs.messages(),
+              (std::vector<std::string>{
+                  "Value +34 600 123 of code Phone number is not valid: hexadecimal digits 0-9 A-F only",
+                  "Value A name far too long of code Name is not valid: at most 16 characters"}));
+    EXPECT_EQ(book->getColumnText(3, 1), phone);
+    EXPECT_EQ(book->getColumnText(4, 0), name);
+    EXPECT_EQ(toStd(grid->GetCellValue(3, 1)), phone);
+    EXPECT_EQ(toStd(grid->GetCellValue(4, 0)), name);
+    // The good cell beside them is taken.
+    EXPECT_EQ(book->getColumnText(5, 0).substr(0, 5), "Carol");
+}
+
 TEST_F(FlashGroupPageTest, CommitWithoutEditsLeavesATableAsThePanelGaveIt)
 {
     CFlashGrup* book = model.findFlashGroup("agenda");

@@ -7,11 +7,15 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "model/CCodi.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelKeyPad.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -271,6 +275,71 @@ TEST_F(KeyPadPanelTest, SendWritesTheValueForTheReportedTypeAndKeepsTheTypedText
     // The decimal type writes "045"; the field keeps what was typed.
     EXPECT_EQ(text(bar->getValueField()), "45");
     EXPECT_EQ(panel.receivedCommands(CommandCode::ResolveAddress).size(), 1u);
+}
+
+// The typed value is checked against the type the panel reports: one the
+// code cannot hold as typed reaches the panel as nothing at all.
+TEST_F(KeyPadPanelTest, SendRefusesValuesTheReportedTypeCannotHoldAndWritesNothing)
+{
+    struct Case {
+        std::string keypad;
+        int address;
+        int size;
+        std::string typed;
+        std::string accepted;
+    } cases[] = {
+        {"0004", EntryTimeEeprom, 1, " 45", "a number from 0 to 255"},
+        {"0005", 0x0106, 3, "12345Z", "hexadecimal digits 0-9 A-F only"},
+        {"0009", 0x0140, 1, "25:99", "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45"},
+    };
+    CPanelKeyPad* bar = makeBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keypad);
+        const CPanelSim::Bytes before = panel.readEeprom(c.address, c.size);
+        fill(bar, "01", c.keypad, c.typed);
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Value " + c.typed + " of code " + c.keypad +
+                                                               " is not valid: " + c.accepted});
+        EXPECT_EQ(panel.readEeprom(c.address, c.size), before);
+        EXPECT_EQ(text(bar->getValueField()), c.typed);
+    }
+}
+
+// The keypad bar's receive redraws the editing page: what was typed there
+// and not yet committed is committed first, not thrown away.
+TEST_F(KeyPadPanelTest, ReceiveCommitsTheShownPageBeforeItsRedraw)
+{
+    select("System");
+    CPanelEdit* page = frame->getPanelEdit();
+    CPanelCodi* entryTime = nullptr;
+    CPanelCodi* options = nullptr;
+    for (int i = 0; i < page->getCodiRowCount(); ++i) {
+        if (page->getCodi(i)->getKpAddress() == "0004")
+            entryTime = page->getCodiRow(i);
+        if (page->getCodi(i)->getKpAddress() == "0003")
+            options = page->getCodiRow(i);
+    }
+    ASSERT_TRUE(entryTime && options);
+    wxCheckBox* keypadTamper = options->getCheckBoxes().at(2);
+    ASSERT_EQ(toStd(keypadTamper->GetLabel()), "Keypad tamper");
+    ASSERT_TRUE(keypadTamper->GetValue());
+    entryTime->getTextControl()->ChangeValue("66");
+    keypadTamper->SetValue(false);
+
+    CPanelKeyPad* bar = makeBar();
+    fill(bar, "01", "0001", "");
+    {
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_RECEIVE);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(text(bar->getValueField()), "1234");
+    EXPECT_EQ(text(entryTime->getTextControl()), "66");
+    EXPECT_EQ(entryTime->getCodi()->getValue(), "66");
+    EXPECT_FALSE(keypadTamper->GetValue());
+    EXPECT_EQ(options->getCodi()->getValue()[2], '0');
 }
 
 #endif

@@ -6,8 +6,15 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "model/CCodi.h"
 #include "model/CModel.h"
+#include "panels/monitoring/CPanelEstat.h"
+#include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelGrafic.h"
+#include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelEdit.h"
 
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include <filesystem>
@@ -98,7 +105,9 @@ TEST_F(ComponentCommandsTest, RefusedAddShowsTheControllersReason)
     EXPECT_EQ(gestor->installation.getComponentCount(), 0);
 }
 
-TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
+// A new name is saved with the installation: it is an edit like any other,
+// and closing asks to save it.
+TEST_F(ComponentCommandsTest, RenameRelabelsTheItemAndCountsAsAChange)
 {
     const wxTreeItemId item = select("KX100 panel");
     {
@@ -107,6 +116,7 @@ TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
         command(ID_POPUP_RENAME_COMPONENT);
     }
     EXPECT_EQ(gestor->installation.getMainComponent().getDescr(), "KX100 panel");
+    EXPECT_FALSE(gestor->isModified());
     {
         DialogScript dialogs;
         dialogs.any([](wxDialog* dialog) {
@@ -119,13 +129,75 @@ TEST_F(ComponentCommandsTest, RenameRelabelsTheItemWithoutCountingAsAChange)
     }
     EXPECT_EQ(gestor->installation.getMainComponent().getDescr(), "Hall panel");
     EXPECT_EQ(toStd(frame->getTree()->GetItemText(item)), "Hall panel");
-    EXPECT_FALSE(gestor->isModified());
+    EXPECT_TRUE(gestor->isModified());
 
     // An item outside any component (the root) renames nothing and asks nothing.
     select("New Installation");
-    DialogScript none;
-    command(ID_POPUP_RENAME_COMPONENT);
-    EXPECT_TRUE(none.seen().empty());
+    {
+        DialogScript none;
+        command(ID_POPUP_RENAME_COMPONENT);
+        EXPECT_TRUE(none.seen().empty());
+    }
+
+    DialogScript dialogs;
+    dialogs.press(wxID_CANCEL);
+    command(ID_MENU_CLOSE);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Save");
+    EXPECT_TRUE(frame->isInstallationOpen());
+}
+
+// The main panel is component "0" of the file: a further component under
+// that id would take its place when the file is opened again.
+TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
+{
+    ASSERT_NE(gestor->installation.getMainComponent().getBusDir(), "0");
+    DialogScript dialogs;
+    dialogs.choose("KXE8").choose("1").type("0").press(wxID_OK);
+    command(ID_MENU_ADD_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dialogs.seen()[3].title, "Error");
+    EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\nBus address already in use: 0");
+    EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+}
+
+// A value typed on the shown page and not yet committed is kept when a
+// component is added, as it is when the installation is saved.
+TEST_F(ComponentCommandsTest, AddCommitsTheShownPageFirst)
+{
+    select("System");
+    CPanelEdit* page = frame->getPanelEdit();
+    ASSERT_GT(page->getCodiRowCount(), 0);
+    CCodi* installerCode = page->getCodi(0);
+    ASSERT_EQ(installerCode->getKpAddress(), "0001");
+    page->getCodiRow(0)->getTextControl()->ChangeValue("4321");
+    addExpander("10");
+    EXPECT_EQ(installerCode->getValue(), "4321");
+    EXPECT_TRUE(gestor->isModified());
+}
+
+// A further component with alias groups of its own leaves the main panel's
+// pages with the main panel's names, and shows its own on its own pages.
+TEST_F(ComponentCommandsTest, EachComponentsPagesUseItsOwnAliasNames)
+{
+    addExpander("10");
+    select("State", "KX100 panel");
+    CPanelEstat* state = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getZoneName(0).substr(0, 10), "Front door");
+    select("Events", "KX100 panel");
+    CPanelEvents* events = frame->getPanelEdit()->getEventsPanel();
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->getZoneName(0).substr(0, 10), "Front door");
+    select("Graphic", "KX100 panel");
+    CPanelGrafic* maps = frame->getPanelEdit()->getGraficPanel();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(maps->getZoneName(0).substr(0, 10), "Front door");
+
+    select("State", "KXE8 zone expander");
+    state = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getZoneName(0).substr(0, 7), "Almacen");
 }
 
 } // namespace

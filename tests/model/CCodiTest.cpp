@@ -1,4 +1,5 @@
 #include "model/CCodi.h"
+#include "model/CModel.h"
 
 #include <gtest/gtest.h>
 
@@ -484,10 +485,145 @@ TEST(CCodi, DefaultValueIsNormalisedAndRestorable)
     EXPECT_EQ(code.getValue(), "12FF");
     EXPECT_TRUE(code.isModified());
 
-    // A type given after the default normalises the value, the default stays.
+    // A type given after the default normalises the value and the default
+    // alike, and so does the lower case of an lstring.
     CCodi late;
     late.setDefaultValue("7");
     late.setType(CCodi::TypeNibble2);
     EXPECT_EQ(late.getValue(), "7F");
-    EXPECT_EQ(late.getDefaultValue(), "7");
+    EXPECT_EQ(late.getDefaultValue(), "7F");
+    CCodi name;
+    name.setDefaultValue("Hall");
+    name.setLowerCase(true);
+    name.setType(CCodi::TypeString);
+    EXPECT_EQ(name.getDefaultValue(), "hall" + std::string(12, ' '));
+    EXPECT_EQ(name.getDefaultValue(), name.getValue());
+    // The panel's descriptor retypes the default too.
+    CCodi resolved;
+    resolved.setDefaultValue("5");
+    ASSERT_TRUE(resolved.setFromDescriptor(0x10, 0x20));
+    EXPECT_EQ(resolved.getDefaultValue(), "5F");
+}
+
+TEST(CCodi, AcceptsOnlyValuesItsPanelBytesHoldAsTyped)
+{
+    const std::string hexOnly = "hexadecimal digits 0-9 A-F only";
+    const std::string number = "a number from 0 to 255";
+    const std::string time = "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45";
+    struct Case {
+        int32_t type;
+        std::string text;
+        // Empty when the value is taken.
+        std::string refusal;
+        char fill = 'F';
+        bool fillAtRight = true;
+        bool lowerCase = false;
+    } cases[] = {
+        // Hexadecimal codes: the fill the model gives and either letter case
+        // are the type's own; anything else would reach the panel as another
+        // value.
+        {CCodi::TypeNibble4, "12G4", hexOnly},
+        {CCodi::TypeNibble4, "1234", ""},
+        {CCodi::TypeNibble4, "12", ""},
+        {CCodi::TypeNibble4, "12", "", '0', false},
+        {CCodi::TypeNibble4, "ab0c", ""},
+        {CCodi::TypeNibble4, "", ""},
+        {CCodi::TypeNibble4, "12345", "at most 4 hexadecimal digits 0-9 A-F"},
+        {CCodi::TypeNibble6, "12345Z", hexOnly},
+        {CCodi::TypeNibble6, "12345A", ""},
+        {CCodi::TypeNibble8, "1.2.3.4", hexOnly},
+        {CCodi::TypeNibble8, "01020304", ""},
+        {CCodi::TypeNibble16, "+34 600", hexOnly},
+        {CCodi::TypeNibble16, "34600", ""},
+        {CCodi::TypeNibble28, "+34 600 123", hexOnly},
+        {CCodi::TypeNibble28, "34600123", ""},
+        {CCodi::TypeNibble2, "1G", hexOnly},
+        {CCodi::TypeNibble2, "A", ""},
+        {CCodi::TypeNibble2_1N, "00", ""},
+        {CCodi::TypeNibble2_1N, "0x", hexOnly},
+        // Decimal codes: leading zeros are the type's own, a blank is not.
+        {CCodi::TypeDecimal, " 45", number},
+        {CCodi::TypeDecimal, "45 ", number},
+        {CCodi::TypeDecimal, "", ""},
+        {CCodi::TypeDecimal, "4a", number},
+        {CCodi::TypeDecimal, "256", number},
+        {CCodi::TypeDecimal, "45", ""},
+        {CCodi::TypeDecimal, "045", ""},
+        {CCodi::TypeDecimal, "0255", ""},
+        {CCodi::TypeDecimal, "0", ""},
+        // Quarter hours: only what reads back as the same time.
+        {CCodi::TypeHoraQuart, "25:99", time},
+        {CCodi::TypeHoraQuart, "25:00", time},
+        {CCodi::TypeHoraQuart, "09:20", time},
+        {CCodi::TypeHoraQuart, "12:3", time},
+        {CCodi::TypeHoraQuart, "1215", time},
+        {CCodi::TypeHoraQuart, "9.15", time},
+        {CCodi::TypeHoraQuart, "", time},
+        {CCodi::TypeHoraQuart, "9:15", ""},
+        {CCodi::TypeHoraQuart, "09:15", ""},
+        {CCodi::TypeHoraQuart, "0:00", ""},
+        {CCodi::TypeHoraQuart, "24:45", ""},
+        {CCodi::TypeHoraQuart, "63:45", ""},
+        // Bit masks: the missing bits are the type's zeros.
+        {CCodi::TypeBitmask, "10100001", ""},
+        {CCodi::TypeBitmask, "101", ""},
+        {CCodi::TypeBitmask, "10102", "at most 8 binary digits 0 or 1"},
+        {CCodi::TypeBitmask, "111111111", "at most 8 binary digits 0 or 1"},
+        // Texts: padding and the lower case of an lstring are the type's own.
+        {CCodi::TypeString, "Front door", ""},
+        {CCodi::TypeString, "Front Door", "", 'F', true, true},
+        {CCodi::TypeString, std::string(16, 'x'), ""},
+        {CCodi::TypeString, std::string(17, 'x'), "at most 16 characters"},
+        {CCodi::TypeString, "Hall\xFF", "at most 16 characters, none of them \xFF"},
+        {CCodi::TypeSortida, "Enabled", ""},
+        {CCodi::TypeSortida, "Disabled", ""},
+        {CCodi::TypeSortida, "enabled", "Enabled or Disabled"},
+    };
+    for (const Case& c : cases) {
+        CCodi code;
+        code.setKpAddress("0001");
+        code.setFill(c.fill, c.fillAtRight);
+        code.setLowerCase(c.lowerCase);
+        code.setType(c.type);
+        code.setValue("keep");
+        const std::string before = code.getValue();
+        std::string error;
+        const bool taken = code.checkValue(c.text, error);
+        const std::string where = "type " + std::to_string(c.type) + " text '" + c.text + "'";
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(taken) << where << ": " << error;
+            EXPECT_EQ(error, "") << where;
+        } else {
+            EXPECT_FALSE(taken) << where;
+            EXPECT_EQ(error, "Value " + c.text + " of code 0001 is not valid: " + c.refusal) << where;
+        }
+        // Checking stores nothing.
+        EXPECT_EQ(code.getValue(), before) << where;
+    }
+
+    // A code without a type has no panel form to compare with; a code
+    // without a keypad address is named by its description.
+    CCodi untyped;
+    std::string error;
+    EXPECT_TRUE(untyped.checkValue("anything", error));
+    CCodi column;
+    column.setDescr("Phone");
+    column.setType(CCodi::TypeNibble16);
+    EXPECT_FALSE(column.checkValue("+34", error));
+    EXPECT_EQ(error, "Value +34 of code Phone is not valid: " + hexOnly);
+}
+
+TEST(CCodi, EveryDefaultOfTheSampleModelsIsAValidValue)
+{
+    // What a model itself gives a code must never be refused when it is sent.
+    for (const char* file : {"KX100-1.xml", "KX100-2.xml", "KXE8-1.xml"}) {
+        CModel model;
+        ASSERT_TRUE(model.loadFile(std::string(KESTRIN_DATA) + "/models/" + file)) << file;
+        for (int i = 0; i < model.getCodeCount(); ++i) {
+            const CCodi* code = model.getCode(i);
+            std::string error;
+            EXPECT_TRUE(code->checkValue(code->getValue(), error)) << file << ": " << error;
+            EXPECT_EQ(code->getValue(), code->getDefaultValue()) << file << " code " << code->getId();
+        }
+    }
 }

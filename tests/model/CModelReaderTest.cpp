@@ -747,3 +747,29 @@ TEST(CModel, StatusBytesReachTheLiveState)
     EXPECT_EQ(model.getState().getAreaState(), 0x05);
     EXPECT_FALSE(model.setStatusBytes(block, 9));
 }
+
+TEST(CModelReader, ResetValuesGiveTheDefaultsAsTheLoadNormalisedThem)
+{
+    // The value's leaf may come before or after its type: either way the
+    // default is what the load made of it, so resetting changes nothing.
+    CModel model;
+    ASSERT_TRUE(loadModelText(model, oneGroup(
+        "<codi id=\"hex\"><val>7</val><tipus>nibble2</tipus></codi>"
+        "<codi id=\"name\"><val>Front DOOR</val><tipus>lstring</tipus></codi>"
+        "<codi id=\"time\"><val>9:15</val><tipus>horaquart</tipus></codi>"
+        "<codi id=\"after\"><tipus>nibble4</tipus><val>12</val></codi>")));
+    const std::pair<const char*, std::string> loaded[] = {
+        {"hex", "7F"}, {"name", "front door" + std::string(6, ' ')}, {"time", "9:15"}, {"after", "12FF"}};
+    for (const auto& [id, value] : loaded) {
+        CCodi* code = model.findCode(id);
+        ASSERT_NE(code, nullptr) << id;
+        EXPECT_EQ(code->getValue(), value) << id;
+        EXPECT_EQ(code->getDefaultValue(), value) << id;
+    }
+    model.clearModified();
+    CGrup* group = model.getRootGroup().getSubgroup(0);
+    ASSERT_TRUE(group->resetToDefaults());
+    for (const auto& [id, value] : loaded)
+        EXPECT_EQ(model.findCode(id)->getValue(), value) << id;
+    EXPECT_FALSE(model.isModified());
+}
