@@ -51,7 +51,8 @@ std::string resolveTarget(const std::string& path)
     return resolved;
 }
 
-// native is the file system's name of path, which the messages show.
+// native names the file for the file system; the messages show path, as the
+// program keeps it.
 bool writeInPlace(const std::string& native, const std::string& path, const std::string& text, std::string& error)
 {
     int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
