@@ -3,9 +3,11 @@
 #include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "controller/CGestor.h"
+#include "platform/FileSystemName.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <filesystem>
 #include <system_error>
@@ -25,7 +27,7 @@ bool MyApp::OnInit()
     }
     std::string folder = programFolder();
     if (!folder.empty()) {
-        wxSetWorkingDirectory(toWx(folder));
+        folder = enterProgramFolder(folder);
     } else if (argc > 0) {
         folder = toStd(argv[0]);
     }
@@ -41,6 +43,20 @@ std::string MyApp::programFolder()
         return std::string();
     }
     return exe.parent_path().string();
+}
+
+std::string MyApp::enterProgramFolder(const std::string& folder)
+{
+    // Entered by the name the file system gives it, which may hold
+    // characters that the program's Windows-1252 text cannot.
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
+        wxLogSysError("Could not set current working directory");
+    }
+    std::string shown;
+    fromFileSystemName(folder, shown);
+    return shown;
 }
 
 MyFrame* MyApp::startUp(const std::string& folder, const std::vector<std::string>& args)

@@ -14,8 +14,12 @@ class MyApp : public wxApp {
 public:
     bool OnInit() override;
 
-    // The folder of the running executable; empty when it cannot be read.
+    // The folder of the running executable, as the file system names it;
+    // empty when it cannot be read.
     static std::string programFolder();
+    // Makes the folder the file system names so the working directory, and
+    // gives its name as the program writes paths (Windows-1252 text).
+    static std::string enterProgramFolder(const std::string& folder);
     // Everything after the working directory is set: main window, controller,
     // the controls lent to it, the program folder and the first argument
     // logged, that argument opened. The window tests run the same sequence.

@@ -10,6 +10,7 @@
 #include "model/CModel.h"
 #include "model/CModelList.h"
 #include "model/Helpers.h"
+#include "panels/monitoring/ChosenFile.h"
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelKeyPad.h"
 #include "panels/programming/CPanelLlegenda.h"
@@ -19,7 +20,6 @@
 #include <wx/bitmap.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
@@ -663,11 +663,6 @@ void MyFrame::closeConnection()
 // Installation files (like the component and connection commands, ignored
 // while an operation runs: they would replace what it works on)
 
-std::string MyFrame::dialogPath(const wxFileDialog& dialog)
-{
-    return toStd(wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath());
-}
-
 wxString MyFrame::baseName(const std::string& path)
 {
     std::string name = path;
@@ -784,10 +779,9 @@ void MyFrame::chooseInstallation(int index)
     if (index < 0) {
         wxFileDialog dialog(this, "Choose an Installation", wxEmptyString, wxEmptyString, "*.qvi;*.QVI",
                             wxFD_OPEN);
-        if (dialog.ShowModal() != wxID_OK) {
+        if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
             return;
         }
-        path = dialogPath(dialog);
     } else {
         path = gestor->config.getLastInstallation(index);
     }
@@ -834,11 +828,11 @@ bool MyFrame::saveInstallationAs()
 {
     wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString,
                         "*.qvi;*.QVI", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
+    std::string path;
+    if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return false;
     }
     SetCursor(wxCursor(wxCURSOR_WAIT));
-    const std::string path = dialogPath(dialog);
     const bool saved = gestor->saveInstallationAs(path);
     SetCursor(wxNullCursor);
     if (!saved) {
@@ -879,11 +873,12 @@ void MyFrame::onExport(wxCommandEvent&)
     CommandScope scope(this);
     wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString, "*.txt;*.TXT",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
+    std::string path;
+    if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return;
     }
     SetCursor(wxCursor(wxCURSOR_WAIT));
-    const bool exported = gestor->exportText(dialogPath(dialog));
+    const bool exported = gestor->exportText(path);
     SetCursor(wxNullCursor);
     if (exported) {
         showInformation(_("Programing exported succesfully"));

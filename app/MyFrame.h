@@ -23,7 +23,6 @@ class CPanelEdit;
 class CPanelKeyPad;
 class CPanelLlegenda;
 class IClock;
-class wxFileDialog;
 class wxMenu;
 class wxPanel;
 class wxSplitterWindow;
@@ -154,8 +153,6 @@ private:
     void chooseInstallation(int index);
     bool saveInstallation();
     bool saveInstallationAs();
-    // Directory and file name of a file dialog as one path.
-    static std::string dialogPath(const wxFileDialog& dialog);
     // A file's name without folder and extension.
     static wxString baseName(const std::string& path);
 

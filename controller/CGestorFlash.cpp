@@ -8,6 +8,7 @@
 #include "model/CFlashGrup.h"
 #include "model/CModel.h"
 #include "model/Helpers.h"
+#include "platform/FileSystemName.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -132,7 +133,7 @@ bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
     if (!path.empty()) {
         if (file->isRom()) {
             std::error_code error;
-            const auto size = std::filesystem::file_size(path, error);
+            const auto size = std::filesystem::file_size(toFileSystemName(path), error);
             if (!error && size < static_cast<std::uintmax_t>(CFitxer::RomHeaderSize)) {
                 lastError = "ROM image too short: " + path;
                 return false;

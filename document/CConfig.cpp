@@ -3,6 +3,7 @@
 #include "document/TextFile.h"
 #include "document/XmlEscape.h"
 #include "model/XmlParser.h"
+#include "platform/FileSystemName.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -84,9 +85,11 @@ bool CConfig::keepBadFile(const std::string& path)
     if (badFilePath.empty() || badFilePath != path)
         return true;
     std::error_code ec;
-    std::filesystem::copy_file(path, path + BadFileSuffix, std::filesystem::copy_options::overwrite_existing, ec);
+    const std::string native = toFileSystemName(path);
+    std::filesystem::copy_file(native, native + BadFileSuffix, std::filesystem::copy_options::overwrite_existing,
+                               ec);
     // A file that vanished meanwhile has nothing left to keep.
-    if (ec && std::filesystem::exists(path)) {
+    if (ec && std::filesystem::exists(native)) {
         error = std::string(TextFile::OpenFailedText) + path + BadFileSuffix;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "document/TextFile.h"
 
+#include "platform/FileSystemName.h"
 #include "platform/JoinedLines.h"
 
 #include <cerrno>
@@ -50,9 +51,11 @@ std::string resolveTarget(const std::string& path)
     return resolved;
 }
 
-bool writeInPlace(const std::string& path, const std::string& text, std::string& error)
+// native names the file for the file system; the messages show path, as the
+// program keeps it.
+bool writeInPlace(const std::string& native, const std::string& path, const std::string& text, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         error = std::string(TextFile::OpenFailedText) + path;
         return false;
@@ -73,11 +76,12 @@ bool TextFile::readJoined(const std::string& path, std::string& text)
 
 bool TextFile::writeAtomic(const std::string& path, const std::string& text, std::string& error)
 {
-    const std::string target = resolveTarget(path);
+    const std::string native = toFileSystemName(path);
+    const std::string target = resolveTarget(native);
     struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
-        return writeInPlace(path, text, error);
+        return writeInPlace(native, path, text, error);
     // A file its owner made read-only is not replaced behind their back.
     if (exists && ::access(target.c_str(), W_OK) != 0) {
         error = std::string(OpenFailedText) + path;
@@ -86,12 +90,20 @@ bool TextFile::writeAtomic(const std::string& path, const std::string& text, std
 
     std::string temp;
     int fd = -1;
+    int openError = 0;
     for (int attempt = 0; attempt < TempNameAttempts && fd < 0; ++attempt) {
         temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
-        if (fd < 0 && errno != EEXIST)
+        openError = errno;
+        if (fd < 0 && openError != EEXIST)
             break;
     }
+    // A folder that refuses new files (a program folder installed read-only
+    // with a writable config.xml, a shared site folder) can still hold a
+    // writable file: that file is rewritten where it stands. Any other
+    // reason, a full disk above all, keeps the old file untouched.
+    if (fd < 0 && exists && (openError == EACCES || openError == EPERM))
+        return writeInPlace(target, path, text, error);
     if (fd < 0) {
         error = std::string(OpenFailedText) + path;
         return false;

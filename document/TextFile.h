@@ -3,6 +3,7 @@
 // exports). Reading joins the lines without their line breaks, the form the
 // XML reader is given; writing replaces a file only once the new contents are
 // safely on disk, so a failed save never costs the installer the old file.
+// Paths are Windows-1252 text, as the program keeps them.
 
 #include <string>
 
@@ -16,7 +17,8 @@ public:
     // failure the old file is untouched, the partial file removed, and error
     // holds OpenFailedText or WriteFailedText followed by path.
     // A target that exists but is not a regular file (a device) is written
-    // in place: there is nothing to rename over.
+    // in place: there is nothing to rename over. So is a writable file in a
+    // folder that refuses new files, the one way it can be saved at all.
     static bool writeAtomic(const std::string& path, const std::string& text, std::string& error);
 
     static const char* const OpenFailedText;

@@ -1,5 +1,7 @@
 #include "model/CFitxer.h"
 
+#include "platform/FileSystemName.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -111,7 +113,7 @@ bool CFitxer::load()
         return true;
     if (path.empty())
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openFile(path, "rb");
     if (!file)
         return false;
     long fileSize = -1;

@@ -1,5 +1,7 @@
 #include "platform/DirectoryListing.h"
 
+#include "platform/FileSystemName.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -37,7 +39,7 @@ std::vector<std::string> listDirectory(const std::string& folder, std::string_vi
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code error;
-    fs::directory_iterator it(fs::path(folder), error);
+    fs::directory_iterator it(fs::path(toFileSystemName(folder)), error);
     if (error) {
         return names;
     }
@@ -49,8 +51,10 @@ std::vector<std::string> listDirectory(const std::string& folder, std::string_vi
         if (!it->is_regular_file(statError)) {
             continue;
         }
-        std::string name = it->path().filename().string();
-        if (matchesPattern(name, pattern)) {
+        // A name the program could not hand back to the file system is
+        // left out: nothing could open it.
+        std::string name;
+        if (fromFileSystemName(it->path().filename().string(), name) && matchesPattern(name, pattern)) {
             names.push_back(std::move(name));
         }
     }

@@ -12,6 +12,8 @@
 bool matchesPattern(std::string_view name, std::string_view pattern);
 
 // Names of the regular files (or links to them) directly in the folder that
-// match the pattern, byte-wise sorted. A folder that does not exist or
-// cannot be read gives an empty list.
+// match the pattern, byte-wise sorted. Folder and names are Windows-1252 text,
+// as the program keeps paths; a name with a character that text cannot hold
+// is left out. A folder that does not exist or cannot be read gives an empty
+// list.
 std::vector<std::string> listDirectory(const std::string& folder, std::string_view pattern);

@@ -1,12 +1,14 @@
 #include "platform/JoinedLines.h"
 
+#include "platform/FileSystemName.h"
+
 #include <cstdio>
 #include <cstring>
 
 bool readJoinedLines(const std::string& path, std::string& text)
 {
     text.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openFile(path, "rb");
     if (file == nullptr)
         return false;
     std::string raw;

@@ -5,12 +5,13 @@
 #include "model/CEvents.h"
 #include "model/Helpers.h"
 #include "panels/monitoring/AliasNames.h"
+#include "panels/monitoring/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
+#include "platform/FileSystemName.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -314,7 +315,7 @@ bool CPanelEvents::buildCsv(std::string& out)
 
 bool CPanelEvents::writeCsv(const std::string& path)
 {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    std::ofstream file(toFileSystemName(path), std::ios::out | std::ios::trunc);
     if (!file.good()) {
         lastError = "I couldn't open file for write: \n" + path;
         return false;
@@ -390,11 +391,9 @@ void CPanelEvents::onExport(wxCommandEvent&)
     {
         wxFileDialog dialog(this, "Choose a name for events exported CSV file", wxEmptyString, wxEmptyString,
                             "*.csv", wxFD_SAVE, wxDefaultPosition);
-        if (dialog.ShowModal() != wxID_OK) {
+        if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
             return;
         }
-        // The name is used as typed: no extension is added.
-        path = toStd(wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath());
     }
     SetCursor(wxCursor(wxCURSOR_WAIT));
     const bool written = writeCsv(path);

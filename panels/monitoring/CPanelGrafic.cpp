@@ -4,13 +4,13 @@
 #include "model/CEstat.h"
 #include "model/CMapElement.h"
 #include "panels/monitoring/CPanelMapa.h"
+#include "panels/monitoring/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -398,11 +398,10 @@ void CPanelGrafic::onBrowseMap(wxCommandEvent&)
         return;
     }
     wxFileDialog dialog(this, "Map", wxEmptyString, wxEmptyString, "*.gif", wxFD_OPEN);
-    if (dialog.ShowModal() != wxID_OK) {
+    std::string path;
+    if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return;
     }
-    // Joined with this system's separator, so that the stored path opens.
-    const std::string path = toStd(wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath());
     maps[0]->setMapFile(path);
     mapFileText->SetValue(toWx(path));
     Refresh(true);

@@ -3,12 +3,12 @@
 #include "app/Text1252.h"
 #include "model/CFitxer.h"
 #include "model/Helpers.h"
+#include "panels/monitoring/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -93,11 +93,6 @@ bool CPanelFitxer::readFileRow(const FileControls& controls, CFitxer& file)
     return file.setSelected(controls.checkBox->GetValue());
 }
 
-std::string CPanelFitxer::chosenPath(const wxFileDialog& dialog)
-{
-    return toStd(wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath());
-}
-
 bool CPanelFitxer::showValues()
 {
     if (fitxer == nullptr) {
@@ -122,10 +117,11 @@ void CPanelFitxer::onBrowse(wxCommandEvent&)
     // Any file at all: here "*.*" would hide the files without an extension.
     wxFileDialog dialog(this, "Flash file", wxEmptyString, wxEmptyString, wxFileSelectorDefaultWildcardStr,
                         wxFD_OPEN);
-    if (dialog.ShowModal() != wxID_OK) {
+    std::string path;
+    if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return;
     }
-    fitxer->setFileName(chosenPath(dialog));
+    fitxer->setFileName(path);
     fitxer->setSelected(true);
     showValues();
 }

@@ -13,7 +13,6 @@ class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
-class wxFileDialog;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -57,8 +56,6 @@ public:
                                      wxWindowID browseId);
     static bool showFileRow(const FileControls& controls, const CFitxer& file);
     static bool readFileRow(const FileControls& controls, CFitxer& file);
-    // The file a dialog's OK chose, written the way this platform writes paths.
-    static std::string chosenPath(const wxFileDialog& dialog);
 
 private:
     FileControls controls() const { return {checkBox, label, pathText, browseButton}; }

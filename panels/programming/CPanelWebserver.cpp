@@ -3,6 +3,7 @@
 #include "app/Text1252.h"
 #include "model/CFitxer.h"
 #include "model/Helpers.h"
+#include "panels/monitoring/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
 #include "platform/DynamicLibrary.h"
 
@@ -196,10 +197,11 @@ void CPanelWebserver::onBrowse(wxCommandEvent&)
         return;
     }
     wxFileDialog dialog(this, "FLASH file (ROM)", wxEmptyString, wxEmptyString, ImageWildcard, wxFD_OPEN);
-    if (dialog.ShowModal() != wxID_OK) {
+    std::string path;
+    if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return;
     }
-    fitxer->setFileName(CPanelFitxer::chosenPath(dialog));
+    fitxer->setFileName(path);
     fitxer->setSelected(true);
     showValues();
 }
@@ -210,8 +212,9 @@ void CPanelWebserver::onDir(wxCommandEvent&)
         return;
     }
     wxDirDialog dialog(this, "Dir", wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize);
-    if (dialog.ShowModal() == wxID_OK) {
-        dirText->ChangeValue(dialog.GetPath());
+    std::string folder;
+    if (dialog.ShowModal() == wxID_OK && ChosenFile::toProgramPath(dialog.GetPath(), folder)) {
+        dirText->ChangeValue(toWx(folder));
     }
 }
 
@@ -232,14 +235,17 @@ void CPanelWebserver::onCompile(wxCommandEvent&)
         message("DLL Error #2");
         return;
     }
-    const std::string folder = toStd(dirText->GetValue());
+    std::string folder;
+    if (!ChosenFile::toProgramPath(dirText->GetValue(), folder)) {
+        return;
+    }
 
     wxFileDialog dialog(this, "FLASH file (ROM)", wxEmptyString, wxEmptyString, ImageWildcard, wxFD_SAVE);
-    if (dialog.ShowModal() != wxID_OK) {
+    std::string image;
+    if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, image)) {
         return;
     }
     SetCursor(wxCursor(wxCURSOR_WAIT));
-    const std::string image = CPanelFitxer::chosenPath(dialog);
     const int result = compile(0, 0, 1, folder.c_str(), image.c_str(), LogFileName);
     SetCursor(wxNullCursor);
 

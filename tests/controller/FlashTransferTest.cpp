@@ -2,6 +2,7 @@
 
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
+#include "platform/FileSystemName.h"
 
 #include <fstream>
 
@@ -35,7 +36,8 @@ protected:
 
     std::string writeFile(const std::string& name, const Bytes& contents)
     {
-        std::ofstream out(path(name), std::ios::binary);
+        // Named as the file system names the program's path.
+        std::ofstream out(toFileSystemName(path(name)), std::ios::binary);
         out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
         return path(name);
     }
@@ -211,6 +213,7 @@ TEST_F(FlashTransfer, FileThatCannotBeWrittenErasesNothing)
     const Case cases[] = {
         {"missing", false, false, 0, "Can not read file "},
         {"short.rom", true, true, 20, "ROM image too short: "},
+        {"sh\xf6rt.rom", true, true, 20, "ROM image too short: "},
     };
     connectBy(ConnectionType::Local);
     for (const Case& c : cases) {

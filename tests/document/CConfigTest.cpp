@@ -226,6 +226,19 @@ TEST(CConfig, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ("kept", TempDir::read(path + ".bad"));
 }
 
+TEST(CConfig, AProgramFolderNamedOutsideAsciiKeepsTheBadFileAsideToo)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("K\xc3\xa9strin"));
+    const std::string path = dir.path("K\xe9strin/config.xml");
+    TempDir::write(dir.path("K\xc3\xa9strin/config.xml"), TempDir::read(Fixtures + "config-typo.xml"));
+
+    CConfig config;
+    EXPECT_FALSE(config.load(path));
+    ASSERT_TRUE(config.save(path)) << config.getError();
+    EXPECT_EQ(TempDir::read(Fixtures + "config-typo.xml"), TempDir::read(dir.path("K\xc3\xa9strin/config.xml.bad")));
+}
+
 TEST(CConfig, AFailedSaveKeepsTheOldFile)
 {
     TempDir dir;

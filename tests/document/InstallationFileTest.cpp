@@ -419,3 +419,33 @@ TEST(InstallationFile, AFailedSaveKeepsTheOldFileAndTheModifiedState)
     EXPECT_FALSE(InstallationFile::save(site, error));
     EXPECT_TRUE(site.isModified());
 }
+
+// Paths under a folder named with an accented letter stay Windows-1252 text
+// in the file, as every text of it, and still name the files on disk.
+TEST(InstallationFile, PathsUnderAnAccentedFolderRoundTripAndStillOpen)
+{
+    WorkingFolder folder(documentFixtures());
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("w\xc3\xa9" "b"));
+    const std::string web = dir.path("w\xe9" "b");
+    TempDir::write(dir.path("w\xc3\xa9" "b/p\xc3\xa0gina.htm"), "<html/>");
+
+    CInstalacio site;
+    buildTinySite(site);
+    site.getMainComponent().findFlashGroup("fitxers")->findFile("pagina")->setFileName(web + "/p\xe0gina.htm");
+    site.getMainComponent().getState().getGrafic().setMapFile(1, web + "/planta.gif");
+    site.setPath(web + "/site.qvi");
+    std::string error;
+    ASSERT_TRUE(InstallationFile::save(site, error)) << error;
+    const std::string bytes = TempDir::read(dir.path("w\xc3\xa9" "b/site.qvi"));
+    EXPECT_NE(bytes.find("<nom>" + web + "/p\xe0gina.htm</nom>"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xc3\xa9"), std::string::npos) << "no UTF-8 in the file";
+
+    CInstalacio reopened;
+    ASSERT_TRUE(InstallationFile::load(reopened, web + "/site.qvi", nullptr, error)) << error;
+    CFitxer* page = reopened.getMainComponent().findFlashGroup("fitxers")->findFile("pagina");
+    EXPECT_EQ(web + "/p\xe0gina.htm", page->getFileName());
+    EXPECT_EQ(web + "/planta.gif", reopened.getMainComponent().getState().getGrafic().getMapFile(1));
+    // The page's bytes and the mark after them.
+    EXPECT_EQ(8, page->getDataLength());
+}

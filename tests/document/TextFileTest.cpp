@@ -3,9 +3,36 @@
 #include "tests/document/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+
+namespace {
+
+// Runs check in a child process that has dropped root's privileges (root
+// writes anywhere, which would hide every permission); the child's verdict
+// comes back as its exit status.
+bool unprivileged(const std::function<bool()>& check)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
 
 TEST(TextFile, JoinsLinesDroppingLineBreaksAndTheirCarriageReturns)
 {
@@ -108,4 +135,63 @@ TEST(TextFile, SaveOnAFullDeviceReportsTheWriteFailure)
     struct stat st;
     ASSERT_EQ(0, ::stat("/dev/full", &st));
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(TextFile, SavesAndReadsUnderAFolderNamedOutsideAscii)
+{
+    TempDir dir;
+    // The program keeps the folder as Windows-1252 text; the file system names it in UTF-8.
+    std::filesystem::create_directory(dir.path("w\xc3\xa9" "b"));
+    const std::string path = dir.path("w\xe9" "b/site\xe9.qvi");
+    std::string error;
+    ASSERT_TRUE(TextFile::writeAtomic(path, "first\n", error)) << error;
+    ASSERT_TRUE(TextFile::writeAtomic(path, "<a>\n</a>\n", error)) << error;
+    EXPECT_EQ("<a>\n</a>\n", TempDir::read(dir.path("w\xc3\xa9" "b/site\xc3\xa9.qvi")));
+    EXPECT_EQ(1u, dir.entryCount());
+    std::string text;
+    ASSERT_TRUE(TextFile::readJoined(path, text));
+    EXPECT_EQ("<a></a>", text);
+}
+
+TEST(TextFile, SaveInAFolderThatRefusesNewFilesRewritesAWritableFileWhereItStands)
+{
+    // A program folder installed read-only with a writable config.xml, or a
+    // shared site folder: nothing can be created beside the file.
+    TempDir dir;
+    const std::string folder = dir.path("site");
+    std::filesystem::create_directory(folder);
+    const std::string writable = folder + "/config.xml";
+    const std::string locked = folder + "/locked.qvi";
+    const std::string missing = folder + "/new.qvi";
+    TempDir::write(writable, "old contents, longer than the new");
+    TempDir::write(locked, "kept");
+    ::chmod(writable.c_str(), 0666);
+    ::chmod(locked.c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    ::chmod(dir.path("").c_str(), 0755);
+
+    EXPECT_TRUE(unprivileged([&] {
+        std::string error;
+        bool ok = true;
+        if (!TextFile::writeAtomic(writable, "new", error)) {
+            std::fprintf(stderr, "writable file not saved: %s\n", error.c_str());
+            ok = false;
+        }
+        // A file its owner made read-only, and a file that does not exist yet,
+        // still fail as before.
+        if (TextFile::writeAtomic(locked, "lost", error) || error != "I couldn't open file for write: \n" + locked) {
+            std::fprintf(stderr, "read-only file: %s\n", error.c_str());
+            ok = false;
+        }
+        if (TextFile::writeAtomic(missing, "text", error) || error != "I couldn't open file for write: \n" + missing) {
+            std::fprintf(stderr, "new file: %s\n", error.c_str());
+            ok = false;
+        }
+        return ok;
+    }));
+    EXPECT_EQ("new", TempDir::read(writable));
+    EXPECT_EQ("kept", TempDir::read(locked));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    ::chmod(folder.c_str(), 0755);
 }

@@ -528,6 +528,7 @@ TEST_F(EventsCsvTest, ExportWritesTheListedEventsNewestFirst)
     makePage(EventLogContactId);
     const std::string path = tempFile("site");
     const std::vector<SeenDialog> seen = exportTo(path);
+    const std::string written = path + ".csv";
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, "file");
@@ -538,8 +539,9 @@ TEST_F(EventsCsvTest, ExportWritesTheListedEventsNewestFirst)
     EXPECT_EQ(seen[1].message,
               "Events list succesfully exported.\n After that, we recommend to clear the events list\n"
               " in order to avoid too big installation files.");
-    // The name is used as typed, without an added extension.
-    EXPECT_EQ(readBytes(path), fixture("events-cid.csv"));
+    // A name typed without an extension gets the dialog's own.
+    EXPECT_EQ(readBytes(written), fixture("events-cid.csv"));
+    EXPECT_FALSE(fs::exists(path));
     // Exporting leaves the list as it was.
     EXPECT_EQ(events.getCount(), 5);
     EXPECT_EQ(rows(), 5);
@@ -557,6 +559,17 @@ TEST_F(EventsCsvTest, ExtendedLogWithInvertedOrderAndSubscriberFilter)
     std::ofstream(path) << "old contents that are longer than nothing\n";
     exportTo(path);
     EXPECT_EQ(readBytes(path), fixture("events-extended.csv"));
+}
+
+TEST_F(EventsCsvTest, ExportGoesUnderAFolderNamedOutsideAscii)
+{
+    addSiteEvents();
+    makePage(EventLogContactId);
+    fs::create_directory(tempFile("w\xc3\xa9" "b"));
+    const std::vector<SeenDialog> seen = exportTo(tempFile("w\xe9" "b/kx.csv"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, "Information");
+    EXPECT_EQ(readBytes(tempFile("w\xc3\xa9" "b/kx.csv")), fixture("events-cid.csv"));
 }
 
 TEST_F(EventsCsvTest, FilteredOutOrPhoneCallsOnlyGiveTheHeadingLine)
@@ -602,7 +615,7 @@ TEST_F(EventsCsvTest, FailuresAreShownAndCancelWritesNothing)
         EXPECT_TRUE(fs::is_empty(fs::path(tempFile("x")).parent_path()));
     }
     // A folder of that name cannot be opened as a file.
-    const std::string folder = tempFile("a-folder");
+    const std::string folder = tempFile("a-folder.csv");
     fs::create_directory(folder);
     std::vector<SeenDialog> seen = exportTo(folder);
     ASSERT_EQ(seen.size(), 2u);

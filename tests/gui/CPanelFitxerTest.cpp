@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -137,6 +138,26 @@ TEST_F(FileRowTest, BrowseWritesTheChosenFileIntoRecordAndRowAtOnce)
     EXPECT_TRUE(file.isSelected());
     EXPECT_EQ(toStd(row->getPathText()->GetValue()), "/data/a.bin");
     EXPECT_TRUE(row->getCheckBox()->GetValue());
+}
+
+// The dialog shows the folder it opened in; the installer types the path of a
+// file elsewhere, in a folder named in ASCII or not.
+TEST_F(FileRowTest, BrowseTakesAPathTypedIntoAnotherFolderUnderAnyName)
+{
+    ProgramFolder folder;
+    for (const char* name : {"flash", "w\xc3\xa9" "b"}) {
+        std::filesystem::create_directory(folder.file(name));
+        std::ofstream(folder.file(std::string(name) + "/a.bin"), std::ios::binary) << "aaaa";
+    }
+    CPanelFitxer* row = makeRow(&file);
+    for (const std::string& path : {folder.file("flash/a.bin"), folder.file("w\xe9" "b/a.bin")}) {
+        DialogScript script;
+        script.pickFile(path);
+        click(row->getBrowseButton());
+        EXPECT_EQ(file.getFileName(), path);
+        EXPECT_EQ(toStd(row->getPathText()->GetValue()), path);
+        EXPECT_EQ(file.getDataLength(), 5) << path << ": four bytes and the end mark";
+    }
 }
 
 TEST_F(FileRowTest, BrowseOffersFilesOfEveryName)

@@ -401,6 +401,23 @@ TEST_F(GraphicPageTest, BrowseSetsTheImageOfTheMapShownLarge)
     EXPECT_EQ(page->getMap(0)->getMapBitmap(), nullptr);
 }
 
+TEST_F(GraphicPageTest, BrowseTakesAMapUnderAFolderNamedOutsideAscii)
+{
+    CPanelGrafic* page = makePage();
+    chooseMap(page, "Map 2");
+    send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
+    std::filesystem::create_directory(folder->file("pl\xc3\xa0nols"));
+    std::filesystem::copy_file(MapsFolder + "/plan.gif", folder->file("pl\xc3\xa0nols/plan.gif"));
+    const std::string path = folder->file("pl\xe0nols/plan.gif");
+    DialogScript script;
+    script.pickFile(path);
+    send(page, wxEVT_BUTTON, CPanelGrafic::BrowseButtonId);
+    EXPECT_EQ(state.getGrafic().getMapFile(1), path);
+    EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), path);
+    ASSERT_NE(page->getMap(0)->getMapBitmap(), nullptr);
+    EXPECT_TRUE(page->getMap(0)->getMapBitmap()->IsOk());
+}
+
 TEST_F(GraphicPageTest, PageWithoutRecordBuildsNothing)
 {
     auto* page = new CPanelGrafic(holder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,

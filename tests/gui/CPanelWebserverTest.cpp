@@ -348,6 +348,73 @@ TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
     EXPECT_EQ(folder.readFile("web.rom").substr(0, 3), "OLD");
 }
 
+// The dialogs show the program folder; the installer types paths elsewhere,
+// and the source folder is named with an accented letter.
+TEST_F(WebserverRowTest, BrowseAndCompileTakePathsTypedIntoOtherFoldersUnderAnyName)
+{
+    installCompiler();
+    fs::create_directories(folder.file("images"));
+    folder.writeFile("images/site.rom", imageBytes("KWEB", 1, 0, "0112", "0930", 128, 2, 99, 1));
+    fs::create_directories(folder.file("w\xc3\xa9" "b"));
+    folder.writeFile("w\xc3\xa9" "b/\xc3\xadndex.htm", "home");
+    CPanelWebserver* row = makeRow();
+    {
+        DialogScript script;
+        script.pickFile(folder.file("images/site.rom"));
+        click(row, CPanelWebserver::ID_BROWSE);
+    }
+    EXPECT_EQ(file.getFileName(), folder.file("images/site.rom"));
+    EXPECT_EQ(shown(row)[5], "2");
+
+    row->getDirText()->ChangeValue(toWx(folder.file("w\xe9" "b")));
+    {
+        // Typed without the extension, the image gets the dialog's own.
+        DialogScript script;
+        script.pickFile(folder.file("images/web")).press(wxID_OK);
+        click(row, CPanelWebserver::ID_COMPILE);
+        EXPECT_EQ(script.messages(), std::vector<std::string>{"ok"});
+    }
+    EXPECT_EQ(file.getFileName(), folder.file("images/web.rom"));
+    EXPECT_TRUE(fs::exists(folder.file("images/web.rom")));
+    EXPECT_FALSE(fs::exists(folder.file("web.rom")));
+    const Texts texts = shown(row);
+    EXPECT_EQ(texts[0], "KWEB");
+    EXPECT_EQ(texts[5], "1");
+    EXPECT_NE(folder.readFile("images/web.rom").find("\xedndex.htm"), std::string::npos);
+}
+
+TEST_F(WebserverRowTest, AFolderNameWindows1252CannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    installCompiler();
+    CPanelWebserver* row = makeRow();
+    row->getDirText()->ChangeValue("/old/site");
+    const wxString polish = toWx(folder.path()) + wxString::FromUTF8("/\xc5\x82\xc3\xb3" "d\xc5\xba");
+    const std::string refused = "I couldn't use this name, it has characters outside Windows-1252: \n" +
+                                folder.path() + "/?\xf3" "d?";
+    {
+        DialogScript script;
+        script.any([&](wxDialog* dialog) {
+            DirAccess::choose(dynamic_cast<wxDirDialog*>(dialog), polish);
+            return static_cast<int>(wxID_OK);
+        });
+        script.press(wxID_OK);
+        click(row, CPanelWebserver::ID_DIR);
+        EXPECT_EQ(script.messages(), std::vector<std::string>{refused});
+    }
+    EXPECT_EQ(toStd(row->getDirText()->GetValue()), "/old/site");
+
+    // Typed into the folder text: the compile stops before its save dialog.
+    row->getDirText()->ChangeValue(polish);
+    DialogScript script;
+    script.press(wxID_OK);
+    click(row, CPanelWebserver::ID_COMPILE);
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].message, refused);
+    EXPECT_EQ(script.seen()[0].title, "Error");
+    EXPECT_EQ(file.getFileName(), "");
+    EXPECT_FALSE(fs::exists(folder.file("log.txt")));
+}
+
 TEST_F(WebserverRowTest, ALibraryWithoutTheCompileExportIsRefused)
 {
     // The C library stands in for a foreign library under the compiler's

@@ -133,7 +133,7 @@ TEST_F(FileCommandsTest, SaveAsNamesTheTitleAndLeadsTheRecentList)
             EXPECT_NE(files->GetWindowStyle() & wxFD_OVERWRITE_PROMPT, 0);
             EXPECT_NE(files->GetWildcard().Find("*.QVI"), wxNOT_FOUND);
             EXPECT_NE(files->GetWildcard().Find("*.qvi"), wxNOT_FOUND);
-            files->SetPath(toWx(first));
+            DialogScript::typePath(files, toWx(first));
             return static_cast<int>(wxID_OK);
         });
         dialogs.press(wxID_OK).pickFile(site).press(wxID_OK);
@@ -220,6 +220,137 @@ TEST_F(FileCommandsTest, ExportWritesTheProgrammingText)
     command(ID_MENU_EXPORT);
     EXPECT_EQ(dialogs.seen().at(1).message, "Programing exported succesfully");
     EXPECT_NE(folder->readFile("codes.txt").find("Installer code"), std::string::npos);
+}
+
+// The file dialogs show the program folder; the installer types a path into
+// another folder, or a name without an extension, and the file lands exactly
+// there.
+TEST_F(FileCommandsTest, SaveAsAndExportWriteWhereThePathTypedSays)
+{
+    start();
+    newInstallation("KX100", "2");
+    std::filesystem::create_directory(folder->file("saveto"));
+    struct Case {
+        wxWindowID command;
+        std::string typed;
+        std::string written;
+        const char* message;
+    } cases[] = {
+        {ID_MENU_SAVE_AS, folder->file("saveto/site.qvi"), "saveto/site.qvi", "Installation saved succesfully"},
+        {ID_MENU_EXPORT, folder->file("saveto/codes.txt"), "saveto/codes.txt", "Programing exported succesfully"},
+        // A relative path is taken from the folder on display.
+        {ID_MENU_SAVE_AS, "saveto/other", "saveto/other.qvi", "Installation saved succesfully"},
+        {ID_MENU_EXPORT, folder->file("saveto/list"), "saveto/list.txt", "Programing exported succesfully"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DialogScript dialogs;
+        dialogs.pickFile(c.typed).press(wxID_OK);
+        command(c.command);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(std::filesystem::exists(folder->file(c.written)));
+    }
+    // Nothing went to the folder on display.
+    for (const char* name : {"site.qvi", "codes.txt", "other", "other.qvi", "list", "list.txt"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder->file(name))) << name;
+    }
+    EXPECT_EQ(gestor->config.getLastInstallation(0), folder->file("saveto/other.qvi"));
+    EXPECT_EQ(gestor->config.getLastInstallation(1), folder->file("saveto/site.qvi"));
+    EXPECT_EQ(gestor->installation.getPath(), folder->file("saveto/other.qvi"));
+    EXPECT_EQ(toStd(frame->getTitleBase()), "other");
+}
+
+TEST_F(FileCommandsTest, OpenTakesAPathTypedIntoAnotherFolder)
+{
+    start();
+    newInstallation("KX100", "1");
+    std::filesystem::create_directory(folder->file("sites"));
+    const std::string path = folder->file("sites/north.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(path));
+    command(ID_MENU_CLOSE);
+    DialogScript dialogs;
+    dialogs.pickFile(path);
+    command(ID_MENU_OPEN);
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(gestor->installation.getPath(), path);
+    EXPECT_EQ(gestor->config.getLastInstallation(0), path);
+    EXPECT_EQ(toStd(frame->getTitleBase()), "north");
+}
+
+TEST_F(FileCommandsTest, ANameGivenItsExtensionIsAskedAboutBeforeItReplacesAFile)
+{
+    start();
+    newInstallation("KX100", "2");
+    const std::string site = folder->file("site.qvi");
+    folder->writeFile("site.qvi", "kept");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(folder->file("site")).press(wxID_NO);
+        command(ID_MENU_SAVE_AS);
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(dialogs.seen()[1].message, "File '" + site + "' already exists, do you really want to overwrite it?");
+    }
+    EXPECT_EQ(folder->readFile("site.qvi"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(folder->file("site")));
+    EXPECT_EQ(gestor->installation.getPath(), "");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(folder->file("site")).press(wxID_YES).press(wxID_OK);
+        command(ID_MENU_SAVE_AS);
+        EXPECT_EQ(dialogs.messages().back(), "Installation saved succesfully");
+    }
+    EXPECT_NE(folder->readFile("site.qvi"), "kept");
+    EXPECT_EQ(gestor->installation.getPath(), site);
+}
+
+// A folder named with an accented letter: the program keeps the path as
+// Windows-1252 text (the recent list, config.xml), the file system names it
+// in UTF-8.
+TEST_F(FileCommandsTest, SavesAndOpensUnderAFolderNamedOutsideAscii)
+{
+    start();
+    newInstallation("KX100", "2");
+    std::filesystem::create_directory(folder->file("caf\xc3\xa9"));
+    const std::string path = folder->file("caf\xe9/site.qvi");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(path).press(wxID_OK);
+        command(ID_MENU_SAVE_AS);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Installation saved succesfully"});
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder->file("caf\xc3\xa9/site.qvi")));
+    EXPECT_EQ(gestor->config.getLastInstallation(0), path);
+    command(ID_MENU_CLOSE);
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(path);
+        command(ID_TOOL_OPEN);
+        EXPECT_TRUE(dialogs.messages().empty());
+    }
+    EXPECT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(toStd(frame->getTitleBase()), "site");
+    EXPECT_TRUE(gestor->saveConfig());
+    EXPECT_NE(folder->readFile("config.xml").find("<ultim>" + path + "</ultim>"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ANameWindows1252CannotHoldIsRefusedAndNothingIsWritten)
+{
+    modifiedInstallation();
+    const wxString path = toWx(folder->path()) + wxString::FromUTF8("/\xc5\x82\xc3\xb3" "d\xc5\xba.qvi");
+    DialogScript dialogs;
+    dialogs.pickFile(path).press(wxID_OK);
+    command(ID_MENU_SAVE_AS);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[1].title, "Error");
+    // The box names the file (the script reads it as Windows-1252 text).
+    EXPECT_EQ(dialogs.seen()[1].message,
+              "I couldn't use this name, it has characters outside Windows-1252: \n" + folder->path() +
+                  "/?\xf3" "d?.qvi");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder->path()), std::filesystem::directory_iterator()),
+              3) << "icons, models and config.xml only";
+    EXPECT_TRUE(gestor->isModified());
+    EXPECT_EQ(gestor->installation.getPath(), "");
 }
 
 TEST_F(FileCommandsTest, EmptyModelFolderEndsNewWithoutAChoice)

@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
@@ -19,6 +20,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +99,72 @@ struct ChoiceAccess : wxSingleChoiceDialog {
         wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
         (dialog->*(&ChoiceAccess::DoChoice))();
         wxSetAssertHandler(previous);
+    }
+};
+
+// GTK's file chooser, reached through the toolkit's own copy of the library
+// (the project builds against the toolkit only). Typing "/" in the chooser
+// opens its location field with that text: the key binding is the signal
+// "location-popup" of the chooser widget, which takes the text to show.
+class FileChooser {
+public:
+    // The chooser widget inside the dialog's native window, or null.
+    static void* widgetOf(wxFileDialog* dialog)
+    {
+        const Api& gtk = api();
+        if (gtk.forall == nullptr || gtk.typeFromName == nullptr || gtk.isA == nullptr) {
+            return nullptr;
+        }
+        Search search{gtk, gtk.typeFromName("GtkFileChooserWidget"), gtk.typeFromName("GtkContainer"), nullptr};
+        visit(dialog->GetHandle(), &search);
+        return search.found;
+    }
+    static bool type(void* chooser, const wxString& text)
+    {
+        const Api& gtk = api();
+        if (chooser == nullptr || gtk.emitByName == nullptr) {
+            return false;
+        }
+        gtk.emitByName(chooser, "location-popup", static_cast<const char*>(text.utf8_str()));
+        return true;
+    }
+
+private:
+    using Type = unsigned long;
+    struct Api {
+        Type (*typeFromName)(const char*);
+        int (*isA)(void*, Type);
+        void (*forall)(void*, void (*)(void*, void*), void*);
+        void (*emitByName)(void*, const char*, ...);
+    };
+    struct Search {
+        const Api& gtk;
+        Type chooser;
+        Type container;
+        void* found;
+    };
+    static const Api& api()
+    {
+        static const Api gtk = {
+            reinterpret_cast<Type (*)(const char*)>(dlsym(RTLD_DEFAULT, "g_type_from_name")),
+            reinterpret_cast<int (*)(void*, Type)>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a")),
+            reinterpret_cast<void (*)(void*, void (*)(void*, void*), void*)>(
+                dlsym(RTLD_DEFAULT, "gtk_container_forall")),
+            reinterpret_cast<void (*)(void*, const char*, ...)>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name")),
+        };
+        return gtk;
+    }
+    static void visit(void* widget, void* data)
+    {
+        auto* search = static_cast<Search*>(data);
+        if (widget == nullptr || search->found != nullptr) {
+            return;
+        }
+        if (search->gtk.isA(widget, search->chooser)) {
+            search->found = widget;
+        } else if (search->gtk.isA(widget, search->container)) {
+            search->gtk.forall(widget, &FileChooser::visit, search);
+        }
     }
 };
 
@@ -252,15 +320,41 @@ DialogScript& DialogScript::type(const std::string& text)
 
 DialogScript& DialogScript::pickFile(const std::string& path)
 {
+    return pickFile(toWx(path));
+}
+
+DialogScript& DialogScript::pickFile(const wxString& path)
+{
     return any([path](wxDialog* dialog) {
         auto* files = dynamic_cast<wxFileDialog*>(dialog);
         if (files == nullptr) {
             ADD_FAILURE() << "expected a file dialog";
             return static_cast<int>(wxID_CANCEL);
         }
-        files->SetPath(toWx(path));
-        return static_cast<int>(wxID_OK);
+        return static_cast<int>(typePath(files, path) ? wxID_OK : wxID_CANCEL);
     });
+}
+
+bool DialogScript::typePath(wxFileDialog* dialog, const wxString& path)
+{
+    // The dialog opens in its own folder, or without one in the working
+    // directory, and stays there while the installer types.
+    const wxString shown = dialog->GetDirectory().empty() ? wxGetCwd() : dialog->GetDirectory();
+    wxFileName typed(path);
+    typed.MakeAbsolute(shown);
+    if (!FileChooser::type(FileChooser::widgetOf(dialog), typed.GetFullPath())) {
+        ADD_FAILURE() << "no file chooser to type into";
+        return false;
+    }
+    // What the toolkit's own OK handler keeps as the dialog's directory: the
+    // folder on display.
+    dialog->wxFileDialogBase::SetDirectory(shown);
+    if (dialog->GetPath() != typed.GetFullPath()) {
+        ADD_FAILURE() << "the chooser took \"" << dialog->GetPath().utf8_str().data() << "\" for \""
+                      << typed.GetFullPath().utf8_str().data() << "\"";
+        return false;
+    }
+    return true;
 }
 
 DialogScript& DialogScript::any(Answer answer)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class wxFileDialog;
 class wxTimer;
 class wxWindow;
 
@@ -49,8 +50,16 @@ public:
     DialogScript& choose(const std::string& item);
     // Text prompts: the text typed, then OK.
     DialogScript& type(const std::string& text);
-    // File dialogs: the path chosen, then OK.
+    // File dialogs: the installer types the path (Windows-1252 text, as the
+    // program keeps paths; or any name, as a toolkit string) and presses
+    // Enter, while the dialog shows the folder it opened in. A relative path
+    // is taken from that folder.
     DialogScript& pickFile(const std::string& path);
+    DialogScript& pickFile(const char* path) { return pickFile(std::string(path)); }
+    DialogScript& pickFile(const wxString& path);
+    // The same typing, for scripts that look at the dialog first; false
+    // (and a failure) when the toolkit does not come back with the path.
+    static bool typePath(wxFileDialog* dialog, const wxString& path);
     DialogScript& any(Answer answer);
 
     // Every dialog seen so far, in order.

@@ -206,6 +206,40 @@ TEST_F(KrobelTest, ALongestNameFitsTheTable)
     EXPECT_EQ(unpack(readFile(root / "web.rom")).count(std::string(55, 'n')), 1u);
 }
 
+// The program passes its paths as it keeps them, in Windows-1252; the file
+// system names the same files in UTF-8.
+TEST_F(KrobelTest, TakesWindows1252PathsAndKeepsNamesInWindows1252)
+{
+    const std::string accents(55, '\xe9');
+    writeFile(root / "w\xc3\xa9" "b/\xc3\xadndex.htm", "home");
+    std::string longest;
+    for (int i = 0; i < 55; ++i) {
+        longest += "\xc3\xa9";
+    }
+    writeFile(root / "w\xc3\xa9" "b" / longest, "x");
+    const std::string folder = root.string() + "/w\xe9" "b";
+    const std::string image = root.string() + "/s\xe9.rom";
+    const std::string log = root.string() + "/l\xe9.txt";
+
+    ASSERT_EQ(compile(0, 0, 1, folder.c_str(), image.c_str(), log.c_str()), 0);
+    // A name of 55 characters fits, whatever its UTF-8 length.
+    const std::map<std::string, std::string> expected = {{"\xedndex.htm", "home"}, {accents, "x"}};
+    EXPECT_EQ(unpack(readFile(root / "s\xc3\xa9.rom")), expected);
+    EXPECT_NE(readFile(root / "l\xc3\xa9.txt").find("folder " + folder), std::string::npos);
+}
+
+TEST_F(KrobelTest, ANameWindows1252CannotHoldFailsAndTheLogNamesIt)
+{
+    const fs::path image = root / "web.rom";
+    writeFile(image, "older image");
+    writeFile(root / "site/index.htm", "home");
+    writeFile(root / "site/img/\xc5\x82\xc3\xb3" "d\xc5\xba.gif", "x");
+    const fs::path log = root / "log.txt";
+    EXPECT_EQ(run(root / "site", image, log.c_str()), -8);
+    EXPECT_NE(readFile(log).find("img/?\xf3" "d?.gif"), std::string::npos) << readFile(log);
+    EXPECT_EQ(readFile(image), "older image");
+}
+
 TEST_F(KrobelTest, WritesTheLogOnlyWhenAsked)
 {
     writeFile(root / "site/index.htm", "home");

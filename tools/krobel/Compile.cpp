@@ -2,12 +2,15 @@
 
 #include "tools/krobel/ImageCompiler.h"
 
+#include "platform/FileSystemName.h"
+
 #include <ctime>
 #include <exception>
 #include <fstream>
 
 // mode and options are reserved and must be 0; logLevel 0 writes no log,
 // anything else writes what the compile did into logFile (replacing it).
+// The three paths are Windows-1252 text, as the program keeps paths.
 // Returns 0 when the image was written to output, else a negative
 // ImageCompiler::Result.
 extern "C" __attribute__((visibility("default"))) int Compile(int mode, int options, int logLevel,
@@ -30,7 +33,7 @@ extern "C" __attribute__((visibility("default"))) int Compile(int mode, int opti
     }
     if (logLevel != 0 && logFile != nullptr && *logFile != '\0') {
         try {
-            std::ofstream log(logFile, std::ios::trunc);
+            std::ofstream log(toFileSystemName(logFile), std::ios::trunc);
             for (const std::string& line : compiler.getReport()) {
                 log << line << '\n';
             }

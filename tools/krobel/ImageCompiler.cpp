@@ -1,5 +1,7 @@
 #include "tools/krobel/ImageCompiler.h"
 
+#include "platform/FileSystemName.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -55,11 +57,11 @@ int ImageCompiler::compile(const std::string& folder, const std::string& output,
 int ImageCompiler::collect(const std::string& folder, const std::string& output, std::vector<Entry>& entries)
 {
     std::error_code error;
-    const fs::path root(folder);
+    const fs::path root(toFileSystemName(folder));
     if (folder.empty() || !fs::is_directory(root, error)) {
         return fail(NoFolder, "not a folder: " + folder);
     }
-    const fs::path image(output);
+    const fs::path image(toFileSystemName(output));
     fs::recursive_directory_iterator it(root, error);
     if (error) {
         return fail(Unreadable, "cannot list " + folder + ": " + error.message());
@@ -76,7 +78,9 @@ int ImageCompiler::collect(const std::string& folder, const std::string& output,
             continue;
         }
         Entry entry;
-        entry.name = it->path().lexically_relative(root).generic_string();
+        if (!fromFileSystemName(it->path().lexically_relative(root).generic_string(), entry.name)) {
+            return fail(BadName, "name outside Windows-1252: " + entry.name);
+        }
         if (entry.name.size() >= EntryNameSize) {
             return fail(NameTooLong, "name too long: " + entry.name);
         }
@@ -134,11 +138,11 @@ int ImageCompiler::write(const std::vector<Entry>& entries, const std::string& o
         report.push_back(entries[i].name + " " + std::to_string(entries[i].data.size()));
     }
 
-    const std::string partial = output + ".part";
+    const std::string partial = toFileSystemName(output) + ".part";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) {
-            return fail(Unwritable, "cannot write " + partial);
+            return fail(Unwritable, "cannot write " + output + ".part");
         }
         out.write(image.data(), static_cast<std::streamsize>(image.size()));
         for (const Entry& entry : entries) {
@@ -147,11 +151,11 @@ int ImageCompiler::write(const std::vector<Entry>& entries, const std::string& o
         out.close();
         if (!out) {
             std::remove(partial.c_str());
-            return fail(Unwritable, "cannot write " + partial);
+            return fail(Unwritable, "cannot write " + output + ".part");
         }
     }
     std::error_code error;
-    fs::rename(partial, output, error);
+    fs::rename(partial, toFileSystemName(output), error);
     if (error) {
         std::remove(partial.c_str());
         return fail(Unwritable, "cannot write " + output + ": " + error.message());

@@ -29,11 +29,14 @@ public:
         TooLarge = -5,
         Unwritable = -6,
         Failed = -7,
+        BadName = -8,
     };
 
     // Packs folder into the image at output, stamped with the given local
     // time. The image is written beside output first and moved over it only
-    // when complete, so a failure leaves an older image as it was.
+    // when complete, so a failure leaves an older image as it was. Paths, and
+    // the names in the table, are Windows-1252 text, as the program keeps
+    // them; a file whose name that text cannot hold fails the compile.
     int compile(const std::string& folder, const std::string& output, const std::tm& stamp);
 
     // What the last compile did, one line per step, for the log file.
@@ -41,7 +44,7 @@ public:
 
 private:
     struct Entry {
-        std::string name;   // relative path, '/' between folders
+        std::string name;   // relative path, '/' between folders, Windows-1252
         std::string data;
     };
 
