@@ -110,7 +110,10 @@ bool CGestor::removeComponent(int index)
 {
     if (refuseWhileBusy())
         return false;
-    // The page may show records of the component about to go.
+    // The page may show records of the component about to go; what it shows
+    // of another one is committed first, as a save does.
+    if (panelEdit)
+        panelEdit->readAll();
     if (index >= 0 && index < installation.getComponentCount()) {
         currentComponent = nullptr;
         currentGroup = nullptr;

@@ -115,7 +115,10 @@ TEST_F(CGestorInstallation, RemovesAComponentByIndex)
     page.calls.clear();
 
     ASSERT_TRUE(gestor->removeComponent(0));
-    EXPECT_EQ(page.calls.front(), "clear");
+    // What the page shows is committed before it goes.
+    ASSERT_GE(page.calls.size(), 2u);
+    EXPECT_EQ(page.calls[0], "readAll");
+    EXPECT_EQ(page.calls[1], "clear");
     ASSERT_EQ(gestor->installation.getComponentCount(), 1);
     EXPECT_EQ(gestor->installation.getComponent(0), second);
     EXPECT_EQ(gestor->currentComponent, nullptr);

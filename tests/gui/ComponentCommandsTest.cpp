@@ -162,18 +162,31 @@ TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
 }
 
 // A value typed on the shown page and not yet committed is kept when a
-// component is added, as it is when the installation is saved.
-TEST_F(ComponentCommandsTest, AddCommitsTheShownPageFirst)
+// component is added or removed, as it is when the installation is saved.
+TEST_F(ComponentCommandsTest, AddAndRemoveCommitTheShownPageFirst)
 {
-    select("System");
-    CPanelEdit* page = frame->getPanelEdit();
-    ASSERT_GT(page->getCodiRowCount(), 0);
-    CCodi* installerCode = page->getCodi(0);
-    ASSERT_EQ(installerCode->getKpAddress(), "0001");
-    page->getCodiRow(0)->getTextControl()->ChangeValue("4321");
-    addExpander("10");
-    EXPECT_EQ(installerCode->getValue(), "4321");
-    EXPECT_TRUE(gestor->isModified());
+    for (bool add : {true, false}) {
+        SCOPED_TRACE(add ? "add" : "remove");
+        if (!add)
+            addExpander("10");
+        gestor->installation.clearModified();
+        select("System", "KX100 panel");
+        CPanelEdit* page = frame->getPanelEdit();
+        ASSERT_GT(page->getCodiRowCount(), 0);
+        CCodi* installerCode = page->getCodi(0);
+        ASSERT_EQ(installerCode->getKpAddress(), "0001");
+        page->getCodiRow(0)->getTextControl()->ChangeValue(add ? "4321" : "5678");
+        if (add) {
+            addExpander("11");
+        } else {
+            DialogScript removal;
+            removal.choose("1 KXE8 (busdir = 10)");
+            command(ID_MENU_REMOVE_COMPONENT);
+            ASSERT_EQ(gestor->installation.getComponentCount(), 1);
+        }
+        EXPECT_EQ(installerCode->getValue(), add ? "4321" : "5678");
+        EXPECT_TRUE(gestor->isModified());
+    }
 }
 
 // A further component with alias groups of its own leaves the main panel's
