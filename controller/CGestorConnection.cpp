@@ -152,6 +152,13 @@ bool CGestor::connect()
         lastError = NotConfiguredText;
         return false;
     }
+    // The panel reached now may not be the one the last connection reached:
+    // nothing it reported then is shown as this one's.
+    installation.getMainComponent().getState().forgetReported();
+    for (int i = 0; i < installation.getComponentCount(); ++i) {
+        if (CModel* component = installation.getComponent(i))
+            component->getState().forgetReported();
+    }
     COperationFrame frame(*this);
     bool ok = connectBody(frame);
     if (!ok)

@@ -341,6 +341,12 @@ bool CEstat::setCoverageReceived(bool received)
     return true;
 }
 
+void CEstat::forgetReported()
+{
+    coverageReceived_ = false;
+    clockReceived_ = false;
+}
+
 int CEstat::getReportedCoverageLevel()
 {
     constexpr int FullLevel = 100;

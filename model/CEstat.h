@@ -123,6 +123,8 @@ public:
     // until then the code's bytes are not a level.
     bool setCoverageReceived(bool received);
     bool isCoverageReceived() const { return coverageReceived_; }
+    // Coverage and clock wait again for the panel, as after a new connection.
+    void forgetReported();
     // The coverage level the panel reported, 0 to 100; -1 without coverage,
     // before the panel sent one, and for a byte past 100, which no panel
     // means as a level.

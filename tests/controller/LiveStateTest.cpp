@@ -86,6 +86,21 @@ TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
     EXPECT_EQ(page.calls.back(), "showAll");
 }
 
+// What one connection's panel reported is not shown as the next one's: the
+// coverage level and the clock wait for the panel reached now.
+TEST_F(LiveState, ANewConnectionForgetsTheCoverageAndClockOfTheLastOne)
+{
+    connectTo(ConnectionType::TCPIP);
+    ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
+    ASSERT_EQ(gestor->getCoverageLevel(), 75);
+    ASSERT_TRUE(state().isClockReceived());
+    ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
+
+    connectTo(ConnectionType::TCPIP);
+    EXPECT_EQ(gestor->getCoverageLevel(), -1);
+    EXPECT_FALSE(state().isClockReceived());
+}
+
 TEST_F(LiveState, OutputAndRelayReadsUpdateTheMapElementsThatShowThem)
 {
     auto place = [&](int kind, int index) {
