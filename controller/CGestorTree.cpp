@@ -173,6 +173,9 @@ void CGestor::showItem(TreeItemId item)
     monitoring = false;
 
     const TreeItemKind kind = treeIndex.getKind(item);
+    // A group may hold hundreds of codes: the page is laid out once, with
+    // all its panels.
+    panelEdit->beginAssembly();
     switch (kind) {
     case ItemData:
         panelEdit->setTitle("Data");
@@ -248,6 +251,7 @@ void CGestor::showItem(TreeItemId item)
     default:
         break;
     }
+    panelEdit->endAssembly();
     if (kind >= ItemGroup)
         currentComponent = treeIndex.getComponent(item);
 }
