@@ -33,7 +33,14 @@ run: build
 bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@# The window benchmarks each on an X server of their own.
+	@for b in $(BUILD)/bench/bench_*; do \
+		[ -x "$$b" ] || exit 1; \
+		case $$(basename $$b) in \
+			bench_gui_*) xvfb-run -a -s "-screen 0 1280x1024x24" "$$b" || exit 1 ;; \
+			*) "$$b" || exit 1 ;; \
+		esac; \
+	done
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -180,6 +180,9 @@ void CGestor::showItem(TreeItemId item)
 
     const TreeItemKind kind = treeIndex.getKind(item);
     const AliasGroups names = aliasGroupsOf(treeIndex.getComponent(item));
+    // A group may hold hundreds of codes: the page is laid out once, with
+    // all its panels.
+    panelEdit->beginAssembly();
     switch (kind) {
     case ItemData:
         panelEdit->setTitle("Data");
@@ -254,6 +257,7 @@ void CGestor::showItem(TreeItemId item)
     default:
         break;
     }
+    panelEdit->endAssembly();
     if (kind >= ItemGroup)
         currentComponent = treeIndex.getComponent(item);
 }

@@ -24,6 +24,10 @@ public:
     // Deletes every panel and the title; no panel points at a record afterwards.
     virtual void clear() = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // The panels added between these two are stacked and the page is laid
+    // out once, at the end; outside them each add lays the page out at once.
+    virtual void beginAssembly() = 0;
+    virtual void endAssembly() = 0;
     // The record of the data form shown, or null.
     virtual CDades* getDades() = 0;
     virtual bool addDadesPanel(CDades* dades) = 0;

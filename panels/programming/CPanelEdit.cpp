@@ -73,8 +73,38 @@ void CPanelEdit::setTitle(const std::string& text)
 void CPanelEdit::stack(wxWindow* panel, int proportion, int flags)
 {
     sizer->Add(panel, proportion, flags, 5);
+    // Laying the page out goes over every panel on it: done for each of a
+    // group's hundreds of rows, opening the group would cost the square of
+    // its size.
+    if (assemblies == 0) {
+        layoutPage();
+    }
+}
+
+void CPanelEdit::layoutPage()
+{
     sizer->Layout();
     FitInside();
+}
+
+void CPanelEdit::beginAssembly()
+{
+    ++assemblies;
+}
+
+void CPanelEdit::endAssembly()
+{
+    if (assemblies == 0 || --assemblies > 0) {
+        return;
+    }
+    const wxSize client = GetClientSize();
+    layoutPage();
+    // Fitting may bring the scroll bar, which narrows the page: the stack is
+    // fitted again to the width left, as when the bar comes while panels are
+    // still being added one by one.
+    if (GetClientSize() != client) {
+        layoutPage();
+    }
 }
 
 int CPanelEdit::addCodiPanel(CCodi* codi)

@@ -37,6 +37,8 @@ public:
     void showAll() override;
     void clear() override;
     void setTitle(const std::string& text) override;
+    void beginAssembly() override;
+    void endAssembly() override;
     CDades* getDades() override;
     bool addDadesPanel(CDades* dades) override;
     int addCodiPanel(CCodi* codi) override;
@@ -75,8 +77,11 @@ public:
 
 private:
     void init();
-    // Appends a panel to the stack and lays the page out again.
+    // Appends a panel to the stack and, outside an assembly, lays the page
+    // out again.
     void stack(wxWindow* panel, int proportion, int flags);
+    // Sizer layout and scroll area fitted to the stack.
+    void layoutPage();
 
     wxBoxSizer* sizer = nullptr;
     wxStaticText* title = nullptr;
@@ -89,4 +94,7 @@ private:
     CPanelDades* dadesPanel = nullptr;
     CPanelGrafic* graficPanel = nullptr;
     CPanelFlashGrup* flashGrupPanel = nullptr;
+    // Assemblies begun and not yet ended; the page is laid out when the last
+    // one ends.
+    int assemblies = 0;
 };

@@ -214,6 +214,36 @@ TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKind)
     }
 }
 
+TEST_F(CGestorTree, ShowItemStacksEachPageInOneAssembly)
+{
+    makeTwoComponentInstallation();
+    const TreeItemId mainItem = componentItem(main());
+    const TreeItemId stateItem = tree.child(mainItem, "State");
+    const TreeItemId items[] = {
+        tree.child(tree.root, "Data"),
+        tree.path({main().getDescr(), "Zones", "Zone types"}),
+        tree.path({main().getDescr(), "Zones", "Zone attributes"}),
+        mainItem,
+        stateItem,
+        tree.child(stateItem, "Outputs"),
+        tree.child(stateItem, "Analog data"),
+        tree.child(stateItem, "Graphic"),
+        tree.child(mainItem, "Events"),
+        tree.child(mainItem, main().getFlashGroup(0)->getDescr()),
+        tree.root,
+    };
+    for (TreeItemId item : items) {
+        ASSERT_NE(item, NoTreeItem);
+        page.assemblies = 0;
+        page.stackedOutside = 0;
+        gestor->showItem(item);
+        SCOPED_TRACE(page.title);
+        EXPECT_EQ(page.stackedOutside, 0);
+        EXPECT_EQ(page.assembling, 0);
+        EXPECT_EQ(page.assemblies, 1);
+    }
+}
+
 TEST_F(CGestorTree, SelectingAnItemMakesItsComponentCurrentButRootAndDataKeepIt)
 {
     makeTwoComponentInstallation();

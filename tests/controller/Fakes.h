@@ -129,9 +129,18 @@ public:
         calls.push_back("title " + text);
         title = text;
     }
+    // Assemblies stay out of the calls: what they tell is which panels were
+    // stacked inside one.
+    void beginAssembly() override { ++assembling; }
+    void endAssembly() override
+    {
+        if (assembling > 0 && --assembling == 0)
+            ++assemblies;
+    }
     CDades* getDades() override { return dades; }
     bool addDadesPanel(CDades* record) override
     {
+        stacked();
         calls.push_back("dades");
         dades = record;
         bound.push_back(record);
@@ -139,48 +148,56 @@ public:
     }
     int addCodiPanel(CCodi* code) override
     {
+        stacked();
         calls.push_back("codi");
         bound.push_back(code);
         return static_cast<int>(bound.size()) - 1;
     }
     bool addBitGrupPanel(CGrup* group) override
     {
+        stacked();
         calls.push_back("bitgrup");
         bound.push_back(group);
         return true;
     }
     bool addFlashGrupPanel(CFlashGrup* flash) override
     {
+        stacked();
         calls.push_back("flashgrup");
         bound.push_back(flash);
         return true;
     }
     int addMesuraPanel(CMesura* measure) override
     {
+        stacked();
         calls.push_back("mesura");
         bound.push_back(measure);
         return static_cast<int>(bound.size()) - 1;
     }
     bool addVRPanel(CEstat* state) override
     {
+        stacked();
         calls.push_back("vr");
         bound.push_back(state);
         return true;
     }
     bool addEstatPanel(CEstat* state, CGestor* gestor, CGrup* zones, CGrup* areas, CGrup* outputs) override
     {
+        stacked();
         calls.push_back("estat");
         bound.insert(bound.end(), {state, gestor, zones, areas, outputs});
         return true;
     }
     bool addGraficPanel(CEstat* state, CGestor* gestor, CGrup* zones, CGrup* areas, CGrup* outputs) override
     {
+        stacked();
         calls.push_back("grafic");
         bound.insert(bound.end(), {state, gestor, zones, areas, outputs});
         return true;
     }
     bool addEventsPanel(CEvents* events, CGrup* zones, CGrup* areas, CGrup* users) override
     {
+        stacked();
         calls.push_back("events");
         bound.insert(bound.end(), {events, zones, areas, users});
         return true;
@@ -191,6 +208,18 @@ public:
     std::string title;
     CDades* dades = nullptr;
     std::function<void()> onReadAll;
+    int assembling = 0;
+    // Assemblies ended.
+    int assemblies = 0;
+    // Panels added while no assembly was open.
+    int stackedOutside = 0;
+
+private:
+    void stacked()
+    {
+        if (assembling == 0)
+            ++stackedOutside;
+    }
 };
 
 class FakeTimer : public ITimer {

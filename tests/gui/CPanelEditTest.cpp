@@ -1,8 +1,10 @@
 // The editing page: title, the stack of code rows, the commit and redraw
 // passes and emptying; and the legend under it.
 
+#include "tests/gui/FrameFixture.h"
 #include "tests/gui/GuiHarness.h"
 
+#include "app/MyFrame.h"
 #include "app/Text1252.h"
 #include "model/CCodi.h"
 #include "model/CEstat.h"
@@ -151,6 +153,87 @@ TEST_F(EditPageTest, MeasureRowsAndPagesStackAndGoWithClear)
     EXPECT_EQ(sizerItems(), 0u);
     EXPECT_EQ(page->GetChildren().size(), 0u);
     EXPECT_EQ(page->addMesuraPanel(&first), 0);
+}
+
+TEST_F(EditPageTest, PanelsStackedInOneAssemblyAreLaidOutOnceItEndsAsOneByOne)
+{
+    // A bit mask row is taller than the others.
+    codes.push_back(std::make_unique<CCodi>());
+    codes.back()->setType(CCodi::TypeBitmask);
+    codes.back()->setDescr("options");
+    codes.back()->setValue("10100000");
+    CMesura measure;
+    const int rows = static_cast<int>(codes.size());
+    auto build = [&] {
+        page->setTitle("Group");
+        for (auto& code : codes) {
+            page->addCodiPanel(code.get());
+        }
+        page->addMesuraPanel(&measure);
+    };
+    auto placed = [&] {
+        std::vector<wxRect> rects;
+        for (wxWindow* child : page->GetChildren()) {
+            rects.push_back(child->GetRect());
+        }
+        return rects;
+    };
+
+    build();
+    const std::vector<wxRect> oneByOne = placed();
+    const wxSize virtualOneByOne = page->GetVirtualSize();
+    page->clear();
+
+    page->beginAssembly();
+    build();
+    // Until the assembly ends every row stays where it was created.
+    for (int i = 0; i < rows; ++i) {
+        EXPECT_EQ(page->getCodiRow(i)->GetPosition(), wxPoint(0, 0)) << i;
+    }
+    page->endAssembly();
+    EXPECT_EQ(placed(), oneByOne);
+    EXPECT_EQ(page->GetVirtualSize(), virtualOneByOne);
+    EXPECT_GT(page->getCodiRow(rows - 1)->GetPosition().y, page->getCodiRow(0)->GetPosition().y);
+
+    // An end without a beginning lays nothing out, and the next page is
+    // laid out row by row again.
+    page->clear();
+    page->endAssembly();
+    build();
+    EXPECT_EQ(placed(), oneByOne);
+}
+
+class EditPageInWindowTest : public FrameTest {
+};
+
+TEST_F(EditPageInWindowTest, AGroupsRowsLieOneBelowAnotherInTabOrderWithinTheScrollArea)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("System");
+    CPanelEdit* page = frame->getPanelEdit();
+    const int rows = page->getCodiRowCount();
+    ASSERT_GT(rows, 3);
+
+    // Tab goes from window to window in the order of the page's children.
+    std::vector<wxWindow*> expected = {page->getTitle()};
+    for (int i = 0; i < rows; ++i) {
+        expected.push_back(page->getCodiRow(i));
+    }
+    const wxWindowList& children = page->GetChildren();
+    EXPECT_EQ(std::vector<wxWindow*>(children.begin(), children.end()), expected);
+
+    const int width = page->GetClientSize().GetWidth() - 10;
+    int bottom = page->getTitle()->GetRect().GetBottom();
+    for (int i = 0; i < rows; ++i) {
+        const wxRect row = page->getCodiRow(i)->GetRect();
+        EXPECT_EQ(row.x, 5) << i;
+        EXPECT_EQ(row.width, width) << i;
+        EXPECT_GT(row.y, bottom) << i;
+        EXPECT_GE(row.height, page->getCodiRow(i)->GetBestSize().GetHeight()) << i;
+        bottom = row.GetBottom();
+    }
+    EXPECT_GE(page->GetVirtualSize().GetHeight(), bottom + 1 + 5);
 }
 
 TEST(LegendTest, OneTextReplacedInPlaceAndCleared)
