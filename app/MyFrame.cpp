@@ -1087,9 +1087,8 @@ void MyFrame::onDisconnect(wxCommandEvent&)
     CommandScope scope(this);
     const bool closed = gestor->disconnect();
     // The controller leaves the connection closed whatever it reports, and
-    // the window says so already while it shows the result.
+    // the window (tools and title) says so already while it shows the result.
     setConnected(false);
-    updateTitle();
     if (closed) {
         showInformation(_("Connection closed"));
     } else {

@@ -557,10 +557,11 @@ std::string CCodi::valueFault(std::string_view text) const
             return "at most " + std::to_string(length) + " hexadecimal digits 0-9 A-F";
     } else if (type == TypeString) {
         // The panel's erased byte reads back as a blank, and a zero ends the text.
+        const std::string most = "at most " + std::to_string(length) + " characters";
         if (text.size() > length)
-            return "at most 16 characters";
+            return most;
         if (text.find('\xFF') != std::string_view::npos || text.find('\0') != std::string_view::npos)
-            return "at most 16 characters, none of them \xFF";
+            return most + ", none of them \xFF";
     } else if (type == TypeHoraQuart) {
         if (!isQuarterHour(text))
             return "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45";

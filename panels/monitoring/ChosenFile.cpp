@@ -56,7 +56,7 @@ bool ChosenFile::take(const wxFileDialog& dialog, std::string& path)
         wxMessageDialog question(dialog.GetParent(),
                                  wxString::Format("File '%s' already exists, do you really want to overwrite it?",
                                                   chosen.GetFullPath()),
-                                 "Confirm", wxYES_NO);
+                                 "Confirm", wxYES_NO | wxNO_DEFAULT);
         return question.ShowModal() == wxID_YES;
     }
     return true;
