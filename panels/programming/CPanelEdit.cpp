@@ -1,6 +1,7 @@
 #include "panels/programming/CPanelEdit.h"
 
 #include "app/Text1252.h"
+#include "model/CCodi.h"
 #include "panels/monitoring/CPanelEstat.h"
 #include "panels/monitoring/CPanelEvents.h"
 #include "panels/monitoring/CPanelGrafic.h"
@@ -10,6 +11,7 @@
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelDades.h"
 #include "panels/programming/CPanelFlashGrup.h"
+#include "panels/programming/DeferredRows.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/font.h>
@@ -27,6 +29,18 @@ void destroyPage(Page*& page)
     if (page != nullptr) {
         page->Destroy();
         page = nullptr;
+    }
+}
+
+// A pass over the rows built so far: a row not built yet holds no edits, and
+// shows its record once built.
+template <class Row, class Pass>
+void eachBuilt(const DeferredRows& rows, Pass pass)
+{
+    for (int i = 0; i < rows.count(); ++i) {
+        if (auto* row = static_cast<Row*>(rows.getBuilt(i))) {
+            pass(row);
+        }
     }
 }
 
@@ -50,6 +64,9 @@ void CPanelEdit::init()
     SetBackgroundColour(wxColour(255, 255, 255));
     sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
+    codiRows = std::make_unique<DeferredRows>(this, sizer);
+    mesuraRows = std::make_unique<DeferredRows>(this, sizer);
+    Bind(wxEVT_CHILD_FOCUS, &CPanelEdit::onChildFocus, this);
     SetScrollRate(20, 20);
     Scroll(0, 0);
     Show(true);
@@ -83,8 +100,70 @@ void CPanelEdit::stack(wxWindow* panel, int proportion, int flags)
 
 void CPanelEdit::layoutPage()
 {
-    sizer->Layout();
+    placeStack();
+    showRowsInView();
+}
+
+void CPanelEdit::placeStack()
+{
+    // The stack's last origin is stale once the page has scrolled.
+    sizer->SetDimension(CalcScrolledPosition(wxPoint(0, 0)), sizer->GetSize());
     FitInside();
+}
+
+bool CPanelEdit::Layout()
+{
+    const bool done = wxScrolledWindow::Layout();
+    showRowsInView();
+    return done;
+}
+
+void CPanelEdit::ScrollWindow(int dx, int dy, const wxRect* rect)
+{
+    wxScrolledWindow::ScrollWindow(dx, dy, rect);
+    showRowsInView();
+}
+
+void CPanelEdit::showRowsInView()
+{
+    if (showingRows || assemblies > 0 || codiRows == nullptr) {
+        return;
+    }
+    showingRows = true;
+    // Each pass settles the rows built by the last; a handful of passes
+    // covers any mix of heights.
+    for (int pass = 0; pass < 8 && buildRowsInView() > 0; ++pass) {
+        placeStack();
+    }
+    showingRows = false;
+}
+
+int CPanelEdit::buildRowsInView()
+{
+    // The view's band in the coordinates the stack was last placed in.
+    const int scrolled = -CalcScrolledPosition(wxPoint(0, 0)).y;
+    const int top = sizer->GetPosition().y + scrolled;
+    const int bottom = top + GetClientSize().GetHeight();
+    int built = codiRows->buildIn(top, bottom) + mesuraRows->buildIn(top, bottom);
+    if (flashGrupPanel != nullptr) {
+        if (wxSizerItem* item = sizer->GetItem(flashGrupPanel)) {
+            const int offset = item->GetRect().GetTop();
+            built += flashGrupPanel->buildRowsIn(top - offset, bottom - offset);
+        }
+    }
+    return built;
+}
+
+void CPanelEdit::onChildFocus(wxChildFocusEvent& event)
+{
+    event.Skip();
+    int built = codiRows->buildBeside(event.GetWindow()) + mesuraRows->buildBeside(event.GetWindow());
+    if (flashGrupPanel != nullptr) {
+        built += flashGrupPanel->buildRowsBeside(event.GetWindow());
+    }
+    if (built > 0 && assemblies == 0) {
+        layoutPage();
+    }
 }
 
 void CPanelEdit::beginAssembly()
@@ -109,20 +188,40 @@ void CPanelEdit::endAssembly()
 
 int CPanelEdit::addCodiPanel(CCodi* codi)
 {
-    auto* row = new CPanelCodi(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
-    row->setCodi(codi);
-    stack(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM);
-    codiRows.push_back(row);
-    return static_cast<int>(codiRows.size()) - 1;
+    // A bit mask is a box of eight lines, every other code one line.
+    const int kind = codi != nullptr && codi->getType() == CCodi::TypeBitmask ? 1 : 0;
+    codiRows->add(
+        kind,
+        [codi](wxWindow* parent) {
+            auto* row = new CPanelCodi(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                       "scrolledWindow");
+            row->setCodi(codi);
+            return row;
+        },
+        wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    codis.push_back(codi);
+    if (assemblies == 0) {
+        layoutPage();
+    }
+    return static_cast<int>(codis.size()) - 1;
 }
 
 int CPanelEdit::addMesuraPanel(CMesura* measure)
 {
-    auto* row = new CPanelMesura(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
-    row->setMesura(measure);
-    stack(row, 0, wxEXPAND | wxALL);
-    mesuraRows.push_back(row);
-    return static_cast<int>(mesuraRows.size()) - 1;
+    mesuraRows->add(
+        0,
+        [measure](wxWindow* parent) {
+            auto* row = new CPanelMesura(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                         "scrolledWindow");
+            row->setMesura(measure);
+            return row;
+        },
+        wxEXPAND | wxALL, 5);
+    mesures.push_back(measure);
+    if (assemblies == 0) {
+        layoutPage();
+    }
+    return static_cast<int>(mesures.size()) - 1;
 }
 
 bool CPanelEdit::addBitGrupPanel(CGrup* group)
@@ -194,16 +293,18 @@ bool CPanelEdit::addFlashGrupPanel(CFlashGrup* flashGroup)
 
 CCodi* CPanelEdit::getCodi(int i) const
 {
-    CPanelCodi* row = getCodiRow(i);
-    return row != nullptr ? row->getCodi() : nullptr;
+    if (i < 0 || i >= static_cast<int>(codis.size())) {
+        return nullptr;
+    }
+    return codis[i];
 }
 
 CMesura* CPanelEdit::getMesura(int i) const
 {
-    if (i < 0 || i >= static_cast<int>(mesuraRows.size())) {
+    if (i < 0 || i >= static_cast<int>(mesures.size())) {
         return nullptr;
     }
-    return mesuraRows[i]->getMesura();
+    return mesures[i];
 }
 
 CDades* CPanelEdit::getDades()
@@ -236,24 +337,29 @@ CEvents* CPanelEdit::getEvents() const
     return eventsPanel != nullptr ? eventsPanel->getEvents() : nullptr;
 }
 
-CPanelCodi* CPanelEdit::getCodiRow(int i) const
+CPanelCodi* CPanelEdit::getCodiRow(int i)
 {
-    if (i < 0 || i >= static_cast<int>(codiRows.size())) {
-        return nullptr;
+    wxWindow* row = codiRows->getBuilt(i);
+    if (row == nullptr) {
+        row = codiRows->get(i);
+        if (row != nullptr && assemblies == 0) {
+            layoutPage();
+        }
     }
-    return codiRows[i];
+    return static_cast<CPanelCodi*>(row);
+}
+
+int CPanelEdit::getBuiltRowCount() const
+{
+    return codiRows->getBuiltCount() + mesuraRows->getBuiltCount();
 }
 
 // Both passes go over the panels in the same order and ignore their results:
 // one panel that cannot write back or redraw leaves the others unaffected.
 void CPanelEdit::readAll()
 {
-    for (CPanelCodi* row : codiRows) {
-        row->readValues();
-    }
-    for (CPanelMesura* row : mesuraRows) {
-        row->readValues();
-    }
+    eachBuilt<CPanelCodi>(*codiRows, [](CPanelCodi* row) { row->readValues(); });
+    eachBuilt<CPanelMesura>(*mesuraRows, [](CPanelMesura* row) { row->readValues(); });
     if (estatPanel != nullptr) {
         estatPanel->readValues();
     }
@@ -279,12 +385,8 @@ void CPanelEdit::readAll()
 
 void CPanelEdit::showAll()
 {
-    for (CPanelCodi* row : codiRows) {
-        row->showValues();
-    }
-    for (CPanelMesura* row : mesuraRows) {
-        row->showValues();
-    }
+    eachBuilt<CPanelCodi>(*codiRows, [](CPanelCodi* row) { row->showValues(); });
+    eachBuilt<CPanelMesura>(*mesuraRows, [](CPanelMesura* row) { row->showValues(); });
     if (estatPanel != nullptr) {
         estatPanel->showValues();
     }
@@ -310,14 +412,10 @@ void CPanelEdit::showAll()
 
 void CPanelEdit::clear()
 {
-    for (CPanelCodi* row : codiRows) {
-        row->Destroy();
-    }
-    codiRows.clear();
-    for (CPanelMesura* row : mesuraRows) {
-        row->Destroy();
-    }
-    mesuraRows.clear();
+    codiRows->clear();
+    codis.clear();
+    mesuraRows->clear();
+    mesures.clear();
     destroyPage(estatPanel);
     destroyPage(bitGrupPanel);
     destroyPage(vrPanel);

@@ -3,12 +3,14 @@
 // that shows the selected tree item as a title above a stack of panels, each
 // bound to one record of the installation. The controller assembles it,
 // commits it into the records, redraws it and empties it. The page owns its
-// panels; the panels only point at their records.
+// panels; the panels only point at their records. Code and measure rows, like
+// a files group's file rows, are built as they come into view.
 
 #include "controller/IPage.h"
 
 #include <wx/scrolwin.h>
 
+#include <memory>
 #include <vector>
 
 class CPanelBitGrup;
@@ -20,7 +22,9 @@ class CPanelFlashGrup;
 class CPanelGrafic;
 class CPanelMesura;
 class CPanelVR;
+class DeferredRows;
 class wxBoxSizer;
+class wxChildFocusEvent;
 class wxStaticText;
 
 class CPanelEdit : public wxScrolledWindow, public IPage {
@@ -54,11 +58,19 @@ public:
 
     // The code of row i; null outside the rows.
     CCodi* getCodi(int i) const;
-    int getCodiRowCount() const { return static_cast<int>(codiRows.size()); }
-    CPanelCodi* getCodiRow(int i) const;
+    int getCodiRowCount() const { return static_cast<int>(codis.size()); }
+    // Row i, built now if it has not come into view yet; null outside the
+    // rows.
+    CPanelCodi* getCodiRow(int i);
+    // Code and measure rows built so far.
+    int getBuiltRowCount() const;
     // The measure of measure row i; null outside the rows.
     CMesura* getMesura(int i) const;
-    int getMesuraRowCount() const { return static_cast<int>(mesuraRows.size()); }
+    int getMesuraRowCount() const { return static_cast<int>(mesures.size()); }
+
+    // Rows are built as the page scrolls over them, and when it grows.
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+    bool Layout() override;
     // The records of the pages shown; null when the page is absent.
     CEstat* getEstat() const;
     CEstat* getVREstat() const;
@@ -80,13 +92,27 @@ private:
     // Appends a panel to the stack and, outside an assembly, lays the page
     // out again.
     void stack(wxWindow* panel, int proportion, int flags);
-    // Sizer layout and scroll area fitted to the stack.
+    // Sizer layout and scroll area fitted to the stack, then the rows that
+    // came into view built.
     void layoutPage();
+    // The stack placed from the scrolled origin and the scroll area fitted.
+    void placeStack();
+    // Builds the rows in view, the flash group's file rows too, placing the
+    // stack again after each pass that built any (a built row may not be of
+    // its space's height).
+    void showRowsInView();
+    int buildRowsInView();
+    // The rows beside a newly focused one are built, so that Tab and
+    // Shift+Tab reach them.
+    void onChildFocus(wxChildFocusEvent& event);
 
     wxBoxSizer* sizer = nullptr;
     wxStaticText* title = nullptr;
-    std::vector<CPanelCodi*> codiRows;
-    std::vector<CPanelMesura*> mesuraRows;
+    std::unique_ptr<DeferredRows> codiRows;
+    std::unique_ptr<DeferredRows> mesuraRows;
+    // The records of the rows, built or not.
+    std::vector<CCodi*> codis;
+    std::vector<CMesura*> mesures;
     CPanelEstat* estatPanel = nullptr;
     CPanelBitGrup* bitGrupPanel = nullptr;
     CPanelVR* vrPanel = nullptr;
@@ -97,4 +123,6 @@ private:
     // Assemblies begun and not yet ended; the page is laid out when the last
     // one ends.
     int assemblies = 0;
+    // Set while rows in view are being built: placing the stack may scroll.
+    bool showingRows = false;
 };

@@ -7,6 +7,7 @@
 #include "model/Helpers.h"
 #include "panels/programming/CPanelFitxer.h"
 #include "panels/programming/CPanelWebserver.h"
+#include "panels/programming/DeferredRows.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/grid.h>
@@ -21,6 +22,7 @@ CPanelFlashGrup::CPanelFlashGrup(wxWindow* parent, wxWindowID id, const wxPoint&
 {
     sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
+    fileRows = std::make_unique<DeferredRows>(this, sizer);
 }
 
 CPanelFlashGrup::~CPanelFlashGrup() = default;
@@ -73,23 +75,77 @@ void CPanelFlashGrup::buildFileRows()
         if (file == nullptr) {
             continue;
         }
-        wxWindow* row = nullptr;
         if (file->isRom()) {
-            auto* webserver = new CPanelWebserver(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                                  wxNO_BORDER, "scrolledWindow");
-            webserverRows.push_back(webserver);
-            webserver->setFitxer(file);
-            row = webserver;
+            const size_t slot = webserverRows.size();
+            webserverRows.push_back(nullptr);
+            fileRows->add(
+                1,
+                [this, file, slot](wxWindow* parent) {
+                    auto* row = new CPanelWebserver(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                    wxNO_BORDER, "scrolledWindow");
+                    row->setFitxer(file);
+                    webserverRows[slot] = row;
+                    return row;
+                },
+                wxEXPAND | wxBOTTOM, 5);
         } else {
-            auto* plain = new CPanelFitxer(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
-                                           "scrolledWindow");
-            fitxerRows.push_back(plain);
-            plain->setFitxer(file);
-            row = plain;
+            const size_t slot = fitxerRows.size();
+            fitxerRows.push_back(nullptr);
+            fileRows->add(
+                0,
+                [this, file, slot](wxWindow* parent) {
+                    auto* row = new CPanelFitxer(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                                 "scrolledWindow");
+                    row->setFitxer(file);
+                    fitxerRows[slot] = row;
+                    return row;
+                },
+                wxEXPAND | wxBOTTOM, 5);
         }
-        sizer->Add(row, 0, wxEXPAND | wxBOTTOM, 5);
     }
+    // The default size placed the panel; its height on the page is that of
+    // its rows, so that the page scrolls down to the last file.
+    SetMinSize(wxDefaultSize);
     sizer->Layout();
+}
+
+const std::vector<CPanelFitxer*>& CPanelFlashGrup::getFitxerRows()
+{
+    if (fileRows->buildAll() > 0) {
+        sizer->Layout();
+    }
+    return fitxerRows;
+}
+
+const std::vector<CPanelWebserver*>& CPanelFlashGrup::getWebserverRows()
+{
+    if (fileRows->buildAll() > 0) {
+        sizer->Layout();
+    }
+    return webserverRows;
+}
+
+int CPanelFlashGrup::getBuiltRowCount() const
+{
+    return fileRows->getBuiltCount();
+}
+
+int CPanelFlashGrup::buildRowsIn(int top, int bottom)
+{
+    const int built = fileRows->buildIn(top, bottom);
+    if (built > 0) {
+        sizer->Layout();
+    }
+    return built;
+}
+
+int CPanelFlashGrup::buildRowsBeside(wxWindow* focused)
+{
+    const int built = fileRows->buildBeside(focused);
+    if (built > 0) {
+        sizer->Layout();
+    }
+    return built;
 }
 
 bool CPanelFlashGrup::showValues()
@@ -108,11 +164,16 @@ bool CPanelFlashGrup::showValues()
         }
         return true;
     }
+    // Rows not built yet show their files once built.
     for (CPanelFitxer* row : fitxerRows) {
-        row->showValues();
+        if (row != nullptr) {
+            row->showValues();
+        }
     }
     for (CPanelWebserver* row : webserverRows) {
-        row->showValues();
+        if (row != nullptr) {
+            row->showValues();
+        }
     }
     return true;
 }
@@ -156,11 +217,16 @@ bool CPanelFlashGrup::readValues()
         }
         return taken;
     }
+    // Rows not built yet hold no edits.
     for (CPanelFitxer* row : fitxerRows) {
-        row->readValues();
+        if (row != nullptr) {
+            row->readValues();
+        }
     }
     for (CPanelWebserver* row : webserverRows) {
-        row->readValues();
+        if (row != nullptr) {
+            row->readValues();
+        }
     }
     return true;
 }

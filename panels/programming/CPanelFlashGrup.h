@@ -6,11 +6,13 @@
 
 #include <wx/panel.h>
 
+#include <memory>
 #include <vector>
 
 class CFlashGrup;
 class CPanelFitxer;
 class CPanelWebserver;
+class DeferredRows;
 class wxBoxSizer;
 class wxGrid;
 
@@ -38,8 +40,17 @@ public:
     bool readValues();
 
     wxGrid* getGrid() const { return grid; }
-    const std::vector<CPanelFitxer*>& getFitxerRows() const { return fitxerRows; }
-    const std::vector<CPanelWebserver*>& getWebserverRows() const { return webserverRows; }
+    // Every file row, each built now if it has not come into view yet.
+    const std::vector<CPanelFitxer*>& getFitxerRows();
+    const std::vector<CPanelWebserver*>& getWebserverRows();
+    int getBuiltRowCount() const;
+
+    // A files group's rows are built as they come into view: the page that
+    // scrolls over this panel builds those meeting the band [top, bottom) of
+    // its client area, and those beside a newly focused row. Each returns
+    // how many it built, the panel laid out again when any.
+    int buildRowsIn(int top, int bottom);
+    int buildRowsBeside(wxWindow* focused);
 
 private:
     void buildGrid();
@@ -48,6 +59,8 @@ private:
     CFlashGrup* flashGrup = nullptr;
     wxGrid* grid = nullptr;
     wxBoxSizer* sizer = nullptr;
+    std::unique_ptr<DeferredRows> fileRows;
+    // In the order of their files; null until built.
     std::vector<CPanelFitxer*> fitxerRows;
     std::vector<CPanelWebserver*> webserverRows;
 };
