@@ -157,9 +157,15 @@ int CPanelEdit::buildRowsInView()
 void CPanelEdit::onChildFocus(wxChildFocusEvent& event)
 {
     event.Skip();
-    int built = codiRows->buildBeside(event.GetWindow()) + mesuraRows->buildBeside(event.GetWindow());
+    // The rows go by the focused control itself: the event may name one of
+    // its parents.
+    wxWindow* focused = wxWindow::FindFocus();
+    if (focused == nullptr) {
+        focused = event.GetWindow();
+    }
+    int built = codiRows->buildBeside(focused) + mesuraRows->buildBeside(focused);
     if (flashGrupPanel != nullptr) {
-        built += flashGrupPanel->buildRowsBeside(event.GetWindow());
+        built += flashGrupPanel->buildRowsBeside(focused);
     }
     if (built > 0 && assemblies == 0) {
         layoutPage();

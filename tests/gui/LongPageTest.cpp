@@ -15,6 +15,7 @@
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelFitxer.h"
 #include "panels/programming/CPanelFlashGrup.h"
+#include "panels/programming/CPanelWebserver.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,61 @@ TEST_F(LongPageTest, TabAndShiftTabReachTheRowsBeyondThoseBuilt)
     for (int step = 5; step >= 0; --step) {
         EXPECT_EQ(tabToNextRow(GtkDirTabBackward), last + step);
     }
+}
+
+TEST_F(LongPageTest, TabReachesTheFileRowsBeyondThoseBuilt)
+{
+    select("Files");
+    CPanelFlashGrup* files = page->getFlashGrupPanel();
+    ASSERT_NE(files, nullptr);
+    CFlashGrup* group = files->getFlashGrup();
+    // The file a window belongs to; -1 outside the file rows.
+    auto fileOf = [&](wxWindow* window) {
+        while (window != nullptr && window->GetParent() != files) {
+            window = window->GetParent();
+        }
+        const CFitxer* file = nullptr;
+        if (auto* plain = dynamic_cast<CPanelFitxer*>(window)) {
+            file = plain->getFitxer();
+        } else if (auto* webserver = dynamic_cast<CPanelWebserver*>(window)) {
+            file = webserver->getFitxer();
+        }
+        for (int i = 0; file != nullptr && i < group->getFileCount(); ++i) {
+            if (group->getFile(i) == file) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    // The last plain file row wholly in the first view.
+    const int viewHeight = page->GetClientSize().GetHeight();
+    CPanelFitxer* last = nullptr;
+    for (wxWindow* child : files->GetChildren()) {
+        auto* row = dynamic_cast<CPanelFitxer*>(child);
+        if (row != nullptr && page->ScreenToClient(row->GetScreenPosition()).y + row->GetSize().GetHeight() <
+                                  viewHeight) {
+            if (last == nullptr || fileOf(row) > fileOf(last)) {
+                last = row;
+            }
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    const int first = fileOf(last);
+    last->getPathText()->SetFocus();
+    flushEvents();
+    ASSERT_EQ(wxWindow::FindFocus(), last->getPathText());
+
+    // Tab goes on from file to file (a row takes several presses).
+    int reached = first;
+    for (int presses = 0; presses < 40 && reached < first + 4; ++presses) {
+        gtk_widget_child_focus(frame->GetHandle(), GtkDirTabForward);
+        flushEvents();
+        const int file = fileOf(wxWindow::FindFocus());
+        ASSERT_GE(file, reached) << presses;
+        ASSERT_LE(file, reached + 1) << presses;
+        reached = file;
+    }
+    EXPECT_EQ(reached, first + 4);
 }
 
 TEST_F(LongPageTest, AnEditInAScrolledToRowIsCommittedAndRowsNeverShownChangeNothing)
