@@ -40,8 +40,8 @@ public:
     wxWindow* getBuilt(int i) const;
     int getBuiltCount() const { return builtCount; }
 
-    // Builds every row whose place, as the sizer last laid it out, meets the
-    // band [top, bottom) of the parent's client area. Returns how many it
+    // Builds every row whose place meets the band [top, bottom), both in the
+    // coordinates the sizer last laid the rows out in. Returns how many it
     // built; the parent lays itself out again when any.
     int buildIn(int top, int bottom);
     // Builds the rows before and after the row holding window (the row or a
