@@ -191,7 +191,7 @@ bool CGestor::connectBody(COperationFrame& frame)
                 // A login reply says yes or no in its first byte: a panel
                 // that says no will not call.
                 if (accepted && protocol.getReplyLength() > Frame::HeaderLength &&
-                    protocol.getReply()[3] == CommandCode::LoginReply) {
+                    protocol.getReply()[Frame::CommandIndex] == CommandCode::LoginReply) {
                     int count = 0;
                     const unsigned char* data = protocol.getReplyData(count);
                     accepted = count >= 1 && data[0] != 0;

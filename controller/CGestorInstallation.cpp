@@ -13,10 +13,6 @@
 
 namespace {
 
-// The main panel's id in the installation file; a further component's id is
-// its bus address.
-constexpr const char* MainComponentId = "0";
-
 std::string cannotCreateText(const std::string& model, const std::string& version)
 {
     return "Can not create model: " + model + "-" + version;
@@ -39,7 +35,7 @@ bool CGestor::newInstallation(const std::string& model, const std::string& versi
     clearTreeAndPage();
     installation.clear();
     if (!model.empty()) {
-        if (!installation.setMainComponent(MainComponentId, model, version, "0")) {
+        if (!installation.setMainComponent(CInstalacio::MainComponentId, model, version, "0")) {
             lastError = cannotCreateText(model, version);
             // A model that loaded half-way must not stay behind.
             installation.clear();
@@ -85,7 +81,8 @@ bool CGestor::addComponent(const std::string& model, const std::string& version,
     }
     // The address becomes the component's id in the file, where the main
     // panel's id would make the new component replace it on the next open.
-    bool used = sameBusAddress(busDir, installation.getMainComponent().getBusDir()) || busDir == MainComponentId;
+    bool used = sameBusAddress(busDir, installation.getMainComponent().getBusDir()) ||
+                busDir == CInstalacio::MainComponentId;
     for (int i = 0; i < installation.getComponentCount() && !used; ++i) {
         const CModel* other = installation.getComponent(i);
         used = other && (sameBusAddress(busDir, other->getBusDir()) || other->getComponentId() == busDir);

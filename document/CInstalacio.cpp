@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* MainComponentId = "0";
 constexpr const char* IgnoreContext = "IGNORAR";
 constexpr const char* YesText = "yes";
 

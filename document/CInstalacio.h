@@ -22,6 +22,10 @@ class ILogSink;
 
 class CInstalacio : public XmlNotify {
 public:
+    // The main panel's id in the installation file; a further component's id
+    // is its bus address.
+    static constexpr const char* MainComponentId = "0";
+
     CInstalacio();
     ~CInstalacio();
     CInstalacio(const CInstalacio&) = delete;

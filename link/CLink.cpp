@@ -1,6 +1,7 @@
 #include "link/CLink.h"
 
 #include "link/CLog.h"
+#include "link/Frame.h"
 #include "link/OperationProgress.h"
 #include "link/SocketClient.h"
 #include "platform/IByteStream.h"
@@ -35,11 +36,6 @@ const Timing& timingOf(int type)
         return noTiming;
     return timings[type];
 }
-
-// An ACK or NAK has five bytes and its fourth is a CRC byte; only a longer
-// frame carries a command byte there.
-constexpr int AckLength = 5;
-constexpr int CommandIndex = 3;
 
 const char* const OverrunText = "Too much data on the line: the host and port may not be a panel's";
 
@@ -296,7 +292,9 @@ bool CLink::send(const unsigned char* data, int count)
 {
     if (!data || count <= 0)
         return false;
-    if (count > AckLength && data[CommandIndex] == ReadCommand)
+    // An ACK or NAK has five bytes and its fourth is a CRC byte; only a
+    // longer frame carries a command byte there.
+    if (count > Frame::AckLength && data[Frame::CommandIndex] == ReadCommand)
         sleep(ReadRequestPause);
 
     if (type_ == ConnectionType::Local)

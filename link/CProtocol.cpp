@@ -288,7 +288,7 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
                 sending_ = false;
                 return true;
             }
-            int command = frame[3];
+            int command = frame[Frame::CommandIndex];
             take = command == awaited_[0] || command == awaited_[1] || command == awaited_[2];
         }
         if (take) {

@@ -11,6 +11,7 @@ constexpr int MaxLength = 24;      // 6 + 18 parameter bytes
 constexpr int BufferSize = 128;    // transmit, reply and receive buffers
 constexpr int AckLength = 5;
 constexpr int HeaderLength = 4;    // start, destination, source, command
+constexpr int CommandIndex = 3;    // the command byte of a data frame
 
 // CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final
 // XOR ("123456789" gives 0x31C3).

@@ -90,6 +90,11 @@ void CPanelEdit::setTitle(const std::string& text)
 void CPanelEdit::stack(wxWindow* panel, int proportion, int flags)
 {
     sizer->Add(panel, proportion, flags, 5);
+    layoutOutsideAssembly();
+}
+
+void CPanelEdit::layoutOutsideAssembly()
+{
     // Laying the page out goes over every panel on it: done for each of a
     // group's hundreds of rows, opening the group would cost the square of
     // its size.
@@ -167,8 +172,8 @@ void CPanelEdit::onChildFocus(wxChildFocusEvent& event)
     if (flashGrupPanel != nullptr) {
         built += flashGrupPanel->buildRowsBeside(focused);
     }
-    if (built > 0 && assemblies == 0) {
-        layoutPage();
+    if (built > 0) {
+        layoutOutsideAssembly();
     }
 }
 
@@ -206,9 +211,7 @@ int CPanelEdit::addCodiPanel(CCodi* codi)
         },
         wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     codis.push_back(codi);
-    if (assemblies == 0) {
-        layoutPage();
-    }
+    layoutOutsideAssembly();
     return static_cast<int>(codis.size()) - 1;
 }
 
@@ -224,9 +227,7 @@ int CPanelEdit::addMesuraPanel(CMesura* measure)
         },
         wxEXPAND | wxALL, 5);
     mesures.push_back(measure);
-    if (assemblies == 0) {
-        layoutPage();
-    }
+    layoutOutsideAssembly();
     return static_cast<int>(mesures.size()) - 1;
 }
 
@@ -345,12 +346,10 @@ CEvents* CPanelEdit::getEvents() const
 
 CPanelCodi* CPanelEdit::getCodiRow(int i)
 {
-    wxWindow* row = codiRows->getBuilt(i);
-    if (row == nullptr) {
-        row = codiRows->get(i);
-        if (row != nullptr && assemblies == 0) {
-            layoutPage();
-        }
+    const bool built = codiRows->getBuilt(i) != nullptr;
+    wxWindow* row = codiRows->get(i);
+    if (row != nullptr && !built) {
+        layoutOutsideAssembly();
     }
     return static_cast<CPanelCodi*>(row);
 }

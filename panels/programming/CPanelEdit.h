@@ -92,6 +92,8 @@ private:
     // Appends a panel to the stack and, outside an assembly, lays the page
     // out again.
     void stack(wxWindow* panel, int proportion, int flags);
+    // The page laid out again unless an assembly will do it at its end.
+    void layoutOutsideAssembly();
     // Sizer layout and scroll area fitted to the stack, then the rows that
     // came into view built.
     void layoutPage();

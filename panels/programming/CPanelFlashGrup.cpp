@@ -111,17 +111,13 @@ void CPanelFlashGrup::buildFileRows()
 
 const std::vector<CPanelFitxer*>& CPanelFlashGrup::getFitxerRows()
 {
-    if (fileRows->buildAll() > 0) {
-        sizer->Layout();
-    }
+    laidOut(fileRows->buildAll());
     return fitxerRows;
 }
 
 const std::vector<CPanelWebserver*>& CPanelFlashGrup::getWebserverRows()
 {
-    if (fileRows->buildAll() > 0) {
-        sizer->Layout();
-    }
+    laidOut(fileRows->buildAll());
     return webserverRows;
 }
 
@@ -132,16 +128,16 @@ int CPanelFlashGrup::getBuiltRowCount() const
 
 int CPanelFlashGrup::buildRowsIn(int top, int bottom)
 {
-    const int built = fileRows->buildIn(top, bottom);
-    if (built > 0) {
-        sizer->Layout();
-    }
-    return built;
+    return laidOut(fileRows->buildIn(top, bottom));
 }
 
 int CPanelFlashGrup::buildRowsBeside(wxWindow* focused)
 {
-    const int built = fileRows->buildBeside(focused);
+    return laidOut(fileRows->buildBeside(focused));
+}
+
+int CPanelFlashGrup::laidOut(int built)
+{
     if (built > 0) {
         sizer->Layout();
     }

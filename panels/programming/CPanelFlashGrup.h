@@ -47,14 +47,16 @@ public:
 
     // A files group's rows are built as they come into view: the page that
     // scrolls over this panel builds those meeting the band [top, bottom) of
-    // its client area, and those beside a newly focused row. Each returns
-    // how many it built, the panel laid out again when any.
+    // this panel's client area, and those beside a newly focused row. Each
+    // returns how many it built, the panel laid out again when any.
     int buildRowsIn(int top, int bottom);
     int buildRowsBeside(wxWindow* focused);
 
 private:
     void buildGrid();
     void buildFileRows();
+    // The rows laid out again when any were built; built.
+    int laidOut(int built);
 
     CFlashGrup* flashGrup = nullptr;
     wxGrid* grid = nullptr;

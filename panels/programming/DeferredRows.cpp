@@ -22,18 +22,8 @@ int DeferredRows::add(int kind, Builder build, int flags, int border)
     if (height == heights.end()) {
         // The first row of its kind is built now: its height is the space
         // every other row of the kind takes until it is built.
-        wxWindow* window = added.build(parent);
-        if (window == nullptr) {
-            heights[kind] = 0;
-            insertSpace(sizer->GetItemCount(), i, i);
-            return i;
-        }
-        sizer->Add(window, 0, flags, border);
-        added.window = window;
-        indexByWindow[window] = i;
-        ++builtCount;
-        placeInTabOrder(i);
-        heights[kind] = window->GetEffectiveMinSize().GetHeight();
+        insertSpace(sizer->GetItemCount(), i, i);
+        heights[kind] = buildRow(i) ? added.window->GetEffectiveMinSize().GetHeight() : 0;
         return i;
     }
     added.extent = height->second + verticalBorder(added);
@@ -144,7 +134,6 @@ void DeferredRows::clear()
     spaces.clear();
     heights.clear();
     indexByWindow.clear();
-    builtCount = 0;
 }
 
 bool DeferredRows::buildRow(int i)
@@ -173,7 +162,6 @@ bool DeferredRows::buildRow(int i)
     }
     row.window = window;
     indexByWindow[window] = i;
-    ++builtCount;
     placeInTabOrder(i);
     return true;
 }

@@ -38,7 +38,7 @@ public:
     wxWindow* get(int i);
     // Row i's window while it is built; null when not or outside the rows.
     wxWindow* getBuilt(int i) const;
-    int getBuiltCount() const { return builtCount; }
+    int getBuiltCount() const { return static_cast<int>(indexByWindow.size()); }
 
     // Builds every row whose place meets the band [top, bottom), both in the
     // coordinates the sizer last laid the rows out in. Returns how many it
@@ -91,5 +91,4 @@ private:
     // Row height by kind, from the first row of the kind.
     std::unordered_map<int, int> heights;
     std::unordered_map<const wxWindow*, int> indexByWindow;
-    int builtCount = 0;
 };
