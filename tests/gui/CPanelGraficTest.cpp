@@ -514,9 +514,7 @@ TEST_F(GraphicItemTest, SelectingTheGraphicItemShowsTheComponentsMaps)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->getState(), &main.getState());
     EXPECT_TRUE(page->isMosaic());
-    CGrup* zones = gestor->aliasGroupsOf(&main).zones;
-    EXPECT_EQ(page->getZoneName(0), zones != nullptr && zones->getCodeCount() > 0 ? zones->getCode(0)->getValue()
-                                                                                   : std::string("Zone 1"));
+    EXPECT_EQ(page->getZoneName(0), "Front door      ");   // the model's 16-character name of zone 1
     ASSERT_NE(page->getMap(0)->getMapBitmap(), nullptr);
     EXPECT_TRUE(page->getMap(0)->getMapBitmap()->IsOk());
     EXPECT_TRUE(page->showValues());
