@@ -171,11 +171,10 @@ TEST_F(ComponentCommandsTest, AddAndRemoveCommitTheShownPageFirst)
             addExpander("10");
         gestor->installation.clearModified();
         select("System", "KX100 panel");
-        CPanelEdit* page = frame->getPanelEdit();
-        ASSERT_GT(page->getCodiRowCount(), 0);
-        CCodi* installerCode = page->getCodi(0);
-        ASSERT_EQ(installerCode->getKpAddress(), "0001");
-        page->getCodiRow(0)->getTextControl()->ChangeValue(add ? "4321" : "5678");
+        CPanelCodi* installerRow = row("Installer code");
+        ASSERT_NE(installerRow, nullptr);
+        CCodi* installerCode = installerRow->getCodi();
+        type("Installer code", add ? "4321" : "5678");
         if (add) {
             addExpander("11");
         } else {
@@ -185,32 +184,48 @@ TEST_F(ComponentCommandsTest, AddAndRemoveCommitTheShownPageFirst)
             ASSERT_EQ(gestor->installation.getComponentCount(), 1);
         }
         EXPECT_EQ(installerCode->getValue(), add ? "4321" : "5678");
-        EXPECT_TRUE(gestor->isModified());
+        // Adding or removing marks the installation modified anyway; only the
+        // commit marks the code itself.
+        EXPECT_TRUE(installerCode->isModified());
     }
+}
+
+// The name a monitoring page gives zone 1, or a text no zone has when the
+// page is not there.
+template <class Page>
+std::string firstZoneName(const Page* page)
+{
+    return page != nullptr ? page->getZoneName(0) : std::string("(no page)");
 }
 
 // A further component with alias groups of its own leaves the main panel's
 // pages with the main panel's names, and shows its own on its own pages.
+// The expander's model has no graphic state, so no Graphic item.
 TEST_F(ComponentCommandsTest, EachComponentsPagesUseItsOwnAliasNames)
 {
+    using ZoneName = std::string (*)(CPanelEdit&);
+    const ZoneName onState = [](CPanelEdit& edit) { return firstZoneName(edit.getEstatPanel()); };
+    const ZoneName onEvents = [](CPanelEdit& edit) { return firstZoneName(edit.getEventsPanel()); };
+    const ZoneName onGraphic = [](CPanelEdit& edit) { return firstZoneName(edit.getGraficPanel()); };
+    const struct {
+        std::string component;
+        std::string item;
+        ZoneName zoneName;
+        std::string name;
+    } cases[] = {
+        {"KX100 panel", "State", onState, "Front door"},
+        {"KX100 panel", "Events", onEvents, "Front door"},
+        {"KX100 panel", "Graphic", onGraphic, "Front door"},
+        {"KXE8 zone expander", "State", onState, "Almacen"},
+        {"KXE8 zone expander", "Events", onEvents, "Almacen"},
+    };
     addExpander("10");
-    select("State", "KX100 panel");
-    CPanelEstat* state = frame->getPanelEdit()->getEstatPanel();
-    ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->getZoneName(0).substr(0, 10), "Front door");
-    select("Events", "KX100 panel");
-    CPanelEvents* events = frame->getPanelEdit()->getEventsPanel();
-    ASSERT_NE(events, nullptr);
-    EXPECT_EQ(events->getZoneName(0).substr(0, 10), "Front door");
-    select("Graphic", "KX100 panel");
-    CPanelGrafic* maps = frame->getPanelEdit()->getGraficPanel();
-    ASSERT_NE(maps, nullptr);
-    EXPECT_EQ(maps->getZoneName(0).substr(0, 10), "Front door");
-
-    select("State", "KXE8 zone expander");
-    state = frame->getPanelEdit()->getEstatPanel();
-    ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->getZoneName(0).substr(0, 7), "Almacen");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component + " " + c.item);
+        ASSERT_TRUE(select(c.item, c.component).IsOk());
+        EXPECT_EQ(c.zoneName(*frame->getPanelEdit()).substr(0, c.name.size()), c.name);
+    }
+    EXPECT_FALSE(findItem("Graphic", "KXE8 zone expander").IsOk());
 }
 
 } // namespace
