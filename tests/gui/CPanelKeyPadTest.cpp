@@ -9,7 +9,6 @@
 #include "controller/CGestor.h"
 #include "model/CCodi.h"
 #include "panels/programming/CPanelCodi.h"
-#include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelKeyPad.h"
 
 #include <gtest/gtest.h>
@@ -312,15 +311,8 @@ TEST_F(KeyPadPanelTest, SendRefusesValuesTheReportedTypeCannotHoldAndWritesNothi
 TEST_F(KeyPadPanelTest, ReceiveCommitsTheShownPageBeforeItsRedraw)
 {
     select("System");
-    CPanelEdit* page = frame->getPanelEdit();
-    CPanelCodi* entryTime = nullptr;
-    CPanelCodi* options = nullptr;
-    for (int i = 0; i < page->getCodiRowCount(); ++i) {
-        if (page->getCodi(i)->getKpAddress() == "0004")
-            entryTime = page->getCodiRow(i);
-        if (page->getCodi(i)->getKpAddress() == "0003")
-            options = page->getCodiRow(i);
-    }
+    CPanelCodi* entryTime = row("Entry time (s)");
+    CPanelCodi* options = row("System options");
     ASSERT_TRUE(entryTime && options);
     wxCheckBox* keypadTamper = options->getCheckBoxes().at(2);
     ASSERT_EQ(toStd(keypadTamper->GetLabel()), "Keypad tamper");
