@@ -2,6 +2,7 @@
 // states and their look, areas, outputs and relays, warnings, coverage, the
 // clock-only layout) and what its buttons send to the simulated panel.
 
+#include "tests/gui/CoverBars.h"
 #include "tests/gui/GuiHarness.h"
 
 #include "app/Text1252.h"
@@ -130,14 +131,6 @@ protected:
         const unsigned char bytes[3] = {0, 0, static_cast<unsigned char>(level)};
         ASSERT_TRUE(state.getCoverageCode().setValueFromBytes(bytes));
         state.setCoverageReceived(true);
-    }
-
-    static int shownBars(const CPanelEstat* page)
-    {
-        int shown = 0;
-        for (int i = 0; i < CPanelEstat::CoverBarCount; ++i)
-            shown += page->getCoverBar(i)->IsShown() ? 1 : 0;
-        return shown;
     }
 
     std::unique_ptr<ProgramFolder> folder;
@@ -350,7 +343,7 @@ TEST_F(EstatPageTest, CoverageBarsFollowTheLevelInSteps)
     ASSERT_TRUE(state.hasCoverage());
     CPanelEstat* page = makePage(&state);
     // Nothing before the panel sent a level.
-    EXPECT_EQ(shownBars(page), 0);
+    EXPECT_EQ(shownCoverBars(page), 0);
     EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
     const struct {
         int level;
@@ -362,7 +355,7 @@ TEST_F(EstatPageTest, CoverageBarsFollowTheLevelInSteps)
     for (const auto& c : cases) {
         setCoverage(state, c.level);
         ASSERT_TRUE(page->showValues());
-        EXPECT_EQ(shownBars(page), c.bars) << c.level;
+        EXPECT_EQ(shownCoverBars(page), c.bars) << c.level;
         EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), c.text);
     }
 
@@ -370,7 +363,7 @@ TEST_F(EstatPageTest, CoverageBarsFollowTheLevelInSteps)
     CEstat& plain = load("KX100-1.xml").getState();
     ASSERT_FALSE(plain.hasCoverage());
     CPanelEstat* without = makePage(&plain);
-    EXPECT_EQ(shownBars(without), 0);
+    EXPECT_EQ(shownCoverBars(without), 0);
     EXPECT_EQ(toStd(without->getCoverText()->GetLabel()), "");
 }
 

@@ -2,6 +2,7 @@
 // installation, edit a code, connect over TCP or a serial line, send,
 // verify, receive, save, close and reopen from the recent list.
 
+#include "tests/gui/CoverBars.h"
 #include "tests/gui/FrameFixture.h"
 
 #include "app/MyFrame.h"
@@ -195,11 +196,8 @@ TEST_F(PanelRoadTest, WindowCloseWhileConnectedDisconnectsEvenWhenAnsweredNo)
 
 TEST_F(PanelRoadTest, LostConnectionAtAPollTickShowsOneErrorAndTheNotConnectedState)
 {
-    const int port = serveTcp();
-    start();
-    newInstallation("KX100", "2");
-    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", port));
-    connect();
+    startConnected();
+    ASSERT_NE(title().find(" - TCP/IP : Connected"), std::string::npos) << title();
     CPanelSim::Faults faults;
     faults.closed = true;
     panel.setFaults(faults);
@@ -218,8 +216,8 @@ TEST_F(PanelRoadTest, LostConnectionAtAPollTickShowsOneErrorAndTheNotConnectedSt
 }
 
 // Every road on which the connection ends leaves a title that says so, with
-// no tree item clicked after it.
-enum class ConnectionEnd { QuitAnsweredNo, OpenCancelled, Disconnect, LostAtAPollTick };
+// no tree item clicked after it (a loss at a poll tick is the test above).
+enum class ConnectionEnd { QuitAnsweredNo, OpenCancelled, Disconnect };
 
 class ConnectionEndTitleTest : public PanelRoadTest, public ::testing::WithParamInterface<ConnectionEnd> {
 protected:
@@ -250,16 +248,6 @@ protected:
             EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
             break;
         }
-        case ConnectionEnd::LostAtAPollTick: {
-            CPanelSim::Faults faults;
-            faults.closed = true;
-            panel.setFaults(faults);
-            dialogs.press(wxID_OK);
-            wxTimerEvent tick(*frame->getPollTimer());
-            frame->GetEventHandler()->ProcessEvent(tick);
-            EXPECT_EQ(dialogs.seen().size(), 1u);
-            break;
-        }
         }
     }
 };
@@ -276,13 +264,13 @@ TEST_P(ConnectionEndTitleTest, TitleSaysTheConnectionIsClosed)
 
 std::string roadName(const ::testing::TestParamInfo<ConnectionEnd>& info)
 {
-    const char* const names[] = {"QuitAnsweredNo", "OpenCancelledWhileConnected", "Disconnect", "LostAtAPollTick"};
+    const char* const names[] = {"QuitAnsweredNo", "OpenCancelledWhileConnected", "Disconnect"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(PanelRoadTest, ConnectionEndTitleTest,
                          ::testing::Values(ConnectionEnd::QuitAnsweredNo, ConnectionEnd::OpenCancelled,
-                                           ConnectionEnd::Disconnect, ConnectionEnd::LostAtAPollTick),
+                                           ConnectionEnd::Disconnect),
                          roadName);
 
 TEST_F(PanelRoadTest, ConnectionLostOutsideAPollTickAlsoLeavesTheWindowsNotConnected)
@@ -421,13 +409,7 @@ TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
     select("General", "State");
     CPanelEstat* page = frame->getPanelEdit()->getEstatPanel();
     ASSERT_NE(page, nullptr);
-    auto shownBars = [page] {
-        int shown = 0;
-        for (int i = 0; i < CPanelEstat::CoverBarCount; ++i)
-            shown += page->getCoverBar(i)->IsShown() ? 1 : 0;
-        return shown;
-    };
-    EXPECT_EQ(shownBars(), 0);
+    EXPECT_EQ(shownCoverBars(page), 0);
     EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
     EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "");
     EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "");
@@ -447,7 +429,7 @@ TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
         command(ID_TOOL_RECEIVE);
         EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
         EXPECT_EQ(title(), connectedTitle + c.titlePart + " - QV Kestrin");
-        EXPECT_EQ(shownBars(), c.bars);
+        EXPECT_EQ(shownCoverBars(page), c.bars);
         EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), c.text);
         EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "14:07:09");
         EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
