@@ -195,10 +195,13 @@ TEST_F(EditPageTest, PanelsStackedInOneAssemblyAreLaidOutOnceItEndsAsOneByOne)
     EXPECT_EQ(page->GetVirtualSize(), virtualOneByOne);
     EXPECT_GT(page->getCodiRow(rows - 1)->GetPosition().y, page->getCodiRow(0)->GetPosition().y);
 
-    // An end without a beginning lays nothing out, and the next page is
-    // laid out row by row again.
-    page->clear();
+    // An end without a beginning lays nothing out: a row moved off its place
+    // stays there. And the next page is laid out row by row again.
+    const wxPoint aside = page->getCodiRow(0)->GetPosition() + wxPoint(0, 40);
+    page->getCodiRow(0)->Move(aside);
     page->endAssembly();
+    EXPECT_EQ(page->getCodiRow(0)->GetPosition(), aside);
+    page->clear();
     build();
     EXPECT_EQ(placed(), oneByOne);
 }
