@@ -147,7 +147,8 @@ TEST(TextFile, SavesAndReadsUnderAFolderNamedOutsideAscii)
     ASSERT_TRUE(TextFile::writeAtomic(path, "first\n", error)) << error;
     ASSERT_TRUE(TextFile::writeAtomic(path, "<a>\n</a>\n", error)) << error;
     EXPECT_EQ("<a>\n</a>\n", TempDir::read(dir.path("w\xc3\xa9" "b/site\xc3\xa9.qvi")));
-    EXPECT_EQ(1u, dir.entryCount());
+    // The save leaves nothing of its own beside the file.
+    EXPECT_EQ(1u, dir.entryCount("w\xc3\xa9" "b"));
     std::string text;
     ASSERT_TRUE(TextFile::readJoined(path, text));
     EXPECT_EQ("<a></a>", text);
