@@ -24,24 +24,12 @@ protected:
     TreeItemId groupItem(const std::string& descr) { return tree.path({main().getDescr(), descr}); }
     CGrup* group(const std::string& descr) { return gestor->treeIndex.getGroup(groupItem(descr)); }
 
-    static int eepromAddress(const CCodi* code) { return hexToInt(code->getAddress()) + code->getOffset(); }
-    static Bytes bytesOf(CCodi* code)
+    // The station a walk over the groups reads or writes a code on:
+    // component 1 stands for the keypad group's own station.
+    int stationOf(const CCodi* code) const
     {
-        const int size = code->updateSize();
-        const unsigned char* bytes = code->valueToBytes();
-        return bytes ? Bytes(bytes, bytes + size) : Bytes();
-    }
-    // What the panel holds at the code's place: component 1 stands for the
-    // keypad group's own station.
-    Bytes panelBytes(const CCodi* code, int component = -1) const
-    {
-        if (component < 0) {
-            auto found = componentOf.find(code);
-            component = found == componentOf.end() ? 0 : found->second;
-        }
-        const int size = const_cast<CCodi*>(code)->getSize();
-        return code->getMemory() == 1 ? panel.readRam(eepromAddress(code), size, component)
-                                      : panel.readEeprom(eepromAddress(code), size, component);
+        auto found = componentOf.find(code);
+        return found == componentOf.end() ? 0 : found->second;
     }
     std::map<const CCodi*, int> componentOf;
 
@@ -107,7 +95,7 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     }
     ASSERT_FALSE(sent.codes.empty());
     for (CCodi* code : sent.codes)
-        EXPECT_EQ(panelBytes(code), bytesOf(code)) << "code " << code->getKpAddress();
+        EXPECT_EQ(panelBytes(code, stationOf(code)), bytesOf(code)) << "code " << code->getKpAddress();
     EXPECT_FALSE(gestor->busy);
     EXPECT_TRUE(progress.last().closed);
 
@@ -122,7 +110,7 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     // Receive the component into values cleared meanwhile.
     std::map<CCodi*, Bytes> panelHolds;
     for (CCodi* code : sent.codes)
-        panelHolds[code] = panelBytes(code);
+        panelHolds[code] = panelBytes(code, stationOf(code));
     Expected received;
     expectWalk(&root, true, received);
     for (CCodi* code : received.codes)
@@ -135,7 +123,7 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     // What the page held is committed before the redraw replaces it.
     EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     for (CCodi* code : received.codes) {
-        EXPECT_EQ(bytesOf(code), panelBytes(code)) << "code " << code->getKpAddress();
+        EXPECT_EQ(bytesOf(code), panelBytes(code, stationOf(code))) << "code " << code->getKpAddress();
         // Nothing of a group that is not received was asked for.
     }
     for (CCodi* code : group("Service") ? std::vector<CCodi*>{group("Service")->getCode(0)} : std::vector<CCodi*>{})

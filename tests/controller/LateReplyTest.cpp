@@ -48,15 +48,6 @@ public:
             text += intToHexString(b) + " ";
         return text;
     }
-    static Bytes bytesOf(CCodi* code)
-    {
-        const unsigned char* bytes = code->valueToBytes();
-        return bytes ? Bytes(bytes, bytes + code->updateSize()) : Bytes();
-    }
-    Bytes panelBytes(CCodi* code) const
-    {
-        return panel.readEeprom(hexToInt(code->getAddress()) + code->getOffset(), code->updateSize());
-    }
     // What the program holds of some codes, and what the panel holds there.
     std::string heldCodes(const std::vector<std::string>& ids)
     {
@@ -79,7 +70,7 @@ public:
             Bytes bytes = panelBytes(code);
             for (unsigned char& b : bytes)
                 b = static_cast<unsigned char>(b + 1);
-            panel.writeEeprom(hexToInt(code->getAddress()) + code->getOffset(), bytes);
+            panel.writeEeprom(eepromAddress(code), bytes);
         }
     }
 
