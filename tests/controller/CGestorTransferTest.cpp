@@ -4,6 +4,7 @@
 #include "model/CGrup.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -557,6 +558,68 @@ TEST_F(CGestorTransfer, AValueWithoutPanelFormIsNeitherSentNorVerified)
     EXPECT_GE(writeFrames(), before);
     EXPECT_FALSE(gestor->verify(groupItem("System")));
     EXPECT_EQ(gestor->getLastError(), text);
+}
+
+// A file can bring a value its type cannot hold: nothing of it reaches the
+// panel, whether the code goes alone, in a block, or is placed by the panel.
+TEST_F(CGestorTransfer, AValueItsTypeCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string quarters = "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45";
+    CCodi* single = main().findCode("autoarm");
+    ASSERT_TRUE(single && single->getType() == CCodi::TypeHoraQuart);
+
+    // Four times of day two bytes apart.
+    std::vector<std::unique_ptr<CCodi>> times;
+    CGrup block;
+    block.setSeguits();
+    block.setDistancia(2);
+    block.setDescr("Times");
+    for (int k = 0; k < 4; ++k) {
+        times.push_back(std::make_unique<CCodi>());
+        times.back()->setType(CCodi::TypeHoraQuart);
+        times.back()->setMemory(CCodi::MemoryEeprom);
+        times.back()->setAddress("0400");
+        times.back()->setKpAddress("005" + intToString(k));
+        times.back()->setValue("6:15");
+        block.addCode(times.back().get());
+    }
+
+    // Untyped until the panel reports a four-digit hexadecimal code at 0210
+    // for its keypad address.
+    CCodi unplaced;
+    unplaced.setKpAddress("0077");
+    panel.setDescriptor(0x77, 0x18 | 0x02, 0x10);
+
+    struct Case {
+        const char* name;
+        CCodi* code;
+        std::string value;
+        std::function<bool()> send;
+        int address;
+        std::string fault;
+    } cases[] = {
+        {"single code", single, "22:10", [&] { return gestor->sendCode(single); }, eepromAddress(single), quarters},
+        {"code of a block", times[2].get(), "7:20", [&] { return gestor->sendGroupBlock(&block); }, 0x0400,
+         quarters},
+        {"code placed by the panel", &unplaced, "+34", [&] { return gestor->sendCode(&unplaced); }, 0x0210,
+         "hexadecimal digits 0-9 A-F only"},
+    };
+    const Bytes marks(16, 0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.writeEeprom(c.address, marks);
+        panel.clearReceived();
+        c.code->setValue(c.value);
+        ASSERT_EQ(c.code->getValue(), c.value);
+        gestor->currentComponent = &main();
+        gestor->busy = true;
+        EXPECT_FALSE(c.send());
+        gestor->busy = false;
+        EXPECT_EQ(gestor->getLastError(),
+                  "Value " + c.value + " of code " + c.code->getKpAddress() + " is not valid: " + c.fault);
+        EXPECT_EQ(writeFrames(), 0);
+        EXPECT_EQ(panel.readEeprom(c.address, static_cast<int>(marks.size())), marks);
+    }
 }
 
 TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)
