@@ -252,16 +252,6 @@ TEST_F(CGestorTransfer, WrongEchoesArePausedForThenGivenUp)
     EXPECT_GE(clock.now() - before, 3 * 500);
     EXPECT_EQ(bytesOf(entry), Bytes{42});
     EXPECT_LE(frames(CommandCode::Read).size(), 4u);
-
-    // Never the right address: four requests, then the read fails and the
-    // code keeps its value.
-    entry->setValue("7");
-    panel.clearReceived();
-    panel.faults().wrongEcho = 100;
-    EXPECT_FALSE(gestor->receiveCode(entry, false));
-    EXPECT_FALSE(gestor->getLastError().empty());
-    EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
-    EXPECT_EQ(bytesOf(entry), Bytes{7});
 }
 
 TEST_F(CGestorTransfer, AnAddressIsTakenOnlyFromTheAddressReplyToItsOwnRequest)
@@ -287,19 +277,38 @@ TEST_F(CGestorTransfer, AnAddressIsTakenOnlyFromTheAddressReplyToItsOwnRequest)
     EXPECT_EQ(panel.readEeprom(eepromAddress(entry), 1), Bytes{42});
 }
 
+// Never the right address, whether each request's reply echoes another one
+// or the panel keeps sending such a reply again: four requests, then the read
+// fails and the code keeps its value. A lone wrong echo is waited past until
+// the request times out; a request that gets a fourth is given up at once.
 TEST_F(CGestorTransfer, APanelThatKeepsEchoingAnotherAddressIsGivenUpAfterFourRequests)
 {
+    struct Case {
+        const char* name;
+        std::function<void(CPanelSim::Faults&)> fault;
+        std::string error;
+        int mismatches;
+        int retries;
+    } cases[] = {
+        {"counted wrong echoes", [](CPanelSim::Faults& f) { f.wrongEcho = 100; }, "Timeout", 0, 3},
+        {"persistent resends", [](CPanelSim::Faults& f) { f.persistentWrongEcho = true; }, "Incorrect value", 4, 0},
+    };
     CCodi* entry = main().findCode("tentrada");
-    entry->setValue("7");
     gestor->currentComponent = &main();
-    panel.faults().persistentWrongEcho = true;
-    EXPECT_FALSE(gestor->receiveCode(entry, false));
-    EXPECT_EQ(gestor->getLastError(), "Incorrect value");
-    // Four requests, each given up at its fourth wrong echo.
-    EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
-    EXPECT_EQ(logCount("Address doesn't match"), 4);
-    EXPECT_EQ(logCount("retry no data"), 0);
-    EXPECT_EQ(bytesOf(entry), Bytes{7});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry->setValue("7");
+        panel.clearReceived();
+        const int mismatchesBefore = logCount("Address doesn't match");
+        const int retriesBefore = logCount("retry no data");
+        c.fault(panel.faults());
+        EXPECT_FALSE(gestor->receiveCode(entry, false));
+        EXPECT_EQ(gestor->getLastError(), c.error);
+        EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
+        EXPECT_EQ(logCount("Address doesn't match") - mismatchesBefore, c.mismatches);
+        EXPECT_EQ(logCount("retry no data") - retriesBefore, c.retries);
+        EXPECT_EQ(bytesOf(entry), Bytes{7});
+    }
 }
 
 TEST_F(CGestorTransfer, VerifyRightAfterReceivePassesWhateverFormThePanelKeepsItsStringsIn)
