@@ -5,6 +5,7 @@
 #include "model/XmlParser.h"
 #include "platform/ILogSink.h"
 #include "tests/document/TempDir.h"
+#include "tests/platform/AccentedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -462,9 +463,9 @@ TEST(InstallationFile, PathsUnderAnAccentedFolderRoundTripAndStillOpen)
 {
     WorkingFolder folder(documentFixtures());
     TempDir dir;
-    std::filesystem::create_directory(dir.path("w\xc3\xa9" "b"));
-    const std::string web = dir.path("w\xe9" "b");
-    TempDir::write(dir.path("w\xc3\xa9" "b/p\xc3\xa0gina.htm"), "<html/>");
+    std::filesystem::create_directory(dir.path(WebUtf8));
+    const std::string web = dir.path(Web1252);
+    TempDir::write(dir.path(WebUtf8 + "/p\xc3\xa0gina.htm"), "<html/>");
 
     CInstalacio site;
     buildTinySite(site);
@@ -473,7 +474,7 @@ TEST(InstallationFile, PathsUnderAnAccentedFolderRoundTripAndStillOpen)
     site.setPath(web + "/site.qvi");
     std::string error;
     ASSERT_TRUE(InstallationFile::save(site, error)) << error;
-    const std::string bytes = TempDir::read(dir.path("w\xc3\xa9" "b/site.qvi"));
+    const std::string bytes = TempDir::read(dir.path(WebUtf8 + "/site.qvi"));
     EXPECT_NE(bytes.find("<nom>" + web + "/p\xe0gina.htm</nom>"), std::string::npos);
     EXPECT_EQ(bytes.find("\xc3\xa9"), std::string::npos) << "no UTF-8 in the file";
 
