@@ -3,16 +3,50 @@
 
 #include "tests/controller/PanelFixture.h"
 
+#include "link/Frame.h"
 #include "model/CGrup.h"
 #include "platform/SystemClock.h"
 #include "tools/panelsim/CSimPty.h"
 #include "tools/panelsim/CSimTcpServer.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
+
+// The program's end of a connection to a port of this machine, or -1.
+int clientSocketTo(int port)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+// Waits, bounded, until the socket's kernel holds at least count bytes.
+bool waitUntilHeld(int socket, int count, int boundMs = 5000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        int held = 0;
+        ::ioctl(socket, FIONREAD, &held);
+        if (held >= count)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::poll(nullptr, 0, 1);
+    }
+}
 
 class CGestorRealLine : public PanelFixture {
 protected:
@@ -60,11 +94,12 @@ TEST_F(CGestorRealLine, AHostThatFloodsTheLineEndsTheConnectionWithItsReason)
     flood.flood = true;
     panel.setFaults(flood);
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (gestor->isConnected() && std::chrono::steady_clock::now() < deadline) {
-        gestor->onLinkTimer();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // More waits on the line than one look takes and the link may keep: the
+    // next look gives the connection up.
+    const int socket = clientSocketTo(server.port());
+    ASSERT_GE(socket, 0);
+    ASSERT_TRUE(waitUntilHeld(socket, Frame::BufferSize + CLink::TcpHoldLimit + 1));
+    gestor->onLinkTimer();
     EXPECT_FALSE(gestor->isConnected());
     EXPECT_EQ(gestor->getLastError(),
               "Connection lost\nToo much data on the line: the host and port may not be a panel's");

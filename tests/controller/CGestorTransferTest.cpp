@@ -4,6 +4,7 @@
 #include "model/CGrup.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,24 +25,12 @@ protected:
     TreeItemId groupItem(const std::string& descr) { return tree.path({main().getDescr(), descr}); }
     CGrup* group(const std::string& descr) { return gestor->treeIndex.getGroup(groupItem(descr)); }
 
-    static int eepromAddress(const CCodi* code) { return hexToInt(code->getAddress()) + code->getOffset(); }
-    static Bytes bytesOf(CCodi* code)
+    // The station a walk over the groups reads or writes a code on:
+    // component 1 stands for the keypad group's own station.
+    int stationOf(const CCodi* code) const
     {
-        const int size = code->updateSize();
-        const unsigned char* bytes = code->valueToBytes();
-        return bytes ? Bytes(bytes, bytes + size) : Bytes();
-    }
-    // What the panel holds at the code's place: component 1 stands for the
-    // keypad group's own station.
-    Bytes panelBytes(const CCodi* code, int component = -1) const
-    {
-        if (component < 0) {
-            auto found = componentOf.find(code);
-            component = found == componentOf.end() ? 0 : found->second;
-        }
-        const int size = const_cast<CCodi*>(code)->getSize();
-        return code->getMemory() == 1 ? panel.readRam(eepromAddress(code), size, component)
-                                      : panel.readEeprom(eepromAddress(code), size, component);
+        auto found = componentOf.find(code);
+        return found == componentOf.end() ? 0 : found->second;
     }
     std::map<const CCodi*, int> componentOf;
 
@@ -107,7 +96,7 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     }
     ASSERT_FALSE(sent.codes.empty());
     for (CCodi* code : sent.codes)
-        EXPECT_EQ(panelBytes(code), bytesOf(code)) << "code " << code->getKpAddress();
+        EXPECT_EQ(panelBytes(code, stationOf(code)), bytesOf(code)) << "code " << code->getKpAddress();
     EXPECT_FALSE(gestor->busy);
     EXPECT_TRUE(progress.last().closed);
 
@@ -122,7 +111,7 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     // Receive the component into values cleared meanwhile.
     std::map<CCodi*, Bytes> panelHolds;
     for (CCodi* code : sent.codes)
-        panelHolds[code] = panelBytes(code);
+        panelHolds[code] = panelBytes(code, stationOf(code));
     Expected received;
     expectWalk(&root, true, received);
     for (CCodi* code : received.codes)
@@ -135,7 +124,7 @@ TEST_F(CGestorTransfer, SendsVerifiesAndReceivesTheWholeProgramming)
     // What the page held is committed before the redraw replaces it.
     EXPECT_EQ(page.calls, (std::vector<std::string>{"readAll", "showAll"}));
     for (CCodi* code : received.codes) {
-        EXPECT_EQ(bytesOf(code), panelBytes(code)) << "code " << code->getKpAddress();
+        EXPECT_EQ(bytesOf(code), panelBytes(code, stationOf(code))) << "code " << code->getKpAddress();
         // Nothing of a group that is not received was asked for.
     }
     for (CCodi* code : group("Service") ? std::vector<CCodi*>{group("Service")->getCode(0)} : std::vector<CCodi*>{})
@@ -263,16 +252,6 @@ TEST_F(CGestorTransfer, WrongEchoesArePausedForThenGivenUp)
     EXPECT_GE(clock.now() - before, 3 * 500);
     EXPECT_EQ(bytesOf(entry), Bytes{42});
     EXPECT_LE(frames(CommandCode::Read).size(), 4u);
-
-    // Never the right address: four requests, then the read fails and the
-    // code keeps its value.
-    entry->setValue("7");
-    panel.clearReceived();
-    panel.faults().wrongEcho = 100;
-    EXPECT_FALSE(gestor->receiveCode(entry, false));
-    EXPECT_FALSE(gestor->getLastError().empty());
-    EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
-    EXPECT_EQ(bytesOf(entry), Bytes{7});
 }
 
 TEST_F(CGestorTransfer, AnAddressIsTakenOnlyFromTheAddressReplyToItsOwnRequest)
@@ -298,19 +277,38 @@ TEST_F(CGestorTransfer, AnAddressIsTakenOnlyFromTheAddressReplyToItsOwnRequest)
     EXPECT_EQ(panel.readEeprom(eepromAddress(entry), 1), Bytes{42});
 }
 
+// Never the right address, whether each request's reply echoes another one
+// or the panel keeps sending such a reply again: four requests, then the read
+// fails and the code keeps its value. A lone wrong echo is waited past until
+// the request times out; a request that gets a fourth is given up at once.
 TEST_F(CGestorTransfer, APanelThatKeepsEchoingAnotherAddressIsGivenUpAfterFourRequests)
 {
+    struct Case {
+        const char* name;
+        std::function<void(CPanelSim::Faults&)> fault;
+        std::string error;
+        int mismatches;
+        int retries;
+    } cases[] = {
+        {"counted wrong echoes", [](CPanelSim::Faults& f) { f.wrongEcho = 100; }, "Timeout", 0, 3},
+        {"persistent resends", [](CPanelSim::Faults& f) { f.persistentWrongEcho = true; }, "Incorrect value", 4, 0},
+    };
     CCodi* entry = main().findCode("tentrada");
-    entry->setValue("7");
     gestor->currentComponent = &main();
-    panel.faults().persistentWrongEcho = true;
-    EXPECT_FALSE(gestor->receiveCode(entry, false));
-    EXPECT_EQ(gestor->getLastError(), "Incorrect value");
-    // Four requests, each given up at its fourth wrong echo.
-    EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
-    EXPECT_EQ(logCount("Address doesn't match"), 4);
-    EXPECT_EQ(logCount("retry no data"), 0);
-    EXPECT_EQ(bytesOf(entry), Bytes{7});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry->setValue("7");
+        panel.clearReceived();
+        const int mismatchesBefore = logCount("Address doesn't match");
+        const int retriesBefore = logCount("retry no data");
+        c.fault(panel.faults());
+        EXPECT_FALSE(gestor->receiveCode(entry, false));
+        EXPECT_EQ(gestor->getLastError(), c.error);
+        EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
+        EXPECT_EQ(logCount("Address doesn't match") - mismatchesBefore, c.mismatches);
+        EXPECT_EQ(logCount("retry no data") - retriesBefore, c.retries);
+        EXPECT_EQ(bytesOf(entry), Bytes{7});
+    }
 }
 
 TEST_F(CGestorTransfer, VerifyRightAfterReceivePassesWhateverFormThePanelKeepsItsStringsIn)
@@ -569,6 +567,68 @@ TEST_F(CGestorTransfer, AValueWithoutPanelFormIsNeitherSentNorVerified)
     EXPECT_GE(writeFrames(), before);
     EXPECT_FALSE(gestor->verify(groupItem("System")));
     EXPECT_EQ(gestor->getLastError(), text);
+}
+
+// A file can bring a value its type cannot hold: nothing of it reaches the
+// panel, whether the code goes alone, in a block, or is placed by the panel.
+TEST_F(CGestorTransfer, AValueItsTypeCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string quarters = "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45";
+    CCodi* single = main().findCode("autoarm");
+    ASSERT_TRUE(single && single->getType() == CCodi::TypeHoraQuart);
+
+    // Four times of day two bytes apart.
+    std::vector<std::unique_ptr<CCodi>> times;
+    CGrup block;
+    block.setSeguits();
+    block.setDistancia(2);
+    block.setDescr("Times");
+    for (int k = 0; k < 4; ++k) {
+        times.push_back(std::make_unique<CCodi>());
+        times.back()->setType(CCodi::TypeHoraQuart);
+        times.back()->setMemory(CCodi::MemoryEeprom);
+        times.back()->setAddress("0400");
+        times.back()->setKpAddress("005" + intToString(k));
+        times.back()->setValue("6:15");
+        block.addCode(times.back().get());
+    }
+
+    // Untyped until the panel reports a four-digit hexadecimal code at 0210
+    // for its keypad address.
+    CCodi unplaced;
+    unplaced.setKpAddress("0077");
+    panel.setDescriptor(0x77, 0x18 | 0x02, 0x10);
+
+    struct Case {
+        const char* name;
+        CCodi* code;
+        std::string value;
+        std::function<bool()> send;
+        int address;
+        std::string fault;
+    } cases[] = {
+        {"single code", single, "22:10", [&] { return gestor->sendCode(single); }, eepromAddress(single), quarters},
+        {"code of a block", times[2].get(), "7:20", [&] { return gestor->sendGroupBlock(&block); }, 0x0400,
+         quarters},
+        {"code placed by the panel", &unplaced, "+34", [&] { return gestor->sendCode(&unplaced); }, 0x0210,
+         "hexadecimal digits 0-9 A-F only"},
+    };
+    const Bytes marks(16, 0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.writeEeprom(c.address, marks);
+        panel.clearReceived();
+        c.code->setValue(c.value);
+        ASSERT_EQ(c.code->getValue(), c.value);
+        gestor->currentComponent = &main();
+        gestor->busy = true;
+        EXPECT_FALSE(c.send());
+        gestor->busy = false;
+        EXPECT_EQ(gestor->getLastError(),
+                  "Value " + c.value + " of code " + c.code->getKpAddress() + " is not valid: " + c.fault);
+        EXPECT_EQ(writeFrames(), 0);
+        EXPECT_EQ(panel.readEeprom(c.address, static_cast<int>(marks.size())), marks);
+    }
 }
 
 TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)

@@ -143,7 +143,7 @@ TEST_F(CGestorTree, FindsEachComponentsAliasGroupsBelowItsAliasTopGroups)
     EXPECT_EQ(gestor->aliasGroupsOf(nullptr).zones, nullptr);
 }
 
-TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKind)
+TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKindInOneAssembly)
 {
     makeTwoComponentInstallation();
     const TreeItemId mainItem = componentItem(main());
@@ -207,37 +207,13 @@ TEST_F(CGestorTree, ShowItemCommitsThenClearsThenBuildsThePageOfEachKind)
         ASSERT_NE(c.item, NoTreeItem);
         gestor->monitoring = !c.monitoring;
         page.calls.clear();
+        page.assemblies = 0;
+        page.stackedOutside = 0;
         gestor->showItem(c.item);
         EXPECT_EQ(page.calls, c.calls);
         EXPECT_EQ(page.bound, c.bound);
         EXPECT_EQ(gestor->monitoring, c.monitoring);
-    }
-}
-
-TEST_F(CGestorTree, ShowItemStacksEachPageInOneAssembly)
-{
-    makeTwoComponentInstallation();
-    const TreeItemId mainItem = componentItem(main());
-    const TreeItemId stateItem = tree.child(mainItem, "State");
-    const TreeItemId items[] = {
-        tree.child(tree.root, "Data"),
-        tree.path({main().getDescr(), "Zones", "Zone types"}),
-        tree.path({main().getDescr(), "Zones", "Zone attributes"}),
-        mainItem,
-        stateItem,
-        tree.child(stateItem, "Outputs"),
-        tree.child(stateItem, "Analog data"),
-        tree.child(stateItem, "Graphic"),
-        tree.child(mainItem, "Events"),
-        tree.child(mainItem, main().getFlashGroup(0)->getDescr()),
-        tree.root,
-    };
-    for (TreeItemId item : items) {
-        ASSERT_NE(item, NoTreeItem);
-        page.assemblies = 0;
-        page.stackedOutside = 0;
-        gestor->showItem(item);
-        SCOPED_TRACE(page.title);
+        // The page is stacked in one assembly, and nothing of it outside.
         EXPECT_EQ(page.stackedOutside, 0);
         EXPECT_EQ(page.assembling, 0);
         EXPECT_EQ(page.assemblies, 1);

@@ -2,7 +2,6 @@
 
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
-#include "platform/FileSystemName.h"
 
 #include <fstream>
 
@@ -34,10 +33,11 @@ protected:
         return group;
     }
 
-    std::string writeFile(const std::string& name, const Bytes& contents)
+    // The file under the name the file system knows it by (the program's
+    // name when none is given); the program's path to it.
+    std::string writeFile(const std::string& name, const Bytes& contents, const std::string& stored = "")
     {
-        // Named as the file system names the program's path.
-        std::ofstream out(toFileSystemName(path(name)), std::ios::binary);
+        std::ofstream out(path(stored.empty() ? name : stored), std::ios::binary);
         out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
         return path(name);
     }
@@ -209,11 +209,13 @@ TEST_F(FlashTransfer, FileThatCannotBeWrittenErasesNothing)
         bool exists;
         int length;
         const char* text;
+        // The name in UTF-8 where the program's differs.
+        const char* stored = "";
     };
     const Case cases[] = {
         {"missing", false, false, 0, "Can not read file "},
         {"short.rom", true, true, 20, "ROM image too short: "},
-        {"sh\xf6rt.rom", true, true, 20, "ROM image too short: "},
+        {"sh\xf6rt.rom", true, true, 20, "ROM image too short: ", "sh\xc3\xb6rt.rom"},
     };
     connectBy(ConnectionType::Local);
     for (const Case& c : cases) {
@@ -221,7 +223,7 @@ TEST_F(FlashTransfer, FileThatCannotBeWrittenErasesNothing)
         panel.clearReceived();
         CFitxer& file = c.rom ? romFile() : logoFile();
         (c.rom ? logoFile() : romFile()).setSelected(false);
-        const std::string name = c.exists ? writeFile(c.name, pattern(c.length)) : path(c.name);
+        const std::string name = c.exists ? writeFile(c.name, pattern(c.length), c.stored) : path(c.name);
         file.setFileName(name);
         file.setSelected(true);
         EXPECT_FALSE(gestor->sendFlashGroup(&webServer()));

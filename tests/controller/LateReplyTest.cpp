@@ -48,15 +48,6 @@ public:
             text += intToHexString(b) + " ";
         return text;
     }
-    static Bytes bytesOf(CCodi* code)
-    {
-        const unsigned char* bytes = code->valueToBytes();
-        return bytes ? Bytes(bytes, bytes + code->updateSize()) : Bytes();
-    }
-    Bytes panelBytes(CCodi* code) const
-    {
-        return panel.readEeprom(hexToInt(code->getAddress()) + code->getOffset(), code->updateSize());
-    }
     // What the program holds of some codes, and what the panel holds there.
     std::string heldCodes(const std::vector<std::string>& ids)
     {
@@ -79,7 +70,7 @@ public:
             Bytes bytes = panelBytes(code);
             for (unsigned char& b : bytes)
                 b = static_cast<unsigned char>(b + 1);
-            panel.writeEeprom(hexToInt(code->getAddress()) + code->getOffset(), bytes);
+            panel.writeEeprom(eepromAddress(code), bytes);
         }
     }
 
@@ -180,17 +171,24 @@ TEST_P(LateDuplicates, NothingStoredComesFromAnotherRequest)
     for (int lateMs : {2100, 10000}) {
         SCOPED_TRACE(lateMs);
         // Every reply of this read comes a second time, late.
-        panel.faults().lateDuplicate = 1000;
+        const int copies = 1000;
+        panel.faults().lateDuplicate = copies;
         panel.faults().lateDuplicateMs = lateMs;
         ASSERT_TRUE(path.read(*this)) << gestor->getLastError();
         EXPECT_EQ(path.held(*this), path.panelHolds(*this)) << "read with late copies";
+        EXPECT_LT(panel.faults().lateDuplicate, copies) << "no reply was copied";
+        if (lateMs == 10000)
+            EXPECT_NE(panel.nextDue(), -1) << "the copies come after the read";
 
         panel.faults().lateDuplicate = 0;
         path.change(*this);
         // The copies are on the line before the next read begins.
         clock.advance(lateMs + InstallerPauseMs);
+        EXPECT_LE(panel.nextDue(), clock.now());
         ASSERT_TRUE(path.read(*this)) << gestor->getLastError();
         EXPECT_EQ(path.held(*this), path.panelHolds(*this)) << "next read";
+        // The program took every copy off the line.
+        EXPECT_EQ(panel.nextDue(), -1);
         // Nothing of either read is left for a later one.
         gestor->protocol.poll(0);
         EXPECT_EQ(gestor->protocol.getQueueSize(), 0);

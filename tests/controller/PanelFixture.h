@@ -5,6 +5,7 @@
 
 #include "link/CLink.h"
 #include "link/ProtocolCodes.h"
+#include "model/CCodi.h"
 #include "model/CModel.h"
 #include "model/Helpers.h"
 #include "tests/controller/ControllerFixture.h"
@@ -62,6 +63,22 @@ protected:
         for (const Bytes& frame : frames(CommandCode::Control))
             codes.push_back(frame[4]);
         return codes;
+    }
+    static int eepromAddress(const CCodi* code) { return hexToInt(code->getAddress()) + code->getOffset(); }
+    // What the program holds of a code, as it would put it on the line.
+    static Bytes bytesOf(CCodi* code)
+    {
+        const int size = code->updateSize();
+        const unsigned char* bytes = code->valueToBytes();
+        return bytes ? Bytes(bytes, bytes + size) : Bytes();
+    }
+    // What the panel holds at the code's place, in the memory the code names,
+    // for the station given (0 is the panel itself).
+    Bytes panelBytes(CCodi* code, int component = 0) const
+    {
+        const int size = code->updateSize();
+        return code->getMemory() == 1 ? panel.readRam(eepromAddress(code), size, component)
+                                      : panel.readEeprom(eepromAddress(code), size, component);
     }
     int logCount(const std::string& piece) const
     {

@@ -1,6 +1,7 @@
 #include "document/CConfig.h"
 
 #include "tests/document/TempDir.h"
+#include "tests/platform/AccentedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -229,14 +230,14 @@ TEST(CConfig, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSave)
 TEST(CConfig, AProgramFolderNamedOutsideAsciiKeepsTheBadFileAsideToo)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir.path("K\xc3\xa9strin"));
-    const std::string path = dir.path("K\xe9strin/config.xml");
-    TempDir::write(dir.path("K\xc3\xa9strin/config.xml"), TempDir::read(Fixtures + "config-typo.xml"));
+    std::filesystem::create_directory(dir.path(KestrinUtf8));
+    const std::string path = dir.path(Kestrin1252 + "/config.xml");
+    TempDir::write(dir.path(KestrinUtf8 + "/config.xml"), TempDir::read(Fixtures + "config-typo.xml"));
 
     CConfig config;
     EXPECT_FALSE(config.load(path));
     ASSERT_TRUE(config.save(path)) << config.getError();
-    EXPECT_EQ(TempDir::read(Fixtures + "config-typo.xml"), TempDir::read(dir.path("K\xc3\xa9strin/config.xml.bad")));
+    EXPECT_EQ(TempDir::read(Fixtures + "config-typo.xml"), TempDir::read(dir.path(KestrinUtf8 + "/config.xml.bad")));
 }
 
 TEST(CConfig, AFailedSaveKeepsTheOldFile)

@@ -5,6 +5,7 @@
 #include "model/XmlParser.h"
 #include "platform/ILogSink.h"
 #include "tests/document/TempDir.h"
+#include "tests/platform/AccentedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,37 @@ TEST(InstallationFile, ASecondMainPanelFailsTheOpenAndLeavesNothing)
     }
 }
 
+// The reader's cursors point into the component last opened: a file, table
+// cell or map element of a later component without its own opening element
+// changes nothing of the earlier one.
+TEST(InstallationFile, NothingOfAnEarlierComponentIsReachedFromALaterOne)
+{
+    WorkingFolder folder(documentFixtures());
+    const std::string later = "\t<component id=\"20\" model=\"TINY\" versio=\"1\">\n"
+                              "\t\t<busdir>20</busdir>\n"
+                              "\t\t<fitxer id=\"pagina\">\n\t\t\t<nom>b</nom>\n\t\t</fitxer>\n"
+                              "\t\t<element><col>4</col></element>\n"
+                              "\t\t<compgraf>\n\t\t\t<tipus>2</tipus>\n\t\t</compgraf>\n"
+                              "\t\t<codi id=\"x\">\n\t\t\t<val>1</val>\n\t\t</codi>\n";
+    // The main panel's block ends with the cursors on its file group, or on
+    // its table before the first row.
+    const std::string mainBlocks[] = {
+        "\t\t<grup-flash id=\"fitxers\">\n\t\t\t<fitxer id=\"pagina\">\n\t\t\t</fitxer>\n\t\t</grup-flash>\n",
+        "\t\t<grup-flash id=\"taula\">\n\t\t\t<nom>t</nom>\n\t\t</grup-flash>\n",
+    };
+    for (const std::string& mainBlock : mainBlocks) {
+        CInstalacio site;
+        ASSERT_TRUE(openText(site, TinyStart + mainBlock + "\t</component>\n" + later + TinyEnd).ok) << mainBlock;
+        CModel& main = site.getMainComponent();
+        EXPECT_EQ("", main.findFlashGroup("fitxers")->findFile("pagina")->getFileName()) << mainBlock;
+        EXPECT_EQ("001", main.findFlashGroup("taula")->getColumnText(0, 0)) << mainBlock;
+        EXPECT_EQ(0, main.getState().getGrafic().getElementCount()) << mainBlock;
+        ASSERT_EQ(1, site.getComponentCount()) << mainBlock;
+        EXPECT_EQ("20", site.getComponent(0)->getBusDir()) << mainBlock;
+        EXPECT_EQ(1, site.getComponent(0)->getState().getGrafic().getElementCount()) << mainBlock;
+    }
+}
+
 TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
 {
     WorkingFolder folder(documentFixtures());
@@ -310,6 +342,11 @@ TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
         {TinyStart + "\t\t<busdir>1</busdir>\n\t</component>\n\t<component id=\"0\" model=\"TINY\" versio=\"2\">\n"
              + Busdir + TinyEnd,
          "More than one main component (component 0) in the file"},
+        {"<instalacio>\n\t<component id=\"0\" model=\"TINY\" versio=\"2\">\n" + Busdir + TinyEnd,
+         "Can not create model: TINY-2"},
+        {"<instalacio>\n\t<component id=\"20\" model=\"TINY\" versio=\"1\">\n\t\t<busdir>20</busdir>\n"
+         "\t</component>\n\t<component id=\"0\" model=\"TINY\" versio=\"2\">\n" + Busdir + TinyEnd,
+         "Can not create model: TINY-2"},
     };
     for (const Case& c : cases) {
         CInstalacio site;
@@ -426,9 +463,9 @@ TEST(InstallationFile, PathsUnderAnAccentedFolderRoundTripAndStillOpen)
 {
     WorkingFolder folder(documentFixtures());
     TempDir dir;
-    std::filesystem::create_directory(dir.path("w\xc3\xa9" "b"));
-    const std::string web = dir.path("w\xe9" "b");
-    TempDir::write(dir.path("w\xc3\xa9" "b/p\xc3\xa0gina.htm"), "<html/>");
+    std::filesystem::create_directory(dir.path(WebUtf8));
+    const std::string web = dir.path(Web1252);
+    TempDir::write(dir.path(WebUtf8 + "/p\xc3\xa0gina.htm"), "<html/>");
 
     CInstalacio site;
     buildTinySite(site);
@@ -437,7 +474,7 @@ TEST(InstallationFile, PathsUnderAnAccentedFolderRoundTripAndStillOpen)
     site.setPath(web + "/site.qvi");
     std::string error;
     ASSERT_TRUE(InstallationFile::save(site, error)) << error;
-    const std::string bytes = TempDir::read(dir.path("w\xc3\xa9" "b/site.qvi"));
+    const std::string bytes = TempDir::read(dir.path(WebUtf8 + "/site.qvi"));
     EXPECT_NE(bytes.find("<nom>" + web + "/p\xe0gina.htm</nom>"), std::string::npos);
     EXPECT_EQ(bytes.find("\xc3\xa9"), std::string::npos) << "no UTF-8 in the file";
 

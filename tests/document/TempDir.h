@@ -26,9 +26,10 @@ public:
 
     std::string path(const std::string& name) const { return (root / name).string(); }
 
-    size_t entryCount() const
+    // The entries of the folder, or of the folder named inside it.
+    size_t entryCount(const std::string& folder = "") const
     {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(root),
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(root / folder),
                                                  std::filesystem::directory_iterator()));
     }
 

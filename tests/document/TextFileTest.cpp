@@ -1,6 +1,7 @@
 #include "document/TextFile.h"
 
 #include "tests/document/TempDir.h"
+#include "tests/platform/AccentedNames.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -141,13 +142,14 @@ TEST(TextFile, SavesAndReadsUnderAFolderNamedOutsideAscii)
 {
     TempDir dir;
     // The program keeps the folder as Windows-1252 text; the file system names it in UTF-8.
-    std::filesystem::create_directory(dir.path("w\xc3\xa9" "b"));
-    const std::string path = dir.path("w\xe9" "b/site\xe9.qvi");
+    std::filesystem::create_directory(dir.path(WebUtf8));
+    const std::string path = dir.path(Web1252 + "/site\xe9.qvi");
     std::string error;
     ASSERT_TRUE(TextFile::writeAtomic(path, "first\n", error)) << error;
     ASSERT_TRUE(TextFile::writeAtomic(path, "<a>\n</a>\n", error)) << error;
-    EXPECT_EQ("<a>\n</a>\n", TempDir::read(dir.path("w\xc3\xa9" "b/site\xc3\xa9.qvi")));
-    EXPECT_EQ(1u, dir.entryCount());
+    EXPECT_EQ("<a>\n</a>\n", TempDir::read(dir.path(WebUtf8 + "/site\xc3\xa9.qvi")));
+    // The save leaves nothing of its own beside the file.
+    EXPECT_EQ(1u, dir.entryCount(WebUtf8));
     std::string text;
     ASSERT_TRUE(TextFile::readJoined(path, text));
     EXPECT_EQ("<a></a>", text);

@@ -8,8 +8,6 @@
 #include "tests/link/TextPane.h"
 #include "tests/link/LoopbackServer.h"
 #include "tests/platform/PtyPair.h"
-#include "tools/panelsim/CPanelSim.h"
-#include "tools/panelsim/CSimTcpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +78,15 @@ protected:
         log.setClock(&clock);
         link.setLog(&log);
         link.setClock(&clock);
+    }
+    // The link of that type to the server, which takes the connection.
+    void connectTo(LoopbackServer& server, int type = 4)
+    {
+        link.setType(type);
+        link.setHost("127.0.0.1");
+        link.setTcpPort(server.port());
+        ASSERT_TRUE(link.connect());
+        ASSERT_TRUE(server.accept());
     }
     void serialSettings(int type)
     {
@@ -380,44 +387,36 @@ TEST_F(CLinkTest, TcpBytesBeyondTheBufferWaitForTheNextReceive)
               std::string(reinterpret_cast<const char*>(readRequest), sizeof readRequest));
 }
 
+// A wrong host or port: a peer that sends far more than any panel. The link
+// keeps at most its bound beyond what a receive takes, and gives up a line
+// that brings more.
 TEST_F(CLinkTest, TcpPeerThatFloodsTheLineIsALostConnectionAndNothingPilesUp)
 {
-    CPanelSim panel;
-    CSimTcpServer server(panel);
-    ASSERT_TRUE(server.start("127.0.0.1", 0)) << server.lastError();
-    link.setType(4);
-    link.setHost("127.0.0.1");
-    link.setTcpPort(server.port());
-    ASSERT_TRUE(link.connect());
-    // A wrong host or port: a peer that sends far more than any panel.
-    CPanelSim::Faults flood;
-    flood.flood = true;
-    panel.setFaults(flood);
-
-    // Received as the 20 ms link timer would; the line cannot be kept up
-    // with, and the link gives it up without holding more than its bound.
     unsigned char buffer[128];
-    int result = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (result >= 0 && std::chrono::steady_clock::now() < deadline) {
-        result = link.receive(buffer, sizeof buffer);
-        EXPECT_LE(link.getHeldBytes(), CLink::TcpHoldLimit);
-        ::poll(nullptr, 0, 20);
+    const int max = sizeof buffer;
+    for (int waiting : {max + CLink::TcpHoldLimit, max + CLink::TcpHoldLimit + 1}) {
+        SCOPED_TRACE(waiting);
+        LoopbackServer server;
+        ASSERT_NO_FATAL_FAILURE(connectTo(server));
+        // Every byte waits in the link's kernel when it next looks.
+        ASSERT_TRUE(server.send(std::string(static_cast<size_t>(waiting), 'x')));
+        const int result = link.receive(buffer, max);
+        if (waiting == max + CLink::TcpHoldLimit) {
+            EXPECT_EQ(result, max);
+            EXPECT_EQ(link.getHeldBytes(), CLink::TcpHoldLimit);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(link.getLastError(), "Too much data on the line: the host and port may not be a panel's");
+            EXPECT_EQ(link.getHeldBytes(), 0);
+        }
+        EXPECT_TRUE(link.disconnect());
     }
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(link.getLastError(), "Too much data on the line: the host and port may not be a panel's");
-    EXPECT_EQ(link.getHeldBytes(), 0);
-    EXPECT_TRUE(link.disconnect());
 }
 
 TEST_F(CLinkTest, TcpPeerCloseIsALostConnection)
 {
     LoopbackServer server;
-    link.setType(4);
-    link.setHost("127.0.0.1");
-    link.setTcpPort(server.port());
-    ASSERT_TRUE(link.connect());
-    ASSERT_TRUE(server.accept());
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     ASSERT_TRUE(server.send(std::string(200, 'z')));
     server.closePeer();
 

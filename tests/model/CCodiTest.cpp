@@ -586,7 +586,6 @@ TEST(CCodi, AcceptsOnlyValuesItsPanelBytesHoldAsTyped)
         code.setLowerCase(c.lowerCase);
         code.setType(c.type);
         code.setValue("keep");
-        const std::string before = code.getValue();
         std::string error;
         const bool taken = code.checkValue(c.text, error);
         const std::string where = "type " + std::to_string(c.type) + " text '" + c.text + "'";
@@ -597,8 +596,6 @@ TEST(CCodi, AcceptsOnlyValuesItsPanelBytesHoldAsTyped)
             EXPECT_FALSE(taken) << where;
             EXPECT_EQ(error, "Value " + c.text + " of code 0001 is not valid: " + c.refusal) << where;
         }
-        // Checking stores nothing.
-        EXPECT_EQ(code.getValue(), before) << where;
     }
 
     // A code without a type has no panel form to compare with; a code

@@ -5,7 +5,7 @@
 #include "link/ProtocolCodes.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/SimModel.h"
-#include "tests/link/SealedFrame.h"
+#include "tests/panelsim/SimRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// A request from the program at station 0x13: fresh start, sequence bit 0.
-Bytes request(unsigned char to, unsigned char command, Bytes parameters, bool sourceFlag = true)
-{
-    Bytes head = {FrameStart::Fresh, to, static_cast<unsigned char>(0x13 | (sourceFlag ? 0x80 : 0)), command};
-    head.insert(head.end(), parameters.begin(), parameters.end());
-    return sealedFrame(head);
-}
 
 class PanelSimTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "link/ProtocolCodes.h"
 #include "platform/TcpSocket.h"
 #include "tools/panelsim/CSimProcess.h"
+#include "tests/panelsim/SimRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ const std::string Models = std::string(KESTRIN_DATA) + "/models/";
 // reply alone answers); empty when no reply comes within 5 s.
 Bytes readEeprom(TcpSocket& line, unsigned char station, int address, int count)
 {
-    Bytes frame = {FrameStart::Fresh,
-                   station,
-                   0x15,
-                   CommandCode::Read,
-                   static_cast<unsigned char>(ReadMemory::Eeprom | (address >> 8)),
-                   static_cast<unsigned char>(address & 0xFF),
-                   0,
-                   static_cast<unsigned char>(count),
-                   0,
-                   0,
-                   0};
-    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
+    const Bytes frame = readEepromRequest(station, address, count, false);
     const int length = static_cast<int>(frame.size());
     if (line.send(reinterpret_cast<const char*>(frame.data()), length) != length)
         return {};

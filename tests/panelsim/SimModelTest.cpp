@@ -8,6 +8,7 @@
 #include "model/CEvent.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/SimModel.h"
+#include "tests/panelsim/SimRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,10 @@ std::string model(const char* name)
     return std::string(KESTRIN_DATA) + "/models/" + name;
 }
 
-// Sends one request to the station and gives the parameters of the first
-// data frame that answers it (none: empty).
-Bytes ask(CPanelSim& panel, unsigned char to, unsigned char command, const Bytes& parameters)
+// Sends one request and gives the parameters of the first data frame that
+// answers it (none: empty).
+Bytes answerOf(CPanelSim& panel, const Bytes& frame)
 {
-    Bytes frame = {FrameStart::Fresh, to, 0x93, command};
-    frame.insert(frame.end(), parameters.begin(), parameters.end());
-    frame.resize(frame.size() + 2);
-    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
     panel.input(frame.data(), static_cast<int>(frame.size()), 0);
     CFrameAssembler assembler;
     unsigned char buffer[64];
@@ -43,6 +40,12 @@ Bytes ask(CPanelSim& panel, unsigned char to, unsigned char command, const Bytes
         if (reply.empty() && assembler.push(buffer[i]) && assembler.frame()[0] == FrameStart::Fresh)
             reply.assign(assembler.frame() + 4, assembler.frame() + assembler.length() - 2);
     return reply;
+}
+
+// The same for a request of that command to the station.
+Bytes ask(CPanelSim& panel, unsigned char to, unsigned char command, const Bytes& parameters)
+{
+    return answerOf(panel, request(to, command, parameters));
 }
 
 // Asks the panel for the descriptor of a keypad address.
@@ -55,9 +58,7 @@ Bytes resolve(CPanelSim& panel, unsigned char to, int keypad)
 // Up to eight bytes of the station's EEPROM.
 Bytes readEeprom(CPanelSim& panel, unsigned char to, int address, int count)
 {
-    Bytes reply = ask(panel, to, CommandCode::Read,
-                      {static_cast<unsigned char>(ReadMemory::Eeprom | (address >> 8)),
-                       static_cast<unsigned char>(address & 0xFF), 0, static_cast<unsigned char>(count), 0});
+    Bytes reply = answerOf(panel, readEepromRequest(to, address, count));
     return reply.size() < 3 ? reply : Bytes(reply.begin() + 3, reply.begin() + 3 + std::min<size_t>(count, reply.size() - 3));
 }
 
@@ -124,22 +125,22 @@ TEST(SimModel, CodesWithoutAddressAreFoundByTheirKeypadAddress)
 
 TEST(SimModel, GroupsWithABusAddressOfTheirOwnAreStationsWithTheirOwnMemory)
 {
-    // Every code at 0010: the component's own, one in a group at 21, one in
-    // a subgroup of it without an address (the component's again), one in a
-    // subgroup at 22; a flash group at 23; a group naming the component's
-    // own address.
+    // Codes at 0010: the component's own, one in a group at 21, one in a
+    // subgroup at 22; at 0011 one in a subgroup of the group at 21 without an
+    // address (the component's again); a flash group at 23; a group naming
+    // the component's own address.
     std::string path = testing::TempDir() + "SIMS-1.xml";
     {
         std::ofstream file(path);
-        auto code = [](const char* id, const char* keypad, const char* value) {
-            return std::string("<codi id=\"") + id + "\"><descr>" + id +
-                   "</descr><tipus>decimal</tipus><eeprom>0010</eeprom><kpaddress>" + keypad +
+        auto code = [](const char* id, const char* keypad, const char* value, const char* eeprom = "0010") {
+            return std::string("<codi id=\"") + id + "\"><descr>" + id + "</descr><tipus>decimal</tipus><eeprom>" +
+                   eeprom + "</eeprom><kpaddress>" + keypad +
                    "</kpaddress><val>" + value + "</val></codi>";
         };
         file << "<model id=\"SIMS\" versio=\"1\"><busdir>03</busdir>"
              << "<grup id=\"own\"><descr>Own</descr>" << code("p", "0001", "9") << "</grup>"
              << "<grup id=\"kp\"><descr>Keypad</descr><busdir>21</busdir>" << code("k", "0002", "5")
-             << "<subgrup id=\"kps\"><descr>Plain</descr>" << code("s", "0003", "9") << "</subgrup>"
+             << "<subgrup id=\"kps\"><descr>Plain</descr>" << code("s", "0003", "6", "0011") << "</subgrup>"
              << "<subgrup id=\"kpo\"><descr>Other</descr><busdir>22</busdir>" << code("o", "0004", "7")
              << "</subgrup></grup>"
              << "<grup id=\"same\"><descr>Same</descr><busdir>03</busdir></grup>"
@@ -153,11 +154,12 @@ TEST(SimModel, GroupsWithABusAddressOfTheirOwnAreStationsWithTheirOwnMemory)
     ASSERT_TRUE(SimModel::load(panel, path, 0, error)) << error;
     std::remove(path.c_str());
 
-    struct Station { unsigned char address; int keypad; unsigned char value; };
-    const Station stations[] = {{0x03, 0x0001, 9}, {0x21, 0x0002, 5}, {0x22, 0x0004, 7}};
+    struct Station { unsigned char address; int keypad; int eeprom; unsigned char value; };
+    const Station stations[] = {
+        {0x03, 0x0001, 0x0010, 9}, {0x03, 0x0003, 0x0011, 6}, {0x21, 0x0002, 0x0010, 5}, {0x22, 0x0004, 0x0010, 7}};
     for (const Station& s : stations) {
-        EXPECT_EQ((Bytes{s.value}), readEeprom(panel, s.address, 0x0010, 1)) << int(s.address);
-        EXPECT_EQ((Bytes{0x08, 0x10}), resolve(panel, s.address, s.keypad)) << int(s.address);
+        EXPECT_EQ((Bytes{s.value}), readEeprom(panel, s.address, s.eeprom, 1)) << s.keypad;
+        EXPECT_EQ((Bytes{0x08, static_cast<unsigned char>(s.eeprom)}), resolve(panel, s.address, s.keypad)) << s.keypad;
     }
     EXPECT_EQ(0, panel.componentAt(0x03)) << "a group at the component's own address is the component";
     EXPECT_EQ(-1, panel.componentAt(0x24));

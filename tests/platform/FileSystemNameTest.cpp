@@ -5,6 +5,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/FileSystemName.h"
 #include "platform/JoinedLines.h"
+#include "tests/platform/AccentedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// "wéb" as the program keeps it and as the file system names it.
-const std::string Web1252 = "w\xe9" "b";
-const std::string WebUtf8 = "w\xc3\xa9" "b";
 
 class AccentedFolder : public ::testing::Test {
 protected:

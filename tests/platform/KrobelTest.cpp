@@ -3,6 +3,7 @@
 // failures that must leave an older image alone.
 
 #include "platform/DynamicLibrary.h"
+#include "tests/platform/AccentedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -211,13 +212,13 @@ TEST_F(KrobelTest, ALongestNameFitsTheTable)
 TEST_F(KrobelTest, TakesWindows1252PathsAndKeepsNamesInWindows1252)
 {
     const std::string accents(55, '\xe9');
-    writeFile(root / "w\xc3\xa9" "b/\xc3\xadndex.htm", "home");
+    writeFile(root / WebUtf8 / "\xc3\xadndex.htm", "home");
     std::string longest;
     for (int i = 0; i < 55; ++i) {
         longest += "\xc3\xa9";
     }
-    writeFile(root / "w\xc3\xa9" "b" / longest, "x");
-    const std::string folder = root.string() + "/w\xe9" "b";
+    writeFile(root / WebUtf8 / longest, "x");
+    const std::string folder = root.string() + "/" + Web1252;
     const std::string image = root.string() + "/s\xe9.rom";
     const std::string log = root.string() + "/l\xe9.txt";
 
