@@ -273,7 +273,7 @@ TEST_F(FileCommandsTest, OpenTakesAPathTypedIntoAnotherFolder)
     std::filesystem::create_directory(folder->file("sites"));
     const std::string path = folder->file("sites/north.qvi");
     ASSERT_TRUE(gestor->saveInstallationAs(path));
-    command(ID_MENU_CLOSE);
+    quietly(ID_MENU_CLOSE);
     DialogScript dialogs;
     dialogs.pickFile(path);
     command(ID_MENU_OPEN);
@@ -327,7 +327,7 @@ TEST_F(FileCommandsTest, SavesAndOpensUnderAFolderNamedOutsideAscii)
     }
     EXPECT_TRUE(std::filesystem::exists(folder->file("caf\xc3\xa9/site.qvi")));
     EXPECT_EQ(gestor->config.getLastInstallation(0), path);
-    command(ID_MENU_CLOSE);
+    quietly(ID_MENU_CLOSE);
     {
         DialogScript dialogs;
         dialogs.pickFile(path);
