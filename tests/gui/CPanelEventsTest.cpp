@@ -614,10 +614,12 @@ TEST_F(EventsCsvTest, FailuresAreShownAndCancelWritesNothing)
         EXPECT_EQ(dialogs.seen().size(), 1u);
         EXPECT_TRUE(fs::is_empty(fs::path(tempFile("x")).parent_path()));
     }
-    // A folder of that name cannot be opened as a file.
+    // A folder of that name cannot be opened as a file. The chooser opens a
+    // folder typed in full; typed without the extension, the name reaches the
+    // program, which adds it and meets the folder.
     const std::string folder = tempFile("a-folder.csv");
     fs::create_directory(folder);
-    std::vector<SeenDialog> seen = exportTo(folder);
+    std::vector<SeenDialog> seen = exportTo(tempFile("a-folder"));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].title, "Error");
     EXPECT_EQ(seen[1].message, "I couldn't open file for write: \n" + folder);

@@ -125,18 +125,22 @@ TEST_F(FileRowTest, WithoutAFileTheRowIsEmptyAndRefusesBothPasses)
 
 TEST_F(FileRowTest, BrowseWritesTheChosenFileIntoRecordAndRowAtOnce)
 {
+    // The chooser opens only files in folders that exist.
+    ProgramFolder folder;
+    const std::string path = folder.file("a.bin");
+    folder.writeFile("a.bin", "aaaa");
     CPanelFitxer* row = makeRow(&file);
     DialogScript script;
-    script.pickFile("/data/a.bin");
+    script.pickFile(path);
     click(row->getBrowseButton());
 
     ASSERT_EQ(script.seen().size(), 1u);
     EXPECT_EQ(script.seen()[0].kind, "file");
     EXPECT_EQ(script.seen()[0].title, "Flash file");
     EXPECT_TRUE(script.seen()[0].style & wxFD_OPEN);
-    EXPECT_EQ(file.getFileName(), "/data/a.bin");
+    EXPECT_EQ(file.getFileName(), path);
     EXPECT_TRUE(file.isSelected());
-    EXPECT_EQ(toStd(row->getPathText()->GetValue()), "/data/a.bin");
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), path);
     EXPECT_TRUE(row->getCheckBox()->GetValue());
 }
 

@@ -389,6 +389,8 @@ TEST_F(WebserverRowTest, AFolderNameWindows1252CannotHoldIsRefusedBeforeAnything
     CPanelWebserver* row = makeRow();
     row->getDirText()->ChangeValue("/old/site");
     const wxString polish = toWx(folder.path()) + wxString::FromUTF8("/\xc5\x82\xc3\xb3" "d\xc5\xba");
+    // The folder chooser returns only folders that exist.
+    std::filesystem::create_directory(std::filesystem::u8path(polish.utf8_str().data()));
     const std::string refused = "I couldn't use this name, it has characters outside Windows-1252: \n" +
                                 folder.path() + "/?\xf3" "d?";
     {

@@ -49,13 +49,6 @@ protected:
         EXPECT_TRUE(simulator.stop()) << "the simulator ended before it was asked to";
     }
 
-    // A command whose success shows no box at all.
-    void quietly(wxWindowID id)
-    {
-        DialogScript dialogs;
-        command(id);
-        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
-    }
     // A command whose success is told in one information box.
     void toldBy(wxWindowID id, const std::string& message)
     {
@@ -122,10 +115,10 @@ TEST_F(DemoRoadTest, TheDemoPanelAnswersTheWholeRoadOverTcp)
     toldBy(ID_TOOL_DISCONNECT, "Connection closed");
     EXPECT_FALSE(frame->isConnected());
     toldBy(ID_TOOL_SAVE, "Installation saved succesfully");
-    command(ID_TOOL_CLOSE);
+    quietly(ID_TOOL_CLOSE);
     ASSERT_FALSE(frame->isInstallationOpen());
 
-    command(ID_RECENT_1);
+    quietly(ID_RECENT_1);
     ASSERT_TRUE(frame->isInstallationOpen());
     select("Keypad");
     EXPECT_EQ(shown("Backlight level"), "7");

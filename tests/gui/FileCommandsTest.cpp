@@ -93,12 +93,18 @@ TEST_F(FileCommandsTest, CancelledSaveAsStopsTheCommandAndKeepsTheChanges)
 TEST_F(FileCommandsTest, FailedWriteStopsTheCommandAndKeepsTheChanges)
 {
     modifiedInstallation();
+    // The chooser takes only names in folders that exist and opens a folder
+    // typed in full; a name typed without the extension reaches the program,
+    // which adds it, asks about what is there, and then cannot write a file
+    // over a folder.
+    std::filesystem::create_directory(folder->file("site.qvi"));
     DialogScript dialogs;
-    dialogs.press(wxID_YES).pickFile(folder->file("no-such-folder/site.qvi")).press(wxID_OK);
+    dialogs.press(wxID_YES).pickFile(folder->file("site")).press(wxID_YES).press(wxID_OK);
     command(ID_MENU_NEW);
-    ASSERT_EQ(dialogs.seen().size(), 3u);
-    EXPECT_EQ(dialogs.seen()[2].title, "Error");
-    EXPECT_NE(dialogs.seen()[2].message.find("I couldn't open file for write"), std::string::npos);
+    ASSERT_EQ(dialogs.seen().size(), 4u);
+    EXPECT_EQ(dialogs.seen()[2].title, "Confirm");
+    EXPECT_EQ(dialogs.seen()[3].title, "Error");
+    EXPECT_NE(dialogs.seen()[3].message.find("I couldn't open file for write"), std::string::npos);
     EXPECT_TRUE(gestor->isModified());
     EXPECT_EQ(installerCode(), "4321");
 }
@@ -133,8 +139,7 @@ TEST_F(FileCommandsTest, SaveAsNamesTheTitleAndLeadsTheRecentList)
             EXPECT_NE(files->GetWindowStyle() & wxFD_OVERWRITE_PROMPT, 0);
             EXPECT_NE(files->GetWildcard().Find("*.QVI"), wxNOT_FOUND);
             EXPECT_NE(files->GetWildcard().Find("*.qvi"), wxNOT_FOUND);
-            DialogScript::typePath(files, toWx(first));
-            return static_cast<int>(wxID_OK);
+            return static_cast<int>(DialogScript::typePath(files, toWx(first)) ? wxID_OK : wxID_CANCEL);
         });
         dialogs.press(wxID_OK).pickFile(site).press(wxID_OK);
         command(ID_TOOL_SAVE_AS);
@@ -238,7 +243,8 @@ TEST_F(FileCommandsTest, SaveAsAndExportWriteWhereThePathTypedSays)
     } cases[] = {
         {ID_MENU_SAVE_AS, folder->file("saveto/site.qvi"), "saveto/site.qvi", "Installation saved succesfully"},
         {ID_MENU_EXPORT, folder->file("saveto/codes.txt"), "saveto/codes.txt", "Programing exported succesfully"},
-        // A relative path is taken from the folder on display.
+        // Typed as it stands, a relative path is taken from the folder on
+        // display.
         {ID_MENU_SAVE_AS, "saveto/other", "saveto/other.qvi", "Installation saved succesfully"},
         {ID_MENU_EXPORT, folder->file("saveto/list"), "saveto/list.txt", "Programing exported succesfully"},
     };
@@ -267,7 +273,7 @@ TEST_F(FileCommandsTest, OpenTakesAPathTypedIntoAnotherFolder)
     std::filesystem::create_directory(folder->file("sites"));
     const std::string path = folder->file("sites/north.qvi");
     ASSERT_TRUE(gestor->saveInstallationAs(path));
-    command(ID_MENU_CLOSE);
+    quietly(ID_MENU_CLOSE);
     DialogScript dialogs;
     dialogs.pickFile(path);
     command(ID_MENU_OPEN);
@@ -321,7 +327,7 @@ TEST_F(FileCommandsTest, SavesAndOpensUnderAFolderNamedOutsideAscii)
     }
     EXPECT_TRUE(std::filesystem::exists(folder->file("caf\xc3\xa9/site.qvi")));
     EXPECT_EQ(gestor->config.getLastInstallation(0), path);
-    command(ID_MENU_CLOSE);
+    quietly(ID_MENU_CLOSE);
     {
         DialogScript dialogs;
         dialogs.pickFile(path);

@@ -44,6 +44,13 @@ void FrameTest::command(wxWindowID id)
     frame->GetEventHandler()->ProcessEvent(event);
 }
 
+void FrameTest::quietly(wxWindowID id)
+{
+    DialogScript dialogs;
+    command(id);
+    EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+}
+
 void FrameTest::toggleTool(wxWindowID id, bool on)
 {
     frame->GetToolBar()->ToggleTool(id, on);

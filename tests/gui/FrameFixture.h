@@ -26,6 +26,9 @@ protected:
     void start(const std::vector<std::string>& args = {});
     // Sends a menu or tool command as a click would.
     void command(wxWindowID id);
+    // A command whose success shows no box at all: one that does is a
+    // failure and is cancelled, so that it cannot block.
+    void quietly(wxWindowID id);
     // Ticks a check tool and sends its command.
     void toggleTool(wxWindowID id, bool on);
     bool toolEnabled(wxWindowID id) const;

@@ -1,5 +1,7 @@
 #include "tests/gui/GuiHarness.h"
 
+#include "tests/gui/GtkInput.h"
+
 #include "app/Text1252.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
@@ -20,20 +21,13 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-// The few calls on the toolkit's native dialog that a scripted Enter needs.
-extern "C" {
-int gtk_widget_get_mapped(GtkWidget* widget);
-int gtk_window_activate_default(GtkWidget* window);
-void gtk_dialog_response(GtkWidget* dialog, int response);
-}
 
 namespace {
 
@@ -66,13 +60,12 @@ public:
         // response ends.
         if (dynamic_cast<wxMessageDialog*>(dialog) == nullptr) {
             dialog->EndModal(wxID_CANCEL);
-        } else if (dialog->GetHandle() != nullptr) {
-            gtk_dialog_response(dialog->GetHandle(), GtkResponseCancel);
+        } else {
+            GtkInput::respond(dialog, GtkInput::ResponseCancel);
         }
     }
 
 private:
-    static constexpr int GtkResponseCancel = -6;
     static constexpr int MaxTicks = 1000;
     wxDialog* dialog;
     Step step;
@@ -80,6 +73,10 @@ private:
 };
 
 int assertions = 0;
+
+// The file dialog the harness shows for real while typing into it: the
+// script has answered it already.
+wxDialog* shownByHarness = nullptr;
 
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg)
@@ -99,72 +96,6 @@ struct ChoiceAccess : wxSingleChoiceDialog {
         wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
         (dialog->*(&ChoiceAccess::DoChoice))();
         wxSetAssertHandler(previous);
-    }
-};
-
-// GTK's file chooser, reached through the toolkit's own copy of the library
-// (the project builds against the toolkit only). Typing "/" in the chooser
-// opens its location field with that text: the key binding is the signal
-// "location-popup" of the chooser widget, which takes the text to show.
-class FileChooser {
-public:
-    // The chooser widget inside the dialog's native window, or null.
-    static void* widgetOf(wxFileDialog* dialog)
-    {
-        const Api& gtk = api();
-        if (gtk.forall == nullptr || gtk.typeFromName == nullptr || gtk.isA == nullptr) {
-            return nullptr;
-        }
-        Search search{gtk, gtk.typeFromName("GtkFileChooserWidget"), gtk.typeFromName("GtkContainer"), nullptr};
-        visit(dialog->GetHandle(), &search);
-        return search.found;
-    }
-    static bool type(void* chooser, const wxString& text)
-    {
-        const Api& gtk = api();
-        if (chooser == nullptr || gtk.emitByName == nullptr) {
-            return false;
-        }
-        gtk.emitByName(chooser, "location-popup", static_cast<const char*>(text.utf8_str()));
-        return true;
-    }
-
-private:
-    using Type = unsigned long;
-    struct Api {
-        Type (*typeFromName)(const char*);
-        int (*isA)(void*, Type);
-        void (*forall)(void*, void (*)(void*, void*), void*);
-        void (*emitByName)(void*, const char*, ...);
-    };
-    struct Search {
-        const Api& gtk;
-        Type chooser;
-        Type container;
-        void* found;
-    };
-    static const Api& api()
-    {
-        static const Api gtk = {
-            reinterpret_cast<Type (*)(const char*)>(dlsym(RTLD_DEFAULT, "g_type_from_name")),
-            reinterpret_cast<int (*)(void*, Type)>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a")),
-            reinterpret_cast<void (*)(void*, void (*)(void*, void*), void*)>(
-                dlsym(RTLD_DEFAULT, "gtk_container_forall")),
-            reinterpret_cast<void (*)(void*, const char*, ...)>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name")),
-        };
-        return gtk;
-    }
-    static void visit(void* widget, void* data)
-    {
-        auto* search = static_cast<Search*>(data);
-        if (widget == nullptr || search->found != nullptr) {
-            return;
-        }
-        if (search->gtk.isA(widget, search->chooser)) {
-            search->found = widget;
-        } else if (search->gtk.isA(widget, search->container)) {
-            search->gtk.forall(widget, &FileChooser::visit, search);
-        }
     }
 };
 
@@ -242,11 +173,10 @@ DialogScript& DialogScript::press(int id)
 DialogScript& DialogScript::pressDefault()
 {
     return showFor([](wxDialog* dialog) {
-        GtkWidget* widget = dialog->GetHandle();
-        if (widget == nullptr || !gtk_widget_get_mapped(widget)) {
+        if (!GtkInput::isMapped(dialog)) {
             return false;
         }
-        if (!gtk_window_activate_default(widget)) {
+        if (!GtkInput::pressEnter(dialog)) {
             ADD_FAILURE() << "the dialog has no default answer";
             ShownDialogAnswer::cancel(dialog);
         }
@@ -272,7 +202,7 @@ DialogScript& DialogScript::whileShown(std::function<int(wxDialog*)> look)
 DialogScript& DialogScript::showFor(std::function<bool(wxDialog*)> step)
 {
     return any([this, step](wxDialog* dialog) {
-        shownAnswer_ = std::make_unique<ShownDialogAnswer>(dialog, step);
+        shownAnswers_.emplace_back(dialog, std::make_unique<ShownDialogAnswer>(dialog, step));
         return static_cast<int>(wxID_NONE);
     });
 }
@@ -337,24 +267,67 @@ DialogScript& DialogScript::pickFile(const wxString& path)
 
 bool DialogScript::typePath(wxFileDialog* dialog, const wxString& path)
 {
-    // The dialog opens in its own folder, or without one in the working
-    // directory, and stays there while the installer types.
-    const wxString shown = dialog->GetDirectory().empty() ? wxGetCwd() : dialog->GetDirectory();
-    wxFileName typed(path);
-    typed.MakeAbsolute(shown);
-    if (!FileChooser::type(FileChooser::widgetOf(dialog), typed.GetFullPath())) {
-        ADD_FAILURE() << "no file chooser to type into";
+    // GTK checks what was typed some turns of its loop after Enter (does the
+    // folder exist? is it a file?) and keeps the dialog open on a path it
+    // refuses.
+    static constexpr int RefusalTicks = 500;
+    static constexpr int EnterAgainTicks = 50;
+    bool typed = false;
+    int waited = 0;
+    bool refused = false;
+    ShownDialogAnswer typing(dialog, [&](wxDialog* shown) {
+        if (!GtkInput::isMapped(shown)) {
+            return false;
+        }
+        if (!typed) {
+            typed = true;
+            if (!GtkInput::typeLocation(shown, path)) {
+                ADD_FAILURE() << "no file chooser to type into";
+                ShownDialogAnswer::cancel(shown);
+                return true;
+            }
+            return false;
+        }
+        // GTK drops an Enter that comes while it is still looking up the
+        // folder on display or the one typed; an installer who sees nothing
+        // happen presses Enter again.
+        if (waited % EnterAgainTicks == 0) {
+            // Nothing runs between this look and Enter: a completion cannot
+            // come in between.
+            const wxString held = GtkInput::declineCompletion(shown);
+            if (held != path && waited > 0) {
+                // GTK took the first Enter and went on (it opened a typed
+                // folder).
+                refused = true;
+                ShownDialogAnswer::cancel(shown);
+                return true;
+            }
+            if (held != path) {
+                ADD_FAILURE() << "the location field holds \"" << held.utf8_str().data() << "\" for \""
+                              << path.utf8_str().data() << "\"";
+                ShownDialogAnswer::cancel(shown);
+                return true;
+            }
+            if (!GtkInput::pressEnter(shown)) {
+                ADD_FAILURE() << "the file dialog has no default answer";
+                ShownDialogAnswer::cancel(shown);
+                return true;
+            }
+        }
+        if (GtkInput::answerMessageOn(shown) == GtkInput::Message::Error || ++waited == RefusalTicks) {
+            refused = true;
+            ShownDialogAnswer::cancel(shown);
+            return true;
+        }
         return false;
+    });
+    shownByHarness = dialog;
+    const int answer = dialog->ShowModal();
+    shownByHarness = nullptr;
+    if (refused) {
+        std::cerr << "the file dialog refused \"" << path.utf8_str().data() << "\" and was cancelled\n";
     }
-    // What the toolkit's own OK handler keeps as the dialog's directory: the
-    // folder on display.
-    dialog->wxFileDialogBase::SetDirectory(shown);
-    if (dialog->GetPath() != typed.GetFullPath()) {
-        ADD_FAILURE() << "the chooser took \"" << dialog->GetPath().utf8_str().data() << "\" for \""
-                      << typed.GetFullPath().utf8_str().data() << "\"";
-        return false;
-    }
-    return true;
+    return answer == wxID_OK;
 }
 
 DialogScript& DialogScript::any(Answer answer)
@@ -376,6 +349,9 @@ std::vector<std::string> DialogScript::messages() const
 
 int DialogScript::Enter(wxDialog* dialog)
 {
+    if (dialog == shownByHarness) {
+        return wxID_NONE;
+    }
     SeenDialog seen;
     seen.kind = "dialog";
     seen.title = toStd(dialog->GetTitle());
@@ -409,9 +385,16 @@ int DialogScript::Enter(wxDialog* dialog)
     return answers_[next_++](dialog);
 }
 
-void DialogScript::Exit(wxDialog*)
+void DialogScript::Exit(wxDialog* dialog)
 {
-    shownAnswer_.reset();
+    // Closing a dialog that a shown one opened leaves the outer one's answer
+    // acting.
+    for (auto shown = shownAnswers_.begin(); shown != shownAnswers_.end(); ++shown) {
+        if (shown->first == dialog) {
+            shownAnswers_.erase(shown);
+            return;
+        }
+    }
 }
 
 ProgramFolder::ProgramFolder()

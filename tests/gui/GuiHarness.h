@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxFileDialog;
@@ -50,15 +51,18 @@ public:
     DialogScript& choose(const std::string& item);
     // Text prompts: the text typed, then OK.
     DialogScript& type(const std::string& text);
-    // File dialogs: the installer types the path (Windows-1252 text, as the
-    // program keeps paths; or any name, as a toolkit string) and presses
-    // Enter, while the dialog shows the folder it opened in. A relative path
-    // is taken from that folder.
+    // File dialogs shown for real: the installer types the path
+    // (Windows-1252 text, as the program keeps paths; or any name, as a
+    // toolkit string) into the chooser's location field and presses Enter.
+    // A completion the chooser offers is deleted, and GTK's own question
+    // about replacing a file is answered yes. The chooser resolves and
+    // checks the path as it does for a user; a path it refuses leaves the
+    // dialog open, and the dialog is cancelled.
     DialogScript& pickFile(const std::string& path);
     DialogScript& pickFile(const char* path) { return pickFile(std::string(path)); }
     DialogScript& pickFile(const wxString& path);
-    // The same typing, for scripts that look at the dialog first; false
-    // (and a failure) when the toolkit does not come back with the path.
+    // The same typing, for scripts that look at the dialog first: shows the
+    // dialog and is false when it was cancelled.
     static bool typePath(wxFileDialog* dialog, const wxString& path);
     DialogScript& any(Answer answer);
 
@@ -81,8 +85,9 @@ private:
     DialogScript& showFor(std::function<bool(wxDialog*)> step);
 
     std::vector<SeenDialog> seen_;
-    // Acts on the dialog shown for real while it is shown.
-    std::unique_ptr<wxTimer> shownAnswer_;
+    // Act on the dialogs shown for real while they are shown; one shown
+    // dialog may open another.
+    std::vector<std::pair<wxDialog*, std::unique_ptr<wxTimer>>> shownAnswers_;
 };
 
 // A fresh program folder for one test: icons and models of data/ linked in,

@@ -4,6 +4,7 @@
 // state it would have had if the page had built every row at once.
 
 #include "tests/gui/FrameFixture.h"
+#include "tests/gui/GtkInput.h"
 #include "tests/gui/GuiHarness.h"
 
 #include "app/MyFrame.h"
@@ -28,21 +29,9 @@
 #include <sstream>
 #include <string>
 
-// What the toolkit does when the installer drags the page's scroll bar and
-// presses Tab or Shift+Tab.
-extern "C" {
-void gtk_range_set_value(GtkRange* range, double value);
-struct _GtkAdjustment* gtk_range_get_adjustment(GtkRange* range);
-double gtk_adjustment_get_upper(struct _GtkAdjustment* adjustment);
-double gtk_adjustment_get_page_size(struct _GtkAdjustment* adjustment);
-int gtk_widget_child_focus(GtkWidget* widget, int direction);
-}
-
 namespace {
 
 constexpr int RowCount = 300;
-constexpr int GtkDirTabForward = 0;
-constexpr int GtkDirTabBackward = 1;
 
 // A panel whose group, files group and analog page each hold RowCount rows;
 // codes of every row shape in turn.
@@ -114,12 +103,7 @@ protected:
     // Drags the page's scroll bar to a fraction of its run.
     void dragScrollBar(double fraction)
     {
-        GtkRange* bar = page->m_scrollBar[wxWindow::ScrollDir_Vert];
-        ASSERT_NE(bar, nullptr);
-        auto* adjustment = gtk_range_get_adjustment(bar);
-        const double run = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
-        ASSERT_GT(run, 0);
-        gtk_range_set_value(bar, run * fraction);
+        ASSERT_TRUE(GtkInput::dragScrollBar(page, fraction)) << "no scroll bar with room to scroll";
         flushEvents();
     }
 
@@ -227,10 +211,10 @@ TEST_F(LongPageTest, TabAndShiftTabReachTheRowsBeyondThoseBuilt)
 
     // Presses Tab (or Shift+Tab) until the focus leaves its row; the row it
     // reaches, -1 outside the code rows.
-    auto tabToNextRow = [&](int direction) {
+    auto tabToNextRow = [&](bool forward) {
         const wxWindow* from = wxWindow::FindFocus()->GetParent();
         for (int presses = 0; presses < 9; ++presses) {
-            gtk_widget_child_focus(frame->GetHandle(), direction);
+            GtkInput::pressTab(frame, forward);
             flushEvents();
             wxWindow* focused = wxWindow::FindFocus();
             if (focused == nullptr || focused->GetParent() != from) {
@@ -247,10 +231,10 @@ TEST_F(LongPageTest, TabAndShiftTabReachTheRowsBeyondThoseBuilt)
         return -1;
     };
     for (int step = 1; step <= 6; ++step) {
-        EXPECT_EQ(tabToNextRow(GtkDirTabForward), last + step);
+        EXPECT_EQ(tabToNextRow(true), last + step);
     }
     for (int step = 5; step >= 0; --step) {
-        EXPECT_EQ(tabToNextRow(GtkDirTabBackward), last + step);
+        EXPECT_EQ(tabToNextRow(false), last + step);
     }
 }
 
@@ -299,7 +283,7 @@ TEST_F(LongPageTest, TabReachesTheFileRowsBeyondThoseBuilt)
     // Tab goes on from file to file (a row takes several presses).
     int reached = first;
     for (int presses = 0; presses < 40 && reached < first + 4; ++presses) {
-        gtk_widget_child_focus(frame->GetHandle(), GtkDirTabForward);
+        GtkInput::pressTab(frame, true);
         flushEvents();
         const int file = fileOf(wxWindow::FindFocus());
         ASSERT_GE(file, reached) << presses;

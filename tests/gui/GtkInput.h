@@ -1,0 +1,41 @@
+#pragma once
+// What the installer's keyboard and mouse do to the toolkit's native widgets:
+// the only place the window tests reach GTK itself.
+
+#include <wx/string.h>
+
+class wxDialog;
+class wxWindow;
+
+class GtkInput {
+public:
+    // The answers GTK gives its own dialogs.
+    static constexpr int ResponseAccept = -3;
+    static constexpr int ResponseCancel = -6;
+
+    // True once the server shows the window.
+    static bool isMapped(wxWindow* window);
+    // Enter: the window's default button, false when it has none.
+    static bool pressEnter(wxWindow* window);
+    // Ends a native dialog with the given answer, as its buttons do.
+    static void respond(wxDialog* dialog, int response);
+    // Typing into a file chooser opens its location field with the text
+    // typed; false when the dialog holds no chooser.
+    static bool typeLocation(wxDialog* dialog, const wxString& text);
+    // The chooser completes a name typed into its location field from the
+    // folder's listing once that is loaded, selecting what it added; the
+    // installer who typed the whole name deletes the selection. The text the
+    // focused field then holds.
+    static wxString declineCompletion(wxDialog* dialog);
+    // A message GTK shows on top of one of its dialogs: a question (replace
+    // the file?) is answered yes, as the installer who typed that name
+    // means; an error (no such folder) is dismissed, and the dialog has
+    // refused what it was given.
+    enum class Message { None, Question, Error };
+    static Message answerMessageOn(wxDialog* dialog);
+    // Tab (forward) or Shift+Tab in a top-level window.
+    static void pressTab(wxWindow* window, bool forward);
+    // Drags the window's vertical scroll bar to a fraction of its run; false
+    // when it has none or nothing to scroll.
+    static bool dragScrollBar(wxWindow* window, double fraction);
+};
