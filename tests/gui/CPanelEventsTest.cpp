@@ -614,15 +614,14 @@ TEST_F(EventsCsvTest, FailuresAreShownAndCancelWritesNothing)
         EXPECT_EQ(dialogs.seen().size(), 1u);
         EXPECT_TRUE(fs::is_empty(fs::path(tempFile("x")).parent_path()));
     }
-    // A folder of that name cannot be opened as a file. The chooser opens a
-    // folder typed in full; typed without the extension, the name reaches the
-    // program, which adds it and meets the folder.
-    const std::string folder = tempFile("a-folder.csv");
-    fs::create_directory(folder);
-    std::vector<SeenDialog> seen = exportTo(tempFile("a-folder"));
+    // A folder that takes no new file, not even from root: the chooser
+    // returns the name typed there (nothing in it completes the name), the
+    // program adds the extension and cannot create the file.
+    ASSERT_TRUE(fs::is_directory("/proc"));
+    std::vector<SeenDialog> seen = exportTo("/proc/kestrin-events");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].title, "Error");
-    EXPECT_EQ(seen[1].message, "I couldn't open file for write: \n" + folder);
+    EXPECT_EQ(seen[1].message, "I couldn't open file for write: \n/proc/kestrin-events.csv");
     EXPECT_EQ(page->getLastError(), seen[1].message);
 
     // A file that opens but cannot take the text is a failure too, not an

@@ -93,18 +93,16 @@ TEST_F(FileCommandsTest, CancelledSaveAsStopsTheCommandAndKeepsTheChanges)
 TEST_F(FileCommandsTest, FailedWriteStopsTheCommandAndKeepsTheChanges)
 {
     modifiedInstallation();
-    // The chooser takes only names in folders that exist and opens a folder
-    // typed in full; a name typed without the extension reaches the program,
-    // which adds it, asks about what is there, and then cannot write a file
-    // over a folder.
-    std::filesystem::create_directory(folder->file("site.qvi"));
+    // The chooser takes only names in folders that exist: a folder that takes
+    // no new file, not even from root, lets the name through to a write that
+    // fails.
+    ASSERT_TRUE(std::filesystem::is_directory("/proc"));
     DialogScript dialogs;
-    dialogs.press(wxID_YES).pickFile(folder->file("site")).press(wxID_YES).press(wxID_OK);
+    dialogs.press(wxID_YES).pickFile("/proc/kestrin-site").press(wxID_OK);
     command(ID_MENU_NEW);
-    ASSERT_EQ(dialogs.seen().size(), 4u);
-    EXPECT_EQ(dialogs.seen()[2].title, "Confirm");
-    EXPECT_EQ(dialogs.seen()[3].title, "Error");
-    EXPECT_NE(dialogs.seen()[3].message.find("I couldn't open file for write"), std::string::npos);
+    ASSERT_EQ(dialogs.seen().size(), 3u);
+    EXPECT_EQ(dialogs.seen()[2].title, "Error");
+    EXPECT_NE(dialogs.seen()[2].message.find("I couldn't open file for write"), std::string::npos);
     EXPECT_TRUE(gestor->isModified());
     EXPECT_EQ(installerCode(), "4321");
 }
