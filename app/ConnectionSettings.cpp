@@ -1,11 +1,11 @@
 #include "app/ConnectionSettings.h"
 
 #include "app/Prompts.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "document/CInstalacio.h"
 #include "link/CLink.h"
 #include "model/Helpers.h"
-#include "panels/programming/ConnectionTypeLabels.h"
+#include "panels/toolkit/ConnectionTypeLabels.h"
 #include "platform/ComPorts.h"
 
 #include <wx/msgdlg.h>

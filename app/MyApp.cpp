@@ -1,7 +1,7 @@
 #include "app/MyApp.h"
 
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "platform/FileSystemName.h"
 

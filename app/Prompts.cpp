@@ -1,7 +1,7 @@
 #include "app/Prompts.h"
 
 #include "app/ChoiceDialog.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CModelList.h"
 
 #include <wx/textdlg.h>

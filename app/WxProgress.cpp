@@ -1,6 +1,6 @@
 #include "app/WxProgress.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 
 #include <wx/progdlg.h>
 

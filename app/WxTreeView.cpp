@@ -1,7 +1,7 @@
 #include "app/WxTreeView.h"
 
 #include "app/IconFile.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 
 #include <wx/imaglist.h>
 #include <wx/treectrl.h>

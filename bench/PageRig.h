@@ -11,7 +11,7 @@
 
 #include "app/MyApp.h"
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 
 #include <wx/app.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Windows-1252, the single-byte text of every file the program reads and
 // writes and of the paths it keeps, against Unicode code points. One table
-// for every crossing: window texts (app/Text1252.h) and file names
+// for every crossing: window texts (panels/toolkit/Text1252.h) and file names
 // (platform/FileSystemName.h).
 
 namespace windows1252 {

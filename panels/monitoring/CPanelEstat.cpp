@@ -1,6 +1,6 @@
 #include "panels/monitoring/CPanelEstat.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "controller/ControllerTexts.h"
 #include "model/CEstat.h"

@@ -1,11 +1,11 @@
 #include "panels/monitoring/CPanelEvents.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CEvent.h"
 #include "model/CEvents.h"
 #include "model/Helpers.h"
 #include "panels/monitoring/AliasNames.h"
-#include "panels/monitoring/ChosenFile.h"
+#include "panels/toolkit/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
 #include "platform/FileSystemName.h"
 

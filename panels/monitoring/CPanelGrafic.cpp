@@ -1,10 +1,10 @@
 #include "panels/monitoring/CPanelGrafic.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CEstat.h"
 #include "model/CMapElement.h"
 #include "panels/monitoring/CPanelMapa.h"
-#include "panels/monitoring/ChosenFile.h"
+#include "panels/toolkit/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "panels/monitoring/CPanelMapa.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "model/CEstat.h"
 #include "model/CGrafic.h"

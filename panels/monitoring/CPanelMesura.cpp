@@ -1,6 +1,6 @@
 #include "panels/monitoring/CPanelMesura.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CMesura.h"
 #include "panels/programming/PanelGeometry.h"
 

@@ -1,6 +1,6 @@
 #include "panels/programming/CPanelBitGrup.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "model/CGrup.h"
 #include "panels/programming/PanelGeometry.h"

@@ -1,6 +1,6 @@
 #include "panels/programming/CPanelCodi.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "panels/programming/PanelGeometry.h"
 

@@ -1,9 +1,9 @@
 #include "panels/programming/CPanelDades.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "document/CDades.h"
 #include "model/Helpers.h"
-#include "panels/programming/ConnectionTypeLabels.h"
+#include "panels/toolkit/ConnectionTypeLabels.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 #include "panels/programming/CPanelEdit.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "panels/monitoring/CPanelEstat.h"
 #include "panels/monitoring/CPanelEvents.h"

@@ -1,9 +1,9 @@
 #include "panels/programming/CPanelFitxer.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CFitxer.h"
 #include "model/Helpers.h"
-#include "panels/monitoring/ChosenFile.h"
+#include "panels/toolkit/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/button.h>

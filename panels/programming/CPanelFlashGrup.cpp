@@ -1,6 +1,6 @@
 #include "panels/programming/CPanelFlashGrup.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"

@@ -1,6 +1,6 @@
 #include "panels/programming/CPanelKeyPad.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "panels/programming/PanelGeometry.h"
 

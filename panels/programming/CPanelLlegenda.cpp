@@ -1,6 +1,6 @@
 #include "panels/programming/CPanelLlegenda.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 
 #include <wx/font.h>
 #include <wx/sizer.h>

@@ -3,7 +3,7 @@
 
 #include "tests/gui/GuiHarness.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "app/WxLogSink.h"
 #include "app/WxTimer.h"
 #include "app/WxTreeView.h"

@@ -5,7 +5,7 @@
 #include "tests/gui/GuiHarness.h"
 
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "model/CEstat.h"
 #include "model/CMesura.h"

@@ -4,7 +4,7 @@
 
 #include "tests/gui/GuiHarness.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "model/CEvent.h"
 #include "model/CEvents.h"

@@ -5,7 +5,7 @@
 #include "tests/gui/GuiHarness.h"
 
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "model/CModel.h"
 #include "panels/programming/CPanelEdit.h"

@@ -3,7 +3,7 @@
 
 #include "tests/gui/GuiHarness.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CEstat.h"
 #include "model/CMesura.h"
 #include "model/CModel.h"

@@ -4,7 +4,7 @@
 
 #include "tests/gui/GuiHarness.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "model/CFitxer.h"
 #include "panels/programming/CPanelWebserver.h"
 

@@ -4,7 +4,7 @@
 #include "tests/gui/FrameFixture.h"
 
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "model/CCodi.h"
 #include "model/CModel.h"

@@ -5,7 +5,7 @@
 
 #include "app/ConnectionSettings.h"
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"

@@ -1,9 +1,9 @@
 // The one list of connection type labels that the settings chain and the
 // installation data form both offer.
 
-#include "panels/programming/ConnectionTypeLabels.h"
+#include "panels/toolkit/ConnectionTypeLabels.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "link/CLink.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "app/MyApp.h"
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "model/CCodi.h"
 #include "model/CModelList.h"

@@ -2,7 +2,7 @@
 
 #include "tests/gui/GtkInput.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 
 #include <gtest/gtest.h>
 

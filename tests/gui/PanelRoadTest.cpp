@@ -6,7 +6,7 @@
 #include "tests/gui/FrameFixture.h"
 
 #include "app/MyFrame.h"
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "link/ProtocolCodes.h"
 #include "model/CCodi.h"

@@ -1,6 +1,6 @@
 // The one crossing between file text and window text.
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 // files, installation files, config.xml and the log hold single-byte
 // Windows-1252 text; the windows hold wxString. Both directions use this fixed
 // table, never the locale, so a text read from a file comes back byte for
-// byte. Header-only so that the page panels, which sit below the application
-// library, use the same pair.
+// byte.
 
 #include "platform/Windows1252.h"
 

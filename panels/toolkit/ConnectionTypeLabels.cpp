@@ -1,4 +1,4 @@
-#include "panels/programming/ConnectionTypeLabels.h"
+#include "panels/toolkit/ConnectionTypeLabels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "panels/monitoring/ChosenFile.h"
+#include "panels/toolkit/ChosenFile.h"
 
-#include "app/Text1252.h"
+#include "panels/toolkit/Text1252.h"
 #include "platform/FileSystemName.h"
 
 #include <wx/filedlg.h>
