@@ -2,6 +2,7 @@
 
 #include "platform/FileSystemName.h"
 #include "platform/JoinedLines.h"
+#include "platform/RewriteInPlace.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,15 +53,19 @@ std::string resolveTarget(const std::string& path)
 }
 
 // native names the file for the file system; the messages show path, as the
-// program keeps it.
+// program keeps it. A regular file keeps its old contents when the write
+// fails (a full disk must not cost the installer the file); a device has
+// none to keep.
 bool writeInPlace(const std::string& native, const std::string& path, const std::string& text, std::string& error)
 {
-    int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    struct stat st;
+    const bool regular = ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    int fd = ::open(native.c_str(), regular ? O_RDWR | O_CLOEXEC : O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         error = std::string(TextFile::OpenFailedText) + path;
         return false;
     }
-    bool ok = writeAll(fd, text);
+    bool ok = regular ? rewriteInPlace(fd, text) : writeAll(fd, text);
     ok = (::close(fd) == 0) && ok;
     if (!ok)
         error = std::string(TextFile::WriteFailedText) + path;

@@ -18,7 +18,8 @@ public:
     // holds OpenFailedText or WriteFailedText followed by path.
     // A target that exists but is not a regular file (a device) is written
     // in place: there is nothing to rename over. So is a writable file in a
-    // folder that refuses new files, the one way it can be saved at all.
+    // folder that refuses new files, the one way it can be saved at all;
+    // there too a write that fails leaves the old contents in the file.
     static bool writeAtomic(const std::string& path, const std::string& text, std::string& error);
 
     static const char* const OpenFailedText;

@@ -2,38 +2,13 @@
 
 #include "tests/document/TempDir.h"
 #include "tests/platform/AccentedNames.h"
+#include "tests/platform/Unprivileged.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-
-namespace {
-
-// Runs check in a child process that has dropped root's privileges (root
-// writes anywhere, which would hide every permission); the child's verdict
-// comes back as its exit status.
-bool unprivileged(const std::function<bool()>& check)
-{
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        constexpr uid_t Nobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-            ::_exit(2);
-        }
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-} // namespace
 
 TEST(TextFile, JoinsLinesDroppingLineBreaksAndTheirCarriageReturns)
 {
@@ -195,5 +170,36 @@ TEST(TextFile, SaveInAFolderThatRefusesNewFilesRewritesAWritableFileWhereItStand
     EXPECT_EQ("kept", TempDir::read(locked));
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST(TextFile, FailedRewriteInAFolderThatRefusesNewFilesLeavesTheOldFileAsItWas)
+{
+    TempDir dir;
+    const std::string folder = dir.path("site");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/site.qvi";
+    ::chmod(dir.path("").c_str(), 0755);
+    // The disk fills up while the new text is written: it stops past the
+    // first few bytes.
+    const char* const olds[] = {"old contents", ""};
+    for (const char* old : olds) {
+        SCOPED_TRACE(old);
+        ::chmod(folder.c_str(), 0755);
+        TempDir::write(path, old);
+        ::chmod(path.c_str(), 0666);
+        ::chmod(folder.c_str(), 0555);
+        EXPECT_TRUE(unprivileged([&] {
+            FileSizeLimit limit;
+            std::string error;
+            if (TextFile::writeAtomic(path, std::string(1000, 'x'), error)) {
+                std::fprintf(stderr, "the save reported success\n");
+                return false;
+            }
+            return error == "I couldn't write file: \n" + path;
+        }));
+        EXPECT_EQ(old, TempDir::read(path));
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    }
     ::chmod(folder.c_str(), 0755);
 }
