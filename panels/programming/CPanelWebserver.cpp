@@ -52,6 +52,39 @@ uint32_t littleEndian32(const uint8_t* bytes)
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
+// What a failed compile means, by the compiler's result: the number alone
+// would leave the installer guessing. The log file names the file at fault.
+std::string compileFailure(int result, const std::string& folder, const std::string& image)
+{
+    std::string why;
+    switch (result) {
+    case -2:
+        why = folder.empty() ? "No source folder given" : "The source folder does not exist or is not a folder: " + folder;
+        break;
+    case -3:
+        why = "A file of the source folder cannot be read (see " + std::string(CPanelWebserver::LogFileName) + ")";
+        break;
+    case -4:
+        why = "A file's path inside the source folder is longer than 55 characters (see " +
+              std::string(CPanelWebserver::LogFileName) + ")";
+        break;
+    case -5:
+        why = "The image would be 4 GB or more";
+        break;
+    case -6:
+        why = "The image file cannot be written: " + image;
+        break;
+    case -8:
+        why = "A file's name has characters outside Windows-1252 (see " + std::string(CPanelWebserver::LogFileName) +
+              ")";
+        break;
+    default:
+        why = "The image compiler failed (see " + std::string(CPanelWebserver::LogFileName) + ")";
+        break;
+    }
+    return "Error! #" + intToString(result) + "\n" + why;
+}
+
 void message(const std::string& text)
 {
     wxMessageBox(toWx(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
@@ -250,7 +283,7 @@ void CPanelWebserver::onCompile(wxCommandEvent&)
     SetCursor(wxNullCursor);
 
     if (result < 0) {
-        message("Error! #" + intToString(result));
+        message(compileFailure(result, folder, image));
         return;
     }
     // The same path may hold a new image: read it again.

@@ -339,9 +339,19 @@ TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
         DialogScript script;
         script.pickFile(folder.file("web.rom")).press(wxID_OK);
         click(row, CPanelWebserver::ID_COMPILE);
-        EXPECT_EQ(script.messages(), std::vector<std::string>{"Error! #-2"});
+        EXPECT_EQ(script.messages(), std::vector<std::string>{"Error! #-2\nNo source folder given"});
     }
     EXPECT_NE(folder.readFile("log.txt").find("result -2"), std::string::npos);
+    // An image the folder cannot take: the box says which file.
+    row->getDirText()->ChangeValue(toWx(folder.path()));
+    ASSERT_TRUE(fs::is_directory("/proc"));
+    {
+        DialogScript script;
+        script.pickFile("/proc/kestrin-web.rom").press(wxID_OK);
+        click(row, CPanelWebserver::ID_COMPILE);
+        EXPECT_EQ(script.messages(),
+                  std::vector<std::string>{"Error! #-6\nThe image file cannot be written: /proc/kestrin-web.rom"});
+    }
     EXPECT_EQ(shown(row), before);
     EXPECT_EQ(file.getFileName(), folder.file("web.rom"));
     EXPECT_FALSE(file.isSelected());

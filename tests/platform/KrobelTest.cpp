@@ -4,9 +4,12 @@
 
 #include "platform/DynamicLibrary.h"
 #include "tests/platform/AccentedNames.h"
+#include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -255,6 +258,33 @@ TEST_F(KrobelTest, WritesTheLogOnlyWhenAsked)
 
     EXPECT_EQ(run(root / "nowhere", root / "web.rom", log.c_str()), -2);
     EXPECT_NE(readFile(log).find("result -2"), std::string::npos);
+}
+
+// A shared site folder, or one installed read-only: the compiler can put
+// nothing beside the image, but the image itself may be written, as the
+// program saves an installation there.
+TEST_F(KrobelTest, AnImageInAFolderThatTakesNoNewFileIsRewrittenWhereItStands)
+{
+    writeFile(root / "site/index.htm", "<html>home</html>");
+    const fs::path out = root / "out";
+    const fs::path image = out / "web.rom";
+    writeFile(image, "older image");
+    ::chmod(image.c_str(), 0666);
+    ::chmod(root.c_str(), 0755);
+    ::chmod(out.c_str(), 0555);
+
+    // A disk that fills up during the write leaves the older image whole.
+    EXPECT_TRUE(unprivileged([&] {
+        FileSizeLimit limit;
+        return run(root / "site", image) == -6;
+    }));
+    EXPECT_EQ(readFile(image), "older image");
+
+    ASSERT_TRUE(unprivileged([&] { return run(root / "site", image) == 0; }));
+    const std::map<std::string, std::string> expected = {{"index.htm", "<html>home</html>"}};
+    EXPECT_EQ(unpack(readFile(image)), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    ::chmod(out.c_str(), 0755);
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 #include "tools/krobel/ImageCompiler.h"
 
 #include "platform/FileSystemName.h"
+#include "platform/RewriteInPlace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +32,26 @@ void putTwoDigits(std::string& image, size_t at, int value)
 {
     image[at] = static_cast<char>('0' + (value / 10) % 10);
     image[at + 1] = static_cast<char>('0' + value % 10);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool createsFiles(const std::string& folder)
+{
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool isWritableFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
 }
 
 bool readWhole(const fs::path& path, std::string& data)
@@ -138,16 +165,23 @@ int ImageCompiler::write(const std::vector<Entry>& entries, const std::string& o
         report.push_back(entries[i].name + " " + std::to_string(entries[i].data.size()));
     }
 
-    const std::string partial = toFileSystemName(output) + ".part";
+    for (const Entry& entry : entries) {
+        image += entry.data;
+    }
+    const std::string target = toFileSystemName(output);
+    const std::string partial = target + ".part";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) {
+            // A folder that takes no new file can still hold an image that
+            // may be written: it is rewritten where it stands, as the
+            // program saves its installations there.
+            if (!createsFiles(folderOf(target)) && isWritableFile(target)) {
+                return rewrite(image, output);
+            }
             return fail(Unwritable, "cannot write " + output + ".part");
         }
         out.write(image.data(), static_cast<std::streamsize>(image.size()));
-        for (const Entry& entry : entries) {
-            out.write(entry.data.data(), static_cast<std::streamsize>(entry.data.size()));
-        }
         out.close();
         if (!out) {
             std::remove(partial.c_str());
@@ -155,13 +189,29 @@ int ImageCompiler::write(const std::vector<Entry>& entries, const std::string& o
         }
     }
     std::error_code error;
-    fs::rename(partial, toFileSystemName(output), error);
+    fs::rename(partial, target, error);
     if (error) {
         std::remove(partial.c_str());
         return fail(Unwritable, "cannot write " + output + ": " + error.message());
     }
     report.push_back("image " + output + ": " + std::to_string(entries.size()) + " files, " +
                      std::to_string(total) + " bytes");
+    return Ok;
+}
+
+int ImageCompiler::rewrite(const std::string& image, const std::string& output)
+{
+    report.push_back("the folder takes no new file: " + output + " rewritten where it stands");
+    const int fd = ::open(toFileSystemName(output).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(Unwritable, "cannot write " + output + ": " + std::strerror(errno));
+    }
+    bool ok = rewriteInPlace(fd, image);
+    const int failure = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        return fail(Unwritable, "cannot write " + output + ": " + std::strerror(failure));
+    }
     return Ok;
 }
 

@@ -34,7 +34,9 @@ public:
 
     // Packs folder into the image at output, stamped with the given local
     // time. The image is written beside output first and moved over it only
-    // when complete, so a failure leaves an older image as it was. Paths, and
+    // when complete, so a failure leaves an older image as it was. In a
+    // folder that takes no new file, a writable older image is rewritten
+    // where it stands, and a failure leaves it as it was too. Paths, and
     // the names in the table, are Windows-1252 text, as the program keeps
     // them; a file whose name that text cannot hold fails the compile.
     int compile(const std::string& folder, const std::string& output, const std::tm& stamp);
@@ -50,6 +52,8 @@ private:
 
     int collect(const std::string& folder, const std::string& output, std::vector<Entry>& entries);
     int write(const std::vector<Entry>& entries, const std::string& output, const std::tm& stamp);
+    // image is the whole new image.
+    int rewrite(const std::string& image, const std::string& output);
     int fail(int result, const std::string& text);
 
     std::vector<std::string> report;
