@@ -677,6 +677,14 @@ wxString MyFrame::baseName(const std::string& path)
     return toWx(name);
 }
 
+// A value still being typed is the installer's too: a menu or tool command
+// leaves the focus in its field, so nothing has committed it yet, and the
+// save question must know of it.
+bool MyFrame::commitPage()
+{
+    return panelEdit == nullptr || panelEdit->readAll();
+}
+
 bool MyFrame::askSaveChanges()
 {
     if (!gestor->isModified()) {
@@ -718,7 +726,7 @@ void MyFrame::onNew(wxCommandEvent&)
         return;
     }
     CommandScope scope(this);
-    if (!askSaveChanges()) {
+    if (!commitPage() || !askSaveChanges()) {
         return;
     }
     closeConnection();
@@ -771,7 +779,7 @@ void MyFrame::chooseInstallation(int index)
         return;
     }
     CommandScope scope(this);
-    if (!askSaveChanges()) {
+    if (!commitPage() || !askSaveChanges()) {
         return;
     }
     closeConnection();
@@ -893,7 +901,7 @@ void MyFrame::onCloseInstallation(wxCommandEvent&)
         return;
     }
     CommandScope scope(this);
-    if (!askSaveChanges()) {
+    if (!commitPage() || !askSaveChanges()) {
         return;
     }
     closeConnection();
@@ -920,6 +928,12 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
         return;
     }
     CommandScope scope(this);
+    // A value the page refuses keeps everything as it is, the connection
+    // included, unless the close cannot be refused.
+    if (!commitPage() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     closeConnection();
     const bool mayClose = askSaveChanges();
     if (event.CanVeto()) {

@@ -148,6 +148,10 @@ private:
     void onIdleRetry(wxIdleEvent& event);
 
     // Installation files.
+    // The page's values into the installation, before anything may drop the
+    // page or ask whether the installation changed; false when the page
+    // refused one (it has said why and shows the stored value again).
+    bool commitPage();
     bool askSaveChanges();
     bool askMainPanelModel(std::string& model, std::string& version);
     void chooseInstallation(int index);

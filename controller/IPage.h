@@ -17,8 +17,10 @@ class CGestor;
 class IPage {
 public:
     virtual ~IPage() = default;
-    // Every panel writes its controls back into its record (results ignored).
-    virtual void readAll() = 0;
+    // Every panel writes its controls back into its record; one that refuses
+    // what it shows (and shows its record's value again) leaves the others
+    // unaffected. False when a panel refused.
+    virtual bool readAll() = 0;
     // Every panel redraws its controls from its record.
     virtual void showAll() = 0;
     // Deletes every panel and the title; no panel points at a record afterwards.

@@ -359,33 +359,36 @@ int CPanelEdit::getBuiltRowCount() const
     return codiRows->getBuiltCount() + mesuraRows->getBuiltCount();
 }
 
-// Both passes go over the panels in the same order and ignore their results:
-// one panel that cannot write back or redraw leaves the others unaffected.
-void CPanelEdit::readAll()
+// Both passes go over the panels in the same order: one panel that cannot
+// write back or redraw leaves the others unaffected. A refusal is reported
+// once every panel has had its turn.
+bool CPanelEdit::readAll()
 {
-    eachBuilt<CPanelCodi>(*codiRows, [](CPanelCodi* row) { row->readValues(); });
-    eachBuilt<CPanelMesura>(*mesuraRows, [](CPanelMesura* row) { row->readValues(); });
+    bool taken = true;
+    eachBuilt<CPanelCodi>(*codiRows, [&taken](CPanelCodi* row) { taken = row->readValues() && taken; });
+    eachBuilt<CPanelMesura>(*mesuraRows, [&taken](CPanelMesura* row) { taken = row->readValues() && taken; });
     if (estatPanel != nullptr) {
-        estatPanel->readValues();
+        taken = estatPanel->readValues() && taken;
     }
     if (bitGrupPanel != nullptr) {
-        bitGrupPanel->readValues();
+        taken = bitGrupPanel->readValues() && taken;
     }
     if (vrPanel != nullptr) {
-        vrPanel->readValues();
+        taken = vrPanel->readValues() && taken;
     }
     if (eventsPanel != nullptr) {
-        eventsPanel->readValues();
+        taken = eventsPanel->readValues() && taken;
     }
     if (dadesPanel != nullptr) {
-        dadesPanel->readValues();
+        taken = dadesPanel->readValues() && taken;
     }
     if (flashGrupPanel != nullptr) {
-        flashGrupPanel->readValues();
+        taken = flashGrupPanel->readValues() && taken;
     }
     if (graficPanel != nullptr) {
-        graficPanel->readValues();
+        taken = graficPanel->readValues() && taken;
     }
+    return taken;
 }
 
 void CPanelEdit::showAll()

@@ -37,7 +37,7 @@ public:
     ~CPanelEdit() override;
 
     // IPage
-    void readAll() override;
+    bool readAll() override;
     void showAll() override;
     void clear() override;
     void setTitle(const std::string& text) override;

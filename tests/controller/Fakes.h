@@ -110,11 +110,12 @@ private:
 // Records every call as one line; "panel" calls also keep the record bound.
 class FakePage : public IPage {
 public:
-    void readAll() override
+    bool readAll() override
     {
         calls.push_back("readAll");
         if (onReadAll)
             onReadAll();
+        return true;
     }
     void showAll() override { calls.push_back("showAll"); }
     void clear() override

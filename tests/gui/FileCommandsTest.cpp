@@ -35,6 +35,17 @@ protected:
     {
         return gestor->installation.getMainComponent().getRootGroup().getSubgroup(0)->getCode(0)->getValue();
     }
+    // Types into the installer code's field and leaves the focus there, as
+    // the installer who goes straight to a menu or tool does.
+    wxTextCtrl* typeInstallerCode(const std::string& text)
+    {
+        select("System");
+        wxTextCtrl* field = row("Installer code")->getTextControl();
+        field->SetFocus();
+        field->SelectAll();
+        field->WriteText(toWx(text));
+        return field;
+    }
 };
 
 const char* const SavePrompt = "The current installation has been modified but not saved. Do you want to save it now?";
@@ -105,6 +116,73 @@ TEST_F(FileCommandsTest, FailedWriteStopsTheCommandAndKeepsTheChanges)
     EXPECT_NE(dialogs.seen()[2].message.find("I couldn't open file for write"), std::string::npos);
     EXPECT_TRUE(gestor->isModified());
     EXPECT_EQ(installerCode(), "4321");
+}
+
+// The value typed last is part of the installation whatever command comes
+// next: it is asked about, and saved.
+TEST_F(FileCommandsTest, AValueStillInItsFieldIsAskedAboutAndSavedBeforeTheInstallationGoes)
+{
+    start();
+    newInstallation("KX100", "2");
+    const std::string site = folder->file("site.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(site));
+    gestor->config.addLastInstallation(site);
+    frame->buildInstallationMenu(frame->GetMenuBar()->GetMenu(0));
+    struct Case {
+        wxWindowID command;
+        std::string typed;
+        int lastAnswer;   // what ends the command after the save, or 0
+        std::vector<std::string> titles;
+    } cases[] = {
+        {ID_MENU_CLOSE, "4321", 0, {"Save", "Information"}},
+        {ID_MENU_QUIT, "5432", wxID_NO, {"Save", "Information", "Close"}},
+        {ID_MENU_NEW, "6543", wxID_CANCEL, {"Save", "Information", "Choose model"}},
+        {ID_MENU_OPEN, "7654", wxID_CANCEL, {"Save", "Information", "Choose an Installation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInstallerCode(c.typed);
+        {
+            DialogScript dialogs;
+            dialogs.press(wxID_YES).press(wxID_OK);
+            if (c.lastAnswer != 0) {
+                dialogs.press(c.lastAnswer);
+            }
+            command(c.command);
+            std::vector<std::string> titles;
+            for (const SeenDialog& seen : dialogs.seen()) {
+                titles.push_back(seen.title);
+            }
+            EXPECT_EQ(titles, c.titles);
+        }
+        // The file holds it.
+        quietly(ID_RECENT_1);
+        ASSERT_TRUE(frame->isInstallationOpen());
+        EXPECT_EQ(installerCode(), c.typed);
+    }
+}
+
+// A value the code cannot hold is refused where it was typed, and the command
+// stops there: the installer corrects it before anything goes.
+TEST_F(FileCommandsTest, AValueRefusedAtTheCommitStopsTheCommand)
+{
+    start();
+    newInstallation("KX100", "2");
+    ASSERT_TRUE(gestor->saveInstallationAs(folder->file("site.qvi")));
+    for (wxWindowID command : {ID_MENU_CLOSE, ID_MENU_QUIT, ID_MENU_NEW, ID_MENU_OPEN}) {
+        SCOPED_TRACE(command);
+        wxTextCtrl* field = typeInstallerCode("12G4");
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        this->command(command);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].message, "Value 12G4 of code 0001 is not valid: hexadecimal digits 0-9 A-F only");
+        EXPECT_TRUE(frame->isInstallationOpen());
+        EXPECT_FALSE(frame->IsBeingDeleted());
+        EXPECT_EQ(toStd(field->GetValue()), "1234");
+        EXPECT_EQ(installerCode(), "1234");
+    }
 }
 
 TEST_F(FileCommandsTest, SavePromptYesSavesThenGoesOn)
