@@ -273,6 +273,11 @@ private:
     void beginItemTransfer(COperationFrame& frame, TreeItemId item, const std::string& title, int steps);
     // Receive (verify false) or Verify of a group or flash group item.
     bool receiveProgramming(TreeItemId item, bool verify);
+    // Whether every value a Send of the group tree writes can go to the
+    // panel, before its first write: false, with the text naming the first
+    // code that cannot. Codes without an address are placed by the panel
+    // first, as their type comes with the place.
+    bool checkSendable(CGrup* group);
     // Receive's branches for the live-state items and the event list; they run
     // inside Receive's frame (the event branch replaces its dialog).
     bool receiveStateItem(TreeItemId item);

@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string cannotCreateText(const std::string& model, const std::string& version)
-{
-    return "Can not create model: " + model + "-" + version;
-}
-
 // Bus addresses compare as numbers: "0C" and "c" name the same station.
 bool sameBusAddress(const std::string& a, const std::string& b)
 {
@@ -36,7 +31,8 @@ bool CGestor::newInstallation(const std::string& model, const std::string& versi
     installation.clear();
     if (!model.empty()) {
         if (!installation.setMainComponent(CInstalacio::MainComponentId, model, version, "0")) {
-            lastError = cannotCreateText(model, version);
+            // The installation words it, with the model's own reason.
+            lastError = installation.getError();
             // A model that loaded half-way must not stay behind.
             installation.clear();
             return false;
@@ -93,7 +89,7 @@ bool CGestor::addComponent(const std::string& model, const std::string& version,
     }
     const int index = installation.addComponent(busDir, model, version);
     if (index < 0) {
-        lastError = cannotCreateText(model, version);
+        lastError = installation.getError();
         return false;
     }
     CModel* added = installation.getComponent(index);

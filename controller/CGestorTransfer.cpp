@@ -37,12 +37,24 @@ constexpr int MaxCodeBytes = 16;
 
 std::string differenceText(const CCodi* code)
 {
-    return "Diferences verifying code " + code->getKpAddress() + "\n" + "Verifying process stops here.";
+    return "Diferences verifying code " + code->getName() + "\n" + "Verifying process stops here.";
 }
 
 std::string unconvertibleText(const CCodi* code)
 {
-    return "Value of code " + code->getKpAddress() + " can not be sent to the panel";
+    return "Value of code " + code->getName() + " can not be sent to the panel";
+}
+
+// Whether the code's value can be written as it was given: it has panel
+// bytes, and they read back as the same value.
+bool maySend(CCodi* code, const std::string& given, std::string& error)
+{
+    code->updateSize();
+    if (!code->valueToBytes()) {
+        error = unconvertibleText(code);
+        return false;
+    }
+    return code->checkValue(given, error);
 }
 
 std::string padLeft(const std::string& text, size_t width)
@@ -198,8 +210,10 @@ bool CGestor::send(TreeItemId item)
     COperationFrame frame(*this);
     frame.postponePoll();
     beginItemTransfer(frame, item, "Sending...", steps);
-    if (kind == ItemGroup)
-        return sendGroupTree(treeIndex.getGroup(item));
+    if (kind == ItemGroup) {
+        CGrup* group = treeIndex.getGroup(item);
+        return checkSendable(group) && sendGroupTree(group);
+    }
     return sendFlashGroup(treeIndex.getFlashGroup(item));
 }
 
@@ -238,7 +252,7 @@ bool CGestor::sendGroup(CGrup* group)
     frame.openDialog("Sending...", "Sending...", steps);
     frame.lendToProtocol();
     currentComponent = &installation.getMainComponent();
-    return sendGroupTree(group);
+    return checkSendable(group) && sendGroupTree(group);
 }
 
 // ---- group trees ----
@@ -276,6 +290,39 @@ bool CGestor::sendGroupTree(CGrup* group)
             result = sendGroupTree(group->getSubgroup(i));
     }
     currentGroup = nullptr;
+    return result;
+}
+
+bool CGestor::checkSendable(CGrup* group)
+{
+    if (!group || group->isNoSend())
+        return true;
+    // A group half written leaves the panel with a programming nobody
+    // chose: nothing goes out until every value of the selection is known
+    // to be writable.
+    currentGroup = group;
+    bool result = true;
+    if (group->isSeguits()) {
+        if (group->getCodeCount() > 0 && blockLayout(group).length > LargestBlock) {
+            lastError = "Block group too large: " + group->getDescr();
+            result = false;
+        }
+        for (int k = 0; k < group->getCodeCount() && result; ++k)
+            result = maySend(group->getCode(k), group->getCode(k)->getValue(), lastError);
+    } else {
+        for (int i = 0; i < group->getCodeCount() && result; ++i) {
+            CCodi* code = group->getCode(i);
+            // Resolving the address normalises the value for the type the
+            // panel reports: what is checked is the value as it was given.
+            const std::string given = code->getValue();
+            if (code->getAddress().empty())
+                result = requireConnection() && resolveCodeAddress(codeDestination(), code);
+            result = result && maySend(code, given, lastError);
+        }
+    }
+    currentGroup = nullptr;
+    for (int i = 0; i < group->getSubgroupCount() && result; ++i)
+        result = checkSendable(group->getSubgroup(i));
     return result;
 }
 
@@ -372,13 +419,9 @@ bool CGestor::sendGroupBlock(CGrup* group)
     std::copy_n(received.begin(), std::min(received.size(), image.size()), image.begin());
     for (int k = 0; k < group->getCodeCount(); ++k) {
         CCodi* code = group->getCode(k);
+        if (!maySend(code, code->getValue(), lastError))
+            return false;
         const unsigned char* bytes = code->valueToBytes();
-        if (!bytes) {
-            lastError = unconvertibleText(code);
-            return false;
-        }
-        if (!code->checkValue(code->getValue(), lastError))
-            return false;
         std::memcpy(&image[static_cast<size_t>(k) * layout.stride], bytes, static_cast<size_t>(code->getSize()));
     }
     const bool csd = link.getType() == ConnectionType::CSD;
@@ -507,15 +550,10 @@ bool CGestor::sendCode(CCodi* code)
     if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
         return false;
     const int size = std::min(code->updateSize(), MaxCodeBytes);
-    const unsigned char* converted = code->valueToBytes();
-    if (!converted) {
-        lastError = unconvertibleText(code);
-        return false;
-    }
-    if (!code->checkValue(given, lastError))
+    if (!maySend(code, given, lastError))
         return false;
     unsigned char bytes[MaxCodeBytes];
-    std::memcpy(bytes, converted, sizeof bytes);
+    std::memcpy(bytes, code->valueToBytes(), sizeof bytes);
     const int writes = size > WriteChunk ? 2 : 1;
     for (int i = 0; i < writes; ++i) {
         const int count = (writes == 2 && i == 0) ? WriteChunk : size - WriteChunk * i;

@@ -25,6 +25,15 @@ constexpr const char* FactoryCraLinkCode = "5E8C";
 
 constexpr int BitsPerByte = 8;
 
+// The model's own reason, when it gave one, follows on a line of its own.
+std::string cannotCreateText(const CModel& model, const std::string& modelId, const std::string& version)
+{
+    std::string text = "Can not create model: " + modelId + "-" + version;
+    if (!model.getLoadError().empty())
+        text += "\n" + model.getLoadError();
+    return text;
+}
+
 std::string attributeValue(std::string_view attributes, std::string_view name)
 {
     return XmlEscape::decode(getAttribute(attributes, name));
@@ -66,7 +75,7 @@ bool CInstalacio::setMainComponent(const std::string& id, const std::string& mod
         return true;
     // The controller reports this text; without it the installer would see
     // whatever failed last, or nothing.
-    error = "Can not create model: " + modelId + "-" + version;
+    error = cannotCreateText(mainComponent, modelId, version);
     return false;
 }
 
@@ -82,7 +91,7 @@ int CInstalacio::addComponent(const std::string& id, const std::string& modelId,
     auto component = std::make_unique<CModel>();
     if (!component->setComponentId(id) || !component->setModelId(modelId) || !component->setVersion(version)
         || !component->load()) {
-        error = "Can not create model: " + modelId + "-" + version;
+        error = cannotCreateText(*component, modelId, version);
         return -1;
     }
     components.push_back(std::move(component));
@@ -241,7 +250,7 @@ void CInstalacio::openComponent(std::string_view attributes)
         currentComponent->setModelId(modelId);
         currentComponent->setVersion(version);
         if (!currentComponent->load()) {
-            error = "Can not create model: " + modelId + "-" + version;
+            error = cannotCreateText(*currentComponent, modelId, version);
             ok = false;
         }
     }

@@ -217,6 +217,9 @@ bool CLink::connect()
         return false;
     if (connected_)
         return true;
+    // Why an earlier connection ended is no reason for this one to end (the
+    // callback connections start the same way).
+    overrun_ = false;
     bool result = false;
     if (type_ == ConnectionType::Local) {
         result = port_.open(comPort_, baudRate_, dataBits_, stopBits_, parity_);
@@ -234,7 +237,6 @@ bool CLink::connect()
 bool CLink::connectTcp()
 {
     tcpLeftover_.clear();
-    overrun_ = false;
     if (!testStream_) {
         try {
             client_ = std::make_unique<SocketClient>(host_, tcpPort_);

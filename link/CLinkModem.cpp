@@ -350,6 +350,7 @@ bool CLink::requestMissedCall()
 
 bool CLink::requestCallback()
 {
+    overrun_ = false;
     if (type_ == ConnectionType::Modem) {
         bool result = dialModem();
         connected_ = result ? 1 : 0;
@@ -366,6 +367,7 @@ bool CLink::waitCallback()
         return false;
     if (connected_)
         return true;
+    overrun_ = false;
     callback_ = 1;
     if (type_ == ConnectionType::Modem || type_ == ConnectionType::CSD) {
         bool result = answerCall();

@@ -496,15 +496,28 @@ bool CCodi::compareBytes(const uint8_t* bytes)
 {
     updateSize();
     if (typeSet && type == TypeString) {
-        std::string text = textFromBytes(bytes);
-        if (lowerCase)
-            toLowerAscii(text);
-        return text == value;
+        // Both sides as a Send would write them: the panel's text ends at a
+        // zero and shows 0xFF as a blank, and every text goes out padded
+        // with blanks; a lower-case code takes either case as its own.
+        std::string held = textFromBytes(bytes);
+        std::string own = value;
+        held.resize(ConversionSize, ' ');
+        own.resize(ConversionSize, ' ');
+        if (lowerCase) {
+            toLowerAscii(held);
+            toLowerAscii(own);
+        }
+        return held == own;
     }
     const uint8_t* own = valueToBytes();
     if (!own)
         return false;
-    return size == 0 || std::memcmp(own, bytes, static_cast<size_t>(size)) == 0;
+    if (size == 0 || std::memcmp(own, bytes, static_cast<size_t>(size)) == 0)
+        return true;
+    // Bytes a Send would not write may still be the value: any byte but 0
+    // is an enabled output, and a time the panel keeps beyond 24:45 reads
+    // back as what Receive stored.
+    return textFromBytes(bytes) == value;
 }
 
 int32_t CCodi::updateSize()
@@ -520,10 +533,7 @@ bool CCodi::checkValue(std::string_view text, std::string& error) const
         error.clear();
         return true;
     }
-    // Codes of the keypad menu are known by their keypad address, table
-    // columns by their title.
-    const std::string& name = kpAddress.empty() ? descr : kpAddress;
-    error = "Value " + std::string(text) + " of code " + name + " is not valid: " + fault;
+    error = "Value " + std::string(text) + " of code " + getName() + " is not valid: " + fault;
     return false;
 }
 

@@ -56,6 +56,10 @@ public:
     const std::string& getDescr() const { return descr; }
     bool setDescr(std::string_view text);
     int32_t getOffset() const { return offset; }
+    // How messages name the code: codes of the keypad menu are known by
+    // their keypad address, the others (RAM cells, table columns) by their
+    // description.
+    const std::string& getName() const { return kpAddress.empty() ? descr : kpAddress; }
     bool setOffset(int32_t bytes);
 
     char getFill() const { return fill; }
@@ -103,12 +107,12 @@ public:
     // Reads the value from the first size bytes of the panel's data. False,
     // with nothing changed, when the code has no type with a conversion.
     bool setValueFromBytes(const uint8_t* bytes);
-    // True when the first size bytes equal the value's conversion; false when
-    // the value has no panel form (see valueToBytes). A text code is equal
-    // when its bytes read back as the value shown: a panel may end a text
-    // with a zero byte, fill it with 0xFF or keep it in another case, and
-    // the bytes this program would send differ from those while reading
-    // them back changes nothing.
+    // True when the panel's bytes hold the value a Send of it would write;
+    // false when the value has no panel form (see valueToBytes). A text is
+    // the same up to what the panel does with texts: it may end one with a
+    // zero byte, fill it with 0xFF or blanks, or (for a lower-case code)
+    // keep it in another case. Bytes that read back as the stored value are
+    // the same value too (an output enabled by any byte but 1).
     bool compareBytes(const uint8_t* bytes);
     // Size in panel bytes for the current type, stored and returned.
     int32_t updateSize();

@@ -19,6 +19,16 @@ const char* const CModel::ModelFolder = "models";
 
 namespace {
 
+// Write frames and the address echo of read replies carry the high byte of
+// an address in the five bits beside the count: 8 KB of each memory.
+constexpr int LastCarriedAddress = 0x1FFF;
+// Read requests and RAM writes carry the offset in a byte of its own; the
+// second write of a code longer than 8 bytes adds 8 to it.
+constexpr int LastCarriedOffset = 0xFF;
+constexpr int WriteBytes = 8;
+// Address texts go out as their first four digits.
+constexpr size_t AddressDigits = 4;
+
 struct TypeKeyword {
     std::string_view keyword;
     int32_t type;
@@ -157,6 +167,7 @@ bool CModel::loadFile(const std::string& path)
 
 bool CModel::readFile(const std::string& path, std::string nameId, std::string nameVersion)
 {
+    loadError.clear();
     std::string text;
     if (!readJoinedLines(path, text) || text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         return false;
@@ -181,7 +192,61 @@ bool CModel::readFile(const std::string& path, std::string nameId, std::string n
     if (text.empty()) {
         return false;
     }
-    return parser.parse(text, 0, static_cast<int>(text.size()) - 1);
+    return parser.parse(text, 0, static_cast<int>(text.size()) - 1) && checkCodePlaces();
+}
+
+bool CModel::checkCodePlaces()
+{
+    // A code the frames cannot carry would be written over another one's
+    // bytes and read back from them, with no error on either side.
+    for (const auto& code : codes) {
+        if (!checkCodePlace(*code, code->getAddress())) {
+            return false;
+        }
+    }
+    if (state.hasCoverage() && !checkCodePlace(state.getCoverageCode(), state.getCoverageCode().getAddress())) {
+        return false;
+    }
+    // The codes of a block lie after its first one, one every stride bytes.
+    for (const auto& group : groups) {
+        if (!group->isSeguits() || group->getCodeCount() == 0 || group->getCode(0)->getAddress().empty()) {
+            continue;
+        }
+        const int64_t first = hexToInt(group->getCode(0)->getAddress());
+        const int64_t stride = group->getDistancia() != 0 ? group->getDistancia() : group->getCode(0)->updateSize();
+        for (int k = 1; k < group->getCodeCount(); ++k) {
+            char place[16];
+            std::snprintf(place, sizeof place, "%04llX", static_cast<unsigned long long>(first + k * stride));
+            if (!checkCodePlace(*group->getCode(k), place)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CModel::checkCodePlace(CCodi& code, const std::string& address)
+{
+    const int64_t size = std::max(code.updateSize(), 1);
+    const int64_t lastOffset = code.getOffset() + (size > WriteBytes ? WriteBytes : 0);
+    // A code without an address is placed by the panel, inside what the
+    // frames carry; only its offset is the model's.
+    const int64_t first = address.empty() ? 0 : hexToInt(address);
+    const int64_t lastByte = address.empty() ? 0 : first + code.getOffset() + size - 1;
+    if (address.size() <= AddressDigits && lastByte <= LastCarriedAddress && lastOffset <= LastCarriedOffset) {
+        return true;
+    }
+    std::string place;
+    if (!address.empty()) {
+        place = code.getMemory() == CCodi::MemoryRam ? "RAM " : "EEPROM ";
+        place += address;
+    }
+    if (code.getOffset() != 0) {
+        place += (place.empty() ? "offset " : " + offset ") + std::to_string(code.getOffset());
+    }
+    loadError = "Code " + code.getDescr() + " (" + code.getId() + ") lies at " + place +
+                ", beyond the panel memory the frames reach (addresses 0000 to 1FFF, offsets up to 255)";
+    return false;
 }
 
 void CModel::resetReading()

@@ -48,6 +48,10 @@ public:
     // tests). Model id and version are taken from the file's name first, so
     // a file whose model element does not give them still loads as its name.
     bool loadFile(const std::string& path);
+    // Why the last load refused the model file after reading it: a code
+    // that lies where the panel's frames cannot reach, named. Empty after a
+    // load that succeeded or failed for another reason.
+    const std::string& getLoadError() const { return loadError; }
 
     // Empties the component; only the bus addresses stay.
     void clear();
@@ -134,6 +138,11 @@ private:
     // them, until the model element says otherwise.
     bool readFile(const std::string& path, std::string nameId, std::string nameVersion);
     void resetReading();
+    // Every code in panel memory the frames can carry; false, with the load
+    // error naming the first that lies beyond, otherwise.
+    bool checkCodePlaces();
+    // The code at that address text (empty: placed by the panel).
+    bool checkCodePlace(CCodi& code, const std::string& address);
     void resetStateAndEvents();
     CGrup& treeRoot() { return stateMode ? stateRootGroup : rootGroup; }
 
@@ -165,6 +174,7 @@ private:
     std::string busLocal;
     std::string busRemote;
     std::string busDigital;
+    std::string loadError;
     int32_t zoneCount = 0;
     int32_t wirelessPerZone = 0;
     CGrup rootGroup;

@@ -4,6 +4,8 @@
 #include "model/CGrup.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -311,46 +313,86 @@ TEST_F(CGestorTransfer, APanelThatKeepsEchoingAnotherAddressIsGivenUpAfterFourRe
     }
 }
 
-TEST_F(CGestorTransfer, VerifyRightAfterReceivePassesWhateverFormThePanelKeepsItsStringsIn)
+// Whatever form the panel keeps a value in, Verify agrees with it right after
+// Receive stored it and right after Send wrote it back in this program's own
+// form; a byte that changes the value is a difference, one the panel's form
+// ignores is not.
+TEST_F(CGestorTransfer, VerifyPassesAfterReceiveAndAfterSendAndFailsOnAByteThatMatters)
 {
-    // The panel ends one text with a zero byte and fills the other, in upper
-    // case, with 0xFF; the access point is a lower-case code.
-    CCodi* name = main().findCode("nominst");
-    CCodi* apn = main().findCode("apn");
-    Bytes zeroEnded(16, 0);
-    std::memcpy(zeroEnded.data(), "Site", 4);
-    Bytes filled(16, 0xFF);
-    std::memcpy(filled.data(), "APN", 3);
-    panel.writeEeprom(eepromAddress(name), zeroEnded);
-    panel.writeEeprom(eepromAddress(apn), filled);
-    ASSERT_TRUE(gestor->receive(groupItem("System"))) << gestor->getLastError();
-    ASSERT_EQ(name->getValue(), "Site");
-    ASSERT_EQ(apn->getValue(), "apn" + std::string(13, ' '));
-    EXPECT_TRUE(gestor->verify(groupItem("System"))) << gestor->getLastError();
-
-    // What Receive would change is still a difference.
-    struct Case {
-        CCodi* code;
-        Bytes panelHolds;
-        Bytes received;
+    auto text = [](const std::string& chars, unsigned char fill) {
+        Bytes bytes(16, fill);
+        std::copy(chars.begin(), chars.end(), bytes.begin());
+        return bytes;
     };
-    Bytes otherName = zeroEnded;
-    otherName[4] = 'X';
-    Bytes spaced = zeroEnded;
-    std::memset(spaced.data() + 4, ' ', 12);
-    Bytes otherApn = filled;
-    otherApn[1] = 'X';
-    for (const Case& c : {Case{name, otherName, zeroEnded}, Case{name, spaced, zeroEnded},
-                          Case{apn, otherApn, filled}}) {
-        panel.writeEeprom(eepromAddress(c.code), c.panelHolds);
+    struct Byte {
+        int at = -1;
+        unsigned char value = 0;
+    };
+    struct Case {
+        const char* name;
+        const char* id;
+        Bytes panelHolds;
+        // How the difference names the code.
+        std::string named;
+        Byte matters;
+        Byte ignored;
+    };
+    Bytes zeroThenMore = text("Area", 0);
+    std::copy_n("junk", 4, zeroThenMore.begin() + 6);
+    const Case cases[] = {
+        {"text ended by a zero", "nominst", text("Area one", 0), "0007", {4, 'X'}, {12, 'Z'}},
+        {"text filled with 0xFF", "nominst", text("Area one", 0xFF), "0007", {7, 'E'}, {}},
+        {"text filled with blanks", "nominst", text("Area one", ' '), "0007", {8, 'X'}, {}},
+        {"text of sixteen characters", "nominst", text("Front door entry", 0), "0007", {15, 'Z'}, {}},
+        {"text after its zero end", "nominst", zeroThenMore, "0007", {3, 0}, {7, 'X'}},
+        {"lower-case text kept in upper case", "apn", text("APN.EXAMPLE", 0), "0008", {1, 'Q'}, {2, 'n'}},
+        {"lower-case text filled with 0xFF", "apn", text("apn", 0xFF), "0008", {3, '.'}, {0, 'A'}},
+        {"text of a RAM cell", "versio", text("KX100 2.04", 0), "Firmware version", {0, 'Q'}, {}},
+        {"bits", "opcions", {0x05}, "0003", {0, 0x07}, {}},
+        {"decimal", "tentrada", {45}, "0004", {0, 46}, {}},
+        {"hexadecimal filled in front", "abonat", {0x00, 0x12, 0x34}, "0005", {0, 0x01}, {}},
+        {"hexadecimal of 14 bytes", "clau", Bytes(14, 0xA5), "0006", {13, 0xA4}, {}},
+        {"time of day", "autoarm", {37}, "0009", {0, 38}, {}},
+        {"time not set", "autoarm", {0xFF}, "0009", {0, 0xFE}, {}},
+        {"output enabled by any byte", "sirena", {2}, "000C", {0, 0}, {0, 0x80}},
+        {"count from one", "teclats", {0xFF}, "000D", {0, 0x00}, {}},
+        {"hexadecimal filled at the right", "telcra", {0x60, 0x01, 0x23, 0x45, 0x6F, 0xFF, 0xFF, 0xFF}, "000E",
+         {4, 0x6E}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCodi* code = main().findCode(c.id);
+        ASSERT_NE(code, nullptr);
+        auto panelHolds = [&](const Bytes& bytes) {
+            if (code->getMemory() == CCodi::MemoryRam)
+                panel.writeRam(eepromAddress(code), bytes);
+            else
+                panel.writeEeprom(eepromAddress(code), bytes);
+        };
+        auto with = [&](const Byte& change) {
+            Bytes bytes = c.panelHolds;
+            bytes[static_cast<size_t>(change.at)] = change.value;
+            return bytes;
+        };
+        panelHolds(c.panelHolds);
+        ASSERT_TRUE(gestor->receive(groupItem("System"))) << gestor->getLastError();
+        EXPECT_TRUE(gestor->verify(groupItem("System"))) << gestor->getLastError();
+        if (c.ignored.at >= 0) {
+            panelHolds(with(c.ignored));
+            EXPECT_TRUE(gestor->verify(groupItem("System"))) << gestor->getLastError();
+        }
+        panelHolds(with(c.matters));
         EXPECT_FALSE(gestor->verify(groupItem("System")));
-        EXPECT_EQ(gestor->getLastError(),
-                  "Diferences verifying code " + c.code->getKpAddress() + "\nVerifying process stops here.");
-        panel.writeEeprom(eepromAddress(c.code), c.received);
+        EXPECT_EQ(gestor->getLastError(), "Diferences verifying code " + c.named + "\nVerifying process stops here.");
+
+        panelHolds(c.panelHolds);
+        ASSERT_TRUE(gestor->send(groupItem("System"))) << gestor->getLastError();
+        EXPECT_EQ(panelBytes(code), bytesOf(code));
+        EXPECT_TRUE(gestor->verify(groupItem("System"))) << gestor->getLastError();
     }
-    // Every other format is still compared byte for byte: hexadecimal
-    // digits typed in lower case match the panel's byte, though Receive
-    // would show them in upper case.
+
+    // Hexadecimal digits typed in lower case are the panel's byte, though
+    // Receive would show them in upper case.
     CCodi* language = main().findCode("idioma");
     panel.writeEeprom(eepromAddress(language), Bytes{0x0A});
     language->setValue("0a");
@@ -554,6 +596,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CGestorTransfer, AValueWithoutPanelFormIsNeitherSentNorVerified)
 {
+    // The panel holds what the installation holds, but for one value.
+    ASSERT_TRUE(gestor->send(groupItem("System"))) << gestor->getLastError();
     CCodi* entry = main().findCode("tentrada");
     ASSERT_EQ(entry->getType(), 2);
     entry->setValue("300");
@@ -562,9 +606,7 @@ TEST_F(CGestorTransfer, AValueWithoutPanelFormIsNeitherSentNorVerified)
     EXPECT_FALSE(gestor->send(groupItem("System")));
     const std::string text = "Value of code " + entry->getKpAddress() + " can not be sent to the panel";
     EXPECT_EQ(gestor->getLastError(), text);
-    for (const Bytes& frame : frames(CommandCode::DataEeprom))
-        EXPECT_NE(frame[5], hexToInt(entry->getAddress()) & 0xFF);
-    EXPECT_GE(writeFrames(), before);
+    EXPECT_EQ(writeFrames(), before);
     EXPECT_FALSE(gestor->verify(groupItem("System")));
     EXPECT_EQ(gestor->getLastError(), text);
 }
@@ -629,6 +671,67 @@ TEST_F(CGestorTransfer, AValueItsTypeCannotHoldIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(writeFrames(), 0);
         EXPECT_EQ(panel.readEeprom(c.address, static_cast<int>(marks.size())), marks);
     }
+}
+
+// One value that cannot go to the panel stops the whole Send before its first
+// write: the panel keeps its programming as it was, not half of the new one.
+TEST_F(CGestorTransfer, ASendIsRefusedBeforeItsFirstWriteWhenAnyOfItsValuesCannotGo)
+{
+    const std::string quarters = "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45";
+    CCodi* arming = main().findCode("autoarm");
+    CCodi* guard = main().findCode("nusuari4");
+    ASSERT_EQ(group("System")->getCode(8), arming);
+    struct Case {
+        const char* name;
+        const char* group;
+        std::function<void()> prepare;
+        std::string error;
+    } cases[] = {
+        {"a time typed between quarters", "System", [&] { arming->setValue("9:20"); },
+         "Value 9:20 of code 0009 is not valid: " + quarters},
+        {"a time the panel gave beyond a day", "System",
+         [&] {
+             panel.writeEeprom(eepromAddress(arming), Bytes{128});
+             ASSERT_TRUE(gestor->receive(groupItem("System"))) << gestor->getLastError();
+             ASSERT_EQ(arming->getValue(), "32:00");
+         },
+         "Value 32:00 of code 0009 is not valid: " + quarters},
+        {"a text of the last subgroup", "Alias", [&] { guard->setValue("Guard\xFF"); },
+         "Value Guard\xFF" + std::string(10, ' ') +
+             " of code 0243 is not valid: at most 16 characters, none of them \xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arming->setValue("22:30");
+        guard->setValue("Guard");
+        c.prepare();
+        panel.clearReceived();
+        EXPECT_FALSE(gestor->send(groupItem(c.group)));
+        EXPECT_EQ(gestor->getLastError(), c.error);
+        EXPECT_EQ(writeFrames(), 0);
+        EXPECT_FALSE(gestor->busy);
+    }
+}
+
+// A model file placing a code where the frames cannot reach would have its
+// Send write over other codes: the model is refused when it loads.
+TEST_F(CGestorTransfer, AModelWithACodeBeyondWhatTheFramesReachIsRefusedWhenItLoads)
+{
+    namespace fs = std::filesystem;
+    std::ifstream sample(fs::path(KESTRIN_DATA) / "models" / "KX100-2.xml", std::ios::binary);
+    std::string model((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    const std::string place = "<eeprom>0120</eeprom>";
+    ASSERT_NE(model.find(place), std::string::npos);
+    model.replace(model.find(place), place.size(), "<eeprom>4000</eeprom>");
+    fs::remove("models");
+    fs::create_directory("models");
+    std::ofstream("models/KX100-2.xml", std::ios::binary) << model;
+
+    EXPECT_FALSE(gestor->newInstallation("KX100", "2"));
+    EXPECT_EQ(gestor->getLastError(),
+              "Can not create model: KX100-2\nCode Installer name (nominst) lies at EEPROM 4000, beyond the panel "
+              "memory the frames reach (addresses 0000 to 1FFF, offsets up to 255)");
+    EXPECT_EQ(main().getCodeCount(), 0);
 }
 
 TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)

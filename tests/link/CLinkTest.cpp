@@ -413,6 +413,26 @@ TEST_F(CLinkTest, TcpPeerThatFloodsTheLineIsALostConnectionAndNothingPilesUp)
     }
 }
 
+// The reason a flood gave for ending one connection belongs to it alone: a
+// later connection of another type, should it be lost, has no such reason.
+TEST_F(CLinkTest, AFloodsReasonEndsWithItsConnection)
+{
+    unsigned char buffer[128];
+    {
+        LoopbackServer server;
+        ASSERT_NO_FATAL_FAILURE(connectTo(server));
+        ASSERT_TRUE(server.send(std::string(sizeof buffer + CLink::TcpHoldLimit + 1, 'x')));
+        ASSERT_EQ(link.receive(buffer, sizeof buffer), -1);
+        ASSERT_TRUE(link.isOverrun());
+        EXPECT_TRUE(link.disconnect());
+    }
+    RecordingStream stream;
+    link.setTestStream(&stream);
+    serialSettings(1);
+    ASSERT_TRUE(link.connect());
+    EXPECT_FALSE(link.isOverrun());
+}
+
 TEST_F(CLinkTest, TcpPeerCloseIsALostConnection)
 {
     LoopbackServer server;

@@ -378,7 +378,10 @@ TEST(CCodi, CompareLooksOnlyAtTheValueSize)
     EXPECT_EQ(code.getSize(), 2);
 }
 
-TEST(CCodi, TextsCompareEqualExactlyWhenTheirBytesReadBackAsTheValue)
+// A text is the same when a Send of what the panel holds would write what a
+// Send of the value writes: a zero ends it, 0xFF reads as a blank, blanks pad
+// it, and a lower-case code takes either case.
+TEST(CCodi, TextsCompareEqualUpToTheFormsThePanelKeepsThemIn)
 {
     auto bytes = [](const std::string& text, uint8_t fill) {
         std::vector<uint8_t> b(CCodi::ConversionSize, fill);
@@ -386,6 +389,8 @@ TEST(CCodi, TextsCompareEqualExactlyWhenTheirBytesReadBackAsTheValue)
         return b;
     };
     const std::string pad13(13, ' ');
+    std::vector<uint8_t> zeroThenMore = bytes("abc", 0);
+    zeroThenMore[5] = 'x';
     struct Case {
         const char* name;
         bool lowerCase;
@@ -395,9 +400,12 @@ TEST(CCodi, TextsCompareEqualExactlyWhenTheirBytesReadBackAsTheValue)
     };
     const Case cases[] = {
         {"zero-ended, as received", false, "abc", bytes("abc", 0), true},
-        {"zero-ended, value padded", false, "abc" + pad13, bytes("abc", 0), false},
-        {"space-filled", false, "abc" + pad13, bytes("abc", ' '), true},
+        {"zero-ended, value padded", false, "abc" + pad13, bytes("abc", 0), true},
+        {"space-filled, value as received from a zero end", false, "abc", bytes("abc", ' '), true},
         {"0xFF-filled", false, "abc" + pad13, bytes("abc", 0xFF), true},
+        {"bytes after the zero end", false, "abc", zeroThenMore, true},
+        {"longer text", false, "abc", bytes("abcd", 0), false},
+        {"shorter text", false, "abc" + pad13, bytes("ab", 0), false},
         {"other case", false, "abc" + pad13, bytes("ABC", ' '), false},
         {"other case, lower-case code", true, "abc" + pad13, bytes("ABC", 0xFF), true},
         {"other text", true, "abc" + pad13, bytes("ABD", 0xFF), false},
@@ -410,9 +418,31 @@ TEST(CCodi, TextsCompareEqualExactlyWhenTheirBytesReadBackAsTheValue)
         code.setValueFromBytes(bytes(c.value, 0).data());
         ASSERT_EQ(code.getValue(), c.value);
         EXPECT_EQ(code.compareBytes(c.panel.data()), c.equal);
-        // Equal exactly when reading the bytes back would change nothing.
-        code.setValueFromBytes(c.panel.data());
-        EXPECT_EQ(code.getValue() == c.value, c.equal);
+    }
+}
+
+// Bytes a Send would not write still hold the value when they read back as it.
+TEST(CCodi, BytesThatReadBackAsTheValueCompareEqual)
+{
+    struct Case {
+        int32_t type;
+        std::string value;
+        uint8_t panel;
+        bool equal;
+    } cases[] = {
+        {CCodi::TypeSortida, "Enabled", 2, true},
+        {CCodi::TypeSortida, "Enabled", 0, false},
+        {CCodi::TypeSortida, "Disabled", 1, false},
+        {CCodi::TypeHoraQuart, "25:00", 100, true},
+        {CCodi::TypeHoraQuart, "25:00", 104, false},
+        {CCodi::TypeHoraQuart, "09:15", 37, true},
+        {CCodi::TypeHoraQuart, "9:15", 38, false},
+    };
+    for (const Case& c : cases) {
+        CCodi code;
+        code.setType(c.type);
+        code.setValue(c.value);
+        EXPECT_EQ(code.compareBytes(&c.panel), c.equal) << c.value << " against " << int(c.panel);
     }
 }
 

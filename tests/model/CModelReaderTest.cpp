@@ -581,6 +581,57 @@ TEST(CModelReader, HostileFixturesLoadOrFailWithoutHarm)
     EXPECT_LE(model.getState().getWirelessCount(), CEstat::MaxWirelessDevices);
 }
 
+// Frames carry 13 bits of an address and an offset byte: a code placed beyond
+// them would be written over another code's bytes, so the model is refused,
+// naming the code.
+TEST(CModelReader, ACodeBeyondThePanelMemoryTheFramesReachRefusesTheModel)
+{
+    auto code = [](const std::string& leaves) {
+        return "<codi id=\"far\"><descr>Far code</descr>" + leaves + "</codi>";
+    };
+    auto block = [](int codes) {
+        std::string text = "<grup id=\"b\" caract=\"seguits\" distancia=\"4\"><descr>B</descr>";
+        for (int k = 0; k < codes; ++k)
+            text += "<codi id=\"b" + std::to_string(k) + "\"><descr>Block code " + std::to_string(k) +
+                    "</descr><tipus>nibble4</tipus>" + (k == 0 ? "<eeprom>1FF0</eeprom>" : "") + "</codi>";
+        return inModel(text + "</grup>");
+    };
+    const std::string far = "Code Far code (far) lies at ";
+    const std::string reach = ", beyond the panel memory the frames reach (addresses 0000 to 1FFF, offsets up to 255)";
+    struct Case {
+        const char* name;
+        std::string model;
+        // Empty when the model loads.
+        std::string error;
+    } cases[] = {
+        {"last byte of EEPROM", oneGroup(code("<tipus>bitmask</tipus><eeprom>1FFF</eeprom>")), ""},
+        {"text ending at the last byte", oneGroup(code("<tipus>string</tipus><eeprom>1FF0</eeprom>")), ""},
+        {"two bytes from the last one", oneGroup(code("<tipus>nibble4</tipus><eeprom>1FFF</eeprom>")),
+         far + "EEPROM 1FFF" + reach},
+        {"EEPROM 4000", oneGroup(code("<tipus>string</tipus><eeprom>4000</eeprom>")), far + "EEPROM 4000" + reach},
+        {"RAM 2000", oneGroup(code("<tipus>decimal</tipus><ram>2000</ram>")), far + "RAM 2000" + reach},
+        {"offset past the last byte", oneGroup(code("<tipus>decimal</tipus><eeprom>1F01</eeprom><offset>255</offset>")),
+         far + "EEPROM 1F01 + offset 255" + reach},
+        {"address of five digits", oneGroup(code("<tipus>decimal</tipus><eeprom>00100</eeprom>")),
+         far + "EEPROM 00100" + reach},
+        {"largest offset", oneGroup(code("<tipus>decimal</tipus><eeprom>0100</eeprom><offset>255</offset>")), ""},
+        {"offset of a second write past a byte",
+         oneGroup(code("<tipus>string</tipus><eeprom>0100</eeprom><offset>248</offset>")),
+         far + "EEPROM 0100 + offset 248" + reach},
+        {"offset of a code the panel places", oneGroup(code("<kpaddress>0012</kpaddress><offset>256</offset>")),
+         far + "offset 256" + reach},
+        {"block ending at the last byte", block(4), ""},
+        {"block code past the last byte", block(5),
+         "Code Block code 4 (b4) lies at EEPROM 2000" + reach},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModel model;
+        EXPECT_EQ(loadModelText(model, c.model), c.error.empty());
+        EXPECT_EQ(model.getLoadError(), c.error);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Loading, clearing and lookup
 
