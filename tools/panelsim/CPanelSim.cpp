@@ -403,6 +403,14 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [](const Pending& p) { return p.resend && p.taken == 0; }),
                    pending_.end());
+    // The late reply is on its way whatever becomes of the write.
+    const unsigned char command = frame[3];
+    const bool write = command == CommandCode::DataEeprom || command == CommandCode::DataRam ||
+                       command == CommandCode::FlashData;
+    if (write && !broadcast && faults_.replyBeforeAck > 0 && !lastSentData_.empty()) {
+        --faults_.replyBeforeAck;
+        schedule(std::max(now + faults_.delayMs, busyUntil_), afresh(lastSentData_));
+    }
     if (faults_.silence > 0) {
         if (faults_.silenceAfter > 0) {
             --faults_.silenceAfter;
@@ -425,13 +433,6 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     if (faults_.busy > 0 && now >= busyUntil_) {
         --faults_.busy;
         busyUntil_ = now + faults_.busyMs;
-    }
-    const unsigned char command = frame[3];
-    const bool write = command == CommandCode::DataEeprom || command == CommandCode::DataRam ||
-                       command == CommandCode::FlashData;
-    if (write && faults_.replyBeforeAck > 0 && !lastSentData_.empty()) {
-        --faults_.replyBeforeAck;
-        schedule(std::max(now + faults_.delayMs, busyUntil_), afresh(lastSentData_));
     }
     // A repeat of what was carried out already: our answer went astray. Reads
     // are answered again, anything else is only acknowledged again.

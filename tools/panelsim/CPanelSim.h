@@ -64,9 +64,10 @@ public:
         // The line brings filler bytes without end, as a peer that is no
         // panel does (a wrong host or port).
         bool flood = false;
-        // The next writes (memory or flash data) are answered first with a
-        // copy, afresh, of the panel's last data reply, then with their ACK:
-        // a late reply that comes while the program waits for the ACK.
+        // The next writes (memory or flash data) are followed by a copy,
+        // afresh, of the panel's last data reply, ahead of their ACK (if the
+        // write is answered at all): a late reply that comes while the
+        // program waits for the ACK.
         int replyBeforeAck = 0;
         // A slow panel: each of the next requests keeps it busy for busyMs,
         // longer than the program's acknowledgement wait; what it answers
