@@ -289,11 +289,11 @@ private:
                          unsigned char command3 = CommandCode::None);
     // The data of the replies to one memory read of wanted bytes whose first
     // byte lies at offset. A read longer than one reply comes back in several;
-    // each reply's offset byte says where its data belong, and only the bytes
-    // up to the first gap count, so a reply never takes the place of one that
-    // was lost (a station that repeats the request's offset in every reply is
-    // read in order). The first wait that fails ends the collection. Returns
-    // the number of bytes held (bytes is cut to them).
+    // each reply's offset byte says where its data belong, a reply for bytes
+    // already held is dropped, and only the bytes up to the first gap count,
+    // so a reply never takes the place of one that was lost. The first wait
+    // that fails ends the collection. Returns the number of bytes held (bytes
+    // is cut to them).
     int collectMemoryReplies(int address, int offset, int wanted, std::vector<unsigned char>& bytes,
                              unsigned char command1, unsigned char command2 = CommandCode::None,
                              unsigned char command3 = CommandCode::None);

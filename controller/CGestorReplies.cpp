@@ -52,14 +52,14 @@ int CGestor::collectMemoryReplies(int address, int offset, int wanted, std::vect
         if (count <= MemoryReplyHeader)
             continue;
         // A read carries at most 255 bytes, so the one-byte offset names
-        // every place of it. A reply placed before the bytes held so far can
-        // only come from a station that gives every reply its request's
-        // offset: its replies follow each other in order.
-        int place = (data[2] - offset) & 0xFF;
-        if (place < held)
-            place = held;
+        // every place of it. Bytes already held stay: a second reply for
+        // them is a copy (a late one, or one for an earlier read of the same
+        // memory), and moving it elsewhere would shift every reply after it.
+        const int place = (data[2] - offset) & 0xFF;
         for (int i = MemoryReplyHeader; i < count && place + i - MemoryReplyHeader < wanted; ++i) {
             const size_t at = static_cast<size_t>(place + i - MemoryReplyHeader);
+            if (arrived[at])
+                continue;
             bytes[at] = data[i];
             arrived[at] = true;
         }

@@ -290,15 +290,28 @@ bool CLink::writeSerial(const unsigned char* data, int count)
     return written;
 }
 
+int CLink::pauseBefore(const unsigned char* data, int count) const
+{
+    // An ACK or NAK has five bytes and its fourth is a CRC byte; only a
+    // longer frame carries a command byte there.
+    if (data && count > Frame::AckLength && data[Frame::CommandIndex] == ReadCommand)
+        return ReadRequestPause;
+    return 0;
+}
+
 bool CLink::send(const unsigned char* data, int count)
 {
     if (!data || count <= 0)
         return false;
-    // An ACK or NAK has five bytes and its fourth is a CRC byte; only a
-    // longer frame carries a command byte there.
-    if (count > Frame::AckLength && data[Frame::CommandIndex] == ReadCommand)
-        sleep(ReadRequestPause);
+    if (const int pause = pauseBefore(data, count))
+        sleep(pause);
+    return sendWithoutPause(data, count);
+}
 
+bool CLink::sendWithoutPause(const unsigned char* data, int count)
+{
+    if (!data || count <= 0)
+        return false;
     if (type_ == ConnectionType::Local)
         return writeSerial(data, count);
     if (type_ == ConnectionType::Modem || type_ == ConnectionType::CSD) {

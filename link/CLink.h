@@ -87,7 +87,14 @@ public:
     bool checkSettings();
     bool connect();
     bool disconnect();
+    // The frame after the pause the panel needs before it.
     bool send(const unsigned char* data, int count);
+    // The pause, in ms, the panel needs before this frame: a read request
+    // follows the line's last frame only after ReadRequestPause.
+    int pauseBefore(const unsigned char* data, int count) const;
+    // The frame at once: for the protocol, which takes the pause itself so
+    // that it reads the line after it, right before the frame goes out.
+    bool sendWithoutPause(const unsigned char* data, int count);
     // Bytes placed in buffer (at most max), 0 when nothing has arrived, -1
     // when the connection is lost or the type has no transport.
     int receive(unsigned char* buffer, int max);

@@ -175,9 +175,7 @@ void CProtocol::dropEarlierReplies()
                                                   (sequenceBit_ ? StationAddress::SequenceBit : 0));
         Frame::sealCrc(transmit_.data(), transmitLength_);
     }
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [](const std::vector<unsigned char>& frame) { return Frame::isDataStart(frame[0]); }),
-                 queue_.end());
+    queue_.clear();
 }
 
 void CProtocol::connectionLost()
@@ -228,11 +226,12 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
         lastDataQueued_.assign(frame, frame + length);
     logFrame('<', frame, length);
 
-    if (!data) {
-        if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast)
-            sequenceBit_ ^= 1;
+    // An ACK moves the sequence bit only once send() has taken it as the
+    // acknowledgement of its frame: a second ACK of the panel (to a repeat it
+    // had already carried out) would otherwise give the next frame the bit
+    // of the last, and the panel would take it for that frame once more.
+    if (!data)
         return;
-    }
 
     sleep(PauseBeforeAck);
     if (to == StationAddress::Broadcast) {
@@ -281,6 +280,12 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
             unsigned char from = frame[2] & StationAddress::Mask;
             take = from == wanted || from == 0;
         } else {
+            // A frame with source flag, and any write, is acknowledged by an
+            // ACK alone: a data frame then is some earlier request's late
+            // reply, and taking it would leave the real ACK over for the
+            // next frame.
+            if (sending_ && !answeredByData())
+                continue;
             // While a frame without source flag is being sent, the panel's
             // fresh data frame stands for its acknowledgement; it stays queued
             // for the reply wait.
@@ -314,6 +319,14 @@ void CProtocol::removeReplyFromQueue()
     }
 }
 
+bool CProtocol::answeredByData() const
+{
+    if (transmit_[2] & StationAddress::SourceFlag)
+        return false;
+    const unsigned char command = transmit_[Frame::CommandIndex];
+    return command != CommandCode::DataEeprom && command != CommandCode::DataRam && command != CommandCode::FlashData;
+}
+
 bool CProtocol::checkAbort()
 {
     if (!OperationProgress::cancelled(progress_, progressCounter_, pump_, std::string()))
@@ -337,13 +350,6 @@ bool CProtocol::send()
     }
 
     bool broadcast = Frame::isBroadcast(transmit_[1]);
-    if (!broadcast) {
-        dropEarlierReplies();
-        if (!started_) {
-            sending_ = false;
-            return false;
-        }
-    }
     bool success = false;
     bool sentOnce = false;
     int step = pollStep();
@@ -351,7 +357,18 @@ bool CProtocol::send()
     int length = transmitLength_;
 
     for (int transmission = 0; transmission < Transmissions && !success; ++transmission) {
-        if (!link_->send(transmit_.data(), length)) {
+        if (const int pause = link_->pauseBefore(transmit_.data(), length))
+            sleep(pause);
+        // The line is read after every pause, right before the request goes
+        // out: what arrives before then cannot answer it.
+        if (transmission == 0 && !broadcast) {
+            dropEarlierReplies();
+            if (!started_) {
+                sending_ = false;
+                return false;
+            }
+        }
+        if (!link_->sendWithoutPause(transmit_.data(), length)) {
             lastError_ = link_->getLastError();
             sending_ = false;
             return broadcast && sentOnce;
@@ -403,6 +420,8 @@ bool CProtocol::send()
     if (broadcast)
         return true;
     if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
+        if (!Frame::isBroadcast(reply_[1]))
+            sequenceBit_ ^= 1;
         removeReplyFromQueue();
         replyLength_ = 0;
     } else if ((transmit_[2] & StationAddress::SourceFlag) == 0 && reply_[0] == FrameStart::Fresh) {

@@ -153,10 +153,13 @@ private:
     bool checkAbort();
     void removeReplyFromQueue();
     // Reads what the line has brought before a request goes out and drops
-    // every data frame of it: the panel answers only what it has received,
-    // so these answer earlier requests (a late reply, the answer to a
-    // repeat). ACK and NAK frames stay.
+    // it all, data frames, ACKs and NAKs: the panel answers only what it has
+    // received, so these answer earlier requests (a late reply, the answer
+    // to a repeat, a second ACK of a slow panel).
     void dropEarlierReplies();
+    // The frame being sent is answered by the panel's data instead of an
+    // ACK: a request without source flag that writes nothing.
+    bool answeredByData() const;
     // One read of the link; the number of bytes it brought (-1: lost).
     int pollOnce(int elapsedMs);
 

@@ -1,12 +1,17 @@
 // Replies that come after the request they answer has been dealt with: the
 // panel answers a request the program repeated, because its first answer
-// came after the acknowledgement wait, once more. Whatever is read next must
-// take its value from its own request.
+// came after the acknowledgement wait, once more; a slow panel acknowledges
+// a frame and its repeat; a copy of an earlier reply is still on its way
+// when the next request goes out. Whatever is read next must take its value
+// from its own request, and every write the program reports must have
+// reached the panel.
 
 #include "tests/controller/LiveFixture.h"
 
+#include "link/Frame.h"
 #include "model/CCodi.h"
 #include "model/CFlashGrup.h"
+#include "model/CGrup.h"
 #include "model/CMesura.h"
 
 #include <functional>
@@ -22,6 +27,10 @@ constexpr int EventBytes = 8;
 constexpr int FlashBlockBytes = 16;
 // Longer than any pause of the program between two reads of one operation.
 constexpr int InstallerPauseMs = 1000;
+// Half the pause the link takes before a read request: a copy this long
+// before the request arrives after the line was last read, if the program
+// read it before that pause.
+constexpr int CopyBeforeRequestMs = 50;
 
 // The table of reads below works on the fixture from outside it.
 class LateReplies : public LiveFixture {
@@ -129,6 +138,46 @@ public:
         return text;
     }
 
+    // A block group of one-byte codes stride bytes apart at 0x0400, the
+    // panel holding code k's number k + 1 there.
+    void makeBlock(int codes, int stride)
+    {
+        block.setSeguits();
+        block.setDistancia(stride);
+        block.setDescr("Table");
+        Bytes image(static_cast<size_t>((codes - 1) * stride + 1), 0);
+        for (int k = 0; k < codes; ++k) {
+            blockCodes.push_back(std::make_unique<CCodi>());
+            CCodi& code = *blockCodes.back();
+            code.setType(2);
+            code.setMemory(2);
+            code.setAddress("0400");
+            code.setValue("200");
+            block.addCode(&code);
+            image[static_cast<size_t>(k * stride)] = static_cast<unsigned char>(k + 1);
+        }
+        panel.writeEeprom(0x0400, image);
+        blockStride = stride;
+        gestor->currentComponent = &main();
+    }
+    std::string heldBlock()
+    {
+        std::string text;
+        for (auto& code : blockCodes)
+            text += hex(bytesOf(code.get()));
+        return text;
+    }
+    std::string panelBlock() const
+    {
+        std::string text;
+        for (size_t k = 0; k < blockCodes.size(); ++k)
+            text += hex(panel.readEeprom(0x0400 + static_cast<int>(k) * blockStride, 1));
+        return text;
+    }
+    CGrup block;
+    std::vector<std::unique_ptr<CCodi>> blockCodes;
+    int blockStride = 1;
+
     CFlashGrup& phoneBook() { return *main().getFlashGroup(0); }
     int flashBase() { return hexToInt(phoneBook().getAddrBase()) * FlashBlockBytes; }
     std::string heldTable()
@@ -158,7 +207,24 @@ void PrintTo(const Path& path, std::ostream* out)
     *out << path.name;
 }
 
+// How long after the program's last frame of one read the first request of
+// the same read made straight after it reaches the panel: the same on every
+// round, the clock being virtual.
+int64_t gapBetweenReads(LateReplies& t, const Path& path)
+{
+    EXPECT_TRUE(path.read(t)) << t.gestor->getLastError();
+    const std::vector<CPanelSim::Received> before = t.panel.received();
+    EXPECT_TRUE(path.read(t)) << t.gestor->getLastError();
+    const std::vector<CPanelSim::Received> after = t.panel.received();
+    for (size_t i = before.size(); i < after.size(); ++i)
+        if (Frame::isDataStart(after[i].bytes[0]))
+            return after[i].time - before.back().time;
+    ADD_FAILURE() << "no request";
+    return 0;
+}
+
 const std::vector<std::string> SingleCodes{"tentrada", "ipcra"};
+const std::vector<std::string> OneCode{"tentrada"};
 const std::vector<std::string> ExitTimes{"tsortida1", "tsortida2", "tsortida3", "tsortida4"};
 
 class LateDuplicates : public LateReplies, public ::testing::WithParamInterface<Path> {};
@@ -167,6 +233,8 @@ TEST_P(LateDuplicates, NothingStoredComesFromAnotherRequest)
 {
     const Path& path = GetParam();
     path.prepare(*this);
+    const int64_t gap = gapBetweenReads(*this, path);
+    ASSERT_GT(gap, CopyBeforeRequestMs);
     // The copies come while the read goes on, or once it has ended.
     for (int lateMs : {2100, 10000}) {
         SCOPED_TRACE(lateMs);
@@ -177,8 +245,9 @@ TEST_P(LateDuplicates, NothingStoredComesFromAnotherRequest)
         ASSERT_TRUE(path.read(*this)) << gestor->getLastError();
         EXPECT_EQ(path.held(*this), path.panelHolds(*this)) << "read with late copies";
         EXPECT_LT(panel.faults().lateDuplicate, copies) << "no reply was copied";
-        if (lateMs == 10000)
+        if (lateMs == 10000) {
             EXPECT_NE(panel.nextDue(), -1) << "the copies come after the read";
+        }
 
         panel.faults().lateDuplicate = 0;
         path.change(*this);
@@ -190,6 +259,18 @@ TEST_P(LateDuplicates, NothingStoredComesFromAnotherRequest)
         // The program took every copy off the line.
         EXPECT_EQ(panel.nextDue(), -1);
         // Nothing of either read is left for a later one.
+        gestor->protocol.poll(0);
+        EXPECT_EQ(gestor->protocol.getQueueSize(), 0);
+
+        // A copy of the last reply arrives in the pause before the next
+        // read's request goes out.
+        path.change(*this);
+        panel.faults().pauseCopy = 1;
+        panel.faults().pauseCopyMs = static_cast<int>(gap) - CopyBeforeRequestMs;
+        ASSERT_TRUE(path.read(*this)) << gestor->getLastError();
+        EXPECT_EQ(path.held(*this), path.panelHolds(*this)) << "read after a copy in its pause";
+        EXPECT_EQ(panel.faults().pauseCopy, 0) << "no copy was sent";
+        EXPECT_EQ(panel.nextDue(), -1);
         gestor->protocol.poll(0);
         EXPECT_EQ(gestor->protocol.getQueueSize(), 0);
         path.change(*this);
@@ -210,6 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
              [](LateReplies& t) { t.bumpCodes(SingleCodes); },
              [](LateReplies& t) { return t.heldCodes(SingleCodes); },
              [](LateReplies& t) { return t.panelCodes(SingleCodes); }},
+        Path{"OneCode", [](LateReplies& t) { t.gestor->currentComponent = &t.main(); },
+             [](LateReplies& t) { return t.gestor->receiveCode(t.main().findCode(OneCode[0]), false); },
+             [](LateReplies& t) { t.bumpCodes(OneCode); }, [](LateReplies& t) { return t.heldCodes(OneCode); },
+             [](LateReplies& t) { return t.panelCodes(OneCode); }},
         Path{"AddressResolution", [](LateReplies& t) { t.panel.setDescriptor(0x77, 0x18 | 0x02, 0x10); },
              [](LateReplies& t) { return t.resolve(); },
              [](LateReplies& t) {
@@ -285,5 +370,70 @@ INSTANTIATE_TEST_SUITE_P(
              },
              [](LateReplies& t) { return t.heldTable(); }, [](LateReplies& t) { return t.panelTable(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A copy of a block's first reply, still on its way when the block is read
+// again, comes ahead of that read's own replies: it holds the bytes of offset
+// 0 once more and takes no other reply's place.
+TEST_F(LateReplies, ABlockReadPlacesEveryReplyAtItsOffset)
+{
+    // Four codes eight bytes apart: four replies, one code in each.
+    makeBlock(4, 8);
+    gestor->busy = true;
+    panel.faults().firstReplyCopy = 1;
+    ASSERT_TRUE(gestor->receiveGroupBlock(&block, false)) << gestor->getLastError();
+    EXPECT_EQ(heldBlock(), panelBlock());
+    for (auto& code : blockCodes)
+        code->setValue("200");
+    ASSERT_TRUE(gestor->receiveGroupBlock(&block, false)) << gestor->getLastError();
+    EXPECT_EQ(panel.faults().firstReplyCopy, 0) << "no copy was kept";
+    EXPECT_EQ(heldBlock(), panelBlock());
+    gestor->busy = false;
+}
+
+// A copy of the last block reply comes while the first write of the block
+// waits for its ACK, and the third write is lost on its way: each write must
+// wait for its own ACK, so the lost one goes again.
+TEST_F(LateReplies, EveryWriteOfABlockWaitsForItsOwnAck)
+{
+    // 37 bytes: five writes.
+    makeBlock(19, 2);
+    gestor->busy = true;
+    ASSERT_TRUE(gestor->receiveGroupBlock(&block, false)) << gestor->getLastError();
+    for (size_t k = 0; k < blockCodes.size(); ++k)
+        blockCodes[k]->setValue(intToString(static_cast<int>(100 + k)));
+    panel.clearReceived();
+    panel.faults().replyBeforeAck = 1;
+    panel.faults().silenceAfter = 2;
+    panel.faults().silence = 1;
+    ASSERT_TRUE(gestor->sendGroupBlock(&block)) << gestor->getLastError();
+    EXPECT_EQ(panel.faults().replyBeforeAck, 0) << "no copy was sent";
+    EXPECT_EQ(panelBlock(), heldBlock());
+    EXPECT_EQ(frames(CommandCode::DataEeprom).size(), 6u) << "five writes, one of them twice";
+    gestor->busy = false;
+}
+
+// A slow panel acknowledges the first write of a long code only after the
+// program's wait, and acknowledges its repeat too; the second write is lost
+// on its way. That second ACK answers no later write.
+TEST_F(LateReplies, ASlowPanelsSecondAckAcknowledgesNoOtherWrite)
+{
+    CCodi* name = main().findCode("nominst");
+    ASSERT_TRUE(name && name->updateSize() > 8);
+    name->setValue("Front door key");
+    gestor->currentComponent = &main();
+    gestor->busy = true;
+    panel.faults().busy = 1;
+    // The first write and its repeat are answered, the second write lost.
+    panel.faults().silenceAfter = 2;
+    panel.faults().silence = 1;
+    ASSERT_TRUE(gestor->sendCode(name)) << gestor->getLastError();
+    EXPECT_EQ(panel.faults().busy, 0);
+    EXPECT_EQ(panelBytes(name), bytesOf(name));
+    const std::vector<Bytes> writes = frames(CommandCode::DataEeprom);
+    ASSERT_EQ(writes.size(), 4u) << "each write repeated once";
+    // Two different writes in a row carry different sequence bits.
+    EXPECT_NE(writes[1][1] & StationAddress::SequenceBit, writes[2][1] & StationAddress::SequenceBit);
+    gestor->busy = false;
+}
 
 } // namespace

@@ -392,6 +392,70 @@ TEST_F(ProtocolTest, WhatCameBeforeARequestIsNotItsAnswer)
     EXPECT_TRUE(Frame::crcMatches(line.writes[1].data(), static_cast<int>(line.writes[1].size())));
 }
 
+// A slow panel acknowledges a frame after the wait for it, and its repeat
+// too. The second ACK answers no later frame: the next ping, lost on its way,
+// goes again, and it carries the other sequence bit.
+TEST_F(ProtocolTest, ASlowPanelsSecondAckAnswersNoLaterFrame)
+{
+    connectToPanel();
+    panel.faults().busy = 1;
+    ASSERT_TRUE(protocol.ping("15"));
+    ASSERT_EQ(2u, pingsReceived().size());
+    panel.faults().silence = 1;
+    ASSERT_TRUE(protocol.ping("15")) << protocol.getLastError();
+    auto pings = pingsReceived();
+    ASSERT_EQ(4u, pings.size());
+    EXPECT_NE(pings[0][1] & StationAddress::SequenceBit, pings[2][1] & StationAddress::SequenceBit);
+    EXPECT_EQ(0, protocol.getQueueSize());
+}
+
+// A copy of the last read's reply comes while a write waits for its ACK. It
+// is no acknowledgement: here the write itself was lost, and goes again.
+TEST_F(ProtocolTest, AWriteIsAcknowledgedOnlyByAnAck)
+{
+    connectToPanel();
+    panel.writeEeprom(0x0100, {1, 2, 3, 4, 5, 6, 7, 8});
+    std::string address = "0100";
+    ASSERT_TRUE(protocol.buildRead("15", address, false, 8));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData));
+
+    panel.faults().replyBeforeAck = 1;
+    panel.faults().silence = 1;
+    const Bytes written = {11, 12, 13, 14, 15, 16, 17, 18};
+    address = "0200";
+    ASSERT_TRUE(protocol.buildWrite("15", address, false, written.data(), 8, 0));
+    ASSERT_TRUE(protocol.send()) << protocol.getLastError();
+    EXPECT_EQ(0, panel.faults().replyBeforeAck);
+    EXPECT_EQ(written, panel.readEeprom(0x0200, 8));
+    EXPECT_EQ(2u, panel.receivedCommands(CommandCode::DataEeprom).size());
+}
+
+// The panel's answer to the last read comes once more while the link pauses
+// before the next read of the same place: it is on the line before the
+// request goes out and cannot answer it.
+TEST_F(ProtocolTest, AReplyArrivingInThePauseBeforeAReadIsNotItsAnswer)
+{
+    connectToPanel();
+    auto read = [this](unsigned char value) {
+        panel.writeRam(0x0040, {value});
+        std::string address = "0040";
+        ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+        ASSERT_TRUE(protocol.send());
+        ASSERT_TRUE(protocol.waitReply(CommandCode::DataRam));
+        int count = 0;
+        EXPECT_EQ(value, protocol.getReplyData(count)[3]);
+    };
+    read(0x11);
+    // A copy of that reply, due 500 ms after our ACK of it: in the pause
+    // before the next read request.
+    panel.faults().pauseCopy = 1;
+    read(0x22);
+    EXPECT_EQ(0, panel.faults().pauseCopy);
+    protocol.poll(0);
+    EXPECT_EQ(0, protocol.getQueueSize());
+}
+
 TEST_F(ProtocolTest, CancelEndsTheWait)
 {
     connectToPanel();
@@ -448,13 +512,26 @@ TEST_F(ProtocolTest, TimerTicksInsideAWaitShareTheQueue)
 
 // ------------------------------------------------------- scripted line
 
-TEST_F(ProtocolTest, AckFromAddressZeroAcknowledgesAnyDestination)
+TEST_F(ProtocolTest, OnlyAnAckThatCameAfterTheRequestAcknowledgesIt)
 {
     ScriptedLine line;
     connect(line);
+    // ACKs and a NAK on the line before the ping answer earlier frames.
+    line.push(sealedFrame({0x06, 0x13, 0x15}));
     line.push(sealedFrame({0x06, 0x13, 0x00}));
+    line.push(sealedFrame({0x15, 0x13, 0x15}));
+    EXPECT_FALSE(protocol.ping("15"));
+    EXPECT_EQ("No response", protocol.getLastError());
+    EXPECT_EQ(4u, line.writes.size());
+    EXPECT_EQ(0, protocol.getSequenceBit());
+
+    // An ACK from station 0 that follows the request acknowledges it,
+    // whatever station was asked.
+    line.writes.clear();
+    line.replyOnWrite = sealedFrame({0x06, 0x13, 0x00});
     EXPECT_TRUE(protocol.ping("15"));
     EXPECT_EQ(1u, line.writes.size());
+    EXPECT_EQ(1, protocol.getSequenceBit());
 }
 
 TEST_F(ProtocolTest, WaitReplySkipsAcknowledgementsAndPausesAfterTheReply)
@@ -572,17 +649,22 @@ TEST_F(ProtocolTest, QueueKeepsTheNewest64Frames)
     EXPECT_EQ(6, protocol.getReply()[4]);
 }
 
-TEST_F(ProtocolTest, BroadcastAcknowledgementLeavesTheSequenceBit)
+// The sequence bit moves once per frame acknowledged: by the ACK that
+// acknowledges it, unless that ACK goes to every station. An ACK or NAK that
+// acknowledges nothing leaves it alone.
+TEST_F(ProtocolTest, OnlyTheAckOfOurFrameMovesTheSequenceBit)
 {
     ScriptedLine line;
     connect(line);
-    line.push(sealedFrame({0x06, 0x40, 0x07}));
-    protocol.poll(20);
-    EXPECT_EQ(0, protocol.getSequenceBit());
     line.push(sealedFrame({0x06, 0x13, 0x07}));
-    protocol.poll(20);
-    EXPECT_EQ(1, protocol.getSequenceBit());
     line.push(sealedFrame({0x15, 0x13, 0x07}));
     protocol.poll(20);
+    EXPECT_EQ(0, protocol.getSequenceBit());
+
+    line.replyOnWrite = sealedFrame({0x06, 0x40, 0x15});
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(0, protocol.getSequenceBit());
+    line.replyOnWrite = sealedFrame({0x06, 0x13, 0x15});
+    ASSERT_TRUE(protocol.ping("15"));
     EXPECT_EQ(1, protocol.getSequenceBit());
 }

@@ -384,6 +384,74 @@ TEST_F(PanelSimTest, LateDuplicateComesAgainAfreshAfterLaterAnswers)
     EXPECT_TRUE(Frame::crcMatches(late[0].data(), static_cast<int>(late[0].size())));
 }
 
+// Late copies and late ACKs, each where a program that takes what comes
+// first would take it for the answer to another frame.
+TEST_F(PanelSimTest, CopiesAndLateAcksComeWhereTheyMisleadAProgram)
+{
+    panel.writeEeprom(0x0200, Bytes(24, 0x5A));
+    Bytes read = request(0x15, CommandCode::Read, {0x42, 0x00, 0xFF, 24, 0}, false);
+    Bytes write = request(0x15, CommandCode::DataEeprom, {0x02, 0x00, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+
+    // A read of three replies leaves its first behind, ahead of the next
+    // read's answer.
+    panel.faults().firstReplyCopy = 1;
+    auto first = exchange(read);
+    ASSERT_EQ(3u, first.size());
+    EXPECT_EQ(0, panel.faults().firstReplyCopy);
+    auto next = exchange(read);
+    ASSERT_EQ(4u, next.size());
+    EXPECT_EQ(FrameStart::Fresh, next[0][0]);
+    EXPECT_EQ(data(first[0]), data(next[0]));
+    EXPECT_EQ(0, data(next[1])[2]);
+    EXPECT_EQ(3u, exchange(read).size()) << "one copy only";
+
+    // A write is answered with a copy of the last data reply, then its ACK.
+    panel.faults().replyBeforeAck = 1;
+    auto out = exchange(write);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Fresh, out[0][0]);
+    EXPECT_EQ(CommandCode::DataEeprom, out[0][3]);
+    EXPECT_EQ(FrameStart::Ack, out[1][0]);
+
+    // A busy panel answers a write and its repeat when it is free.
+    panel.faults().busy = 1;
+    panel.faults().busyMs = 2050;
+    EXPECT_TRUE(exchange(write).empty());
+    now += 2020;
+    Bytes again = write;
+    again[0] = FrameStart::Repeat;
+    Frame::sealCrc(again.data(), static_cast<int>(again.size()));
+    EXPECT_TRUE(exchange(again).empty());
+    out = collect(now + 30);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(FrameStart::Ack, out[1][0]);
+    EXPECT_EQ(0, panel.faults().busy);
+    now += 30;
+
+    // The data reply acknowledged last comes again, afresh, pauseCopyMs after
+    // the ACK, also when the fault is set after it.
+    out = exchange(request(0x15, CommandCode::Read, {0x42, 0x00, 0xFF, 1, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_TRUE(exchange(sealedFrame({FrameStart::Ack, 0x15, 0x13})).empty());
+    panel.faults().pauseCopy = 1;
+    panel.faults().pauseCopyMs = 500;
+    EXPECT_TRUE(collect(now + 499).empty());
+    auto copy = collect(now + 500);
+    ASSERT_EQ(1u, copy.size());
+    EXPECT_EQ(FrameStart::Fresh, copy[0][0]);
+    EXPECT_EQ(data(out[0]), data(copy[0]));
+    EXPECT_EQ(0, panel.faults().pauseCopy);
+
+    // Silence that begins after some frames were answered.
+    auto ping = request(0x15, CommandCode::Ping, {});
+    panel.faults().silenceAfter = 1;
+    panel.faults().silence = 1;
+    EXPECT_EQ(1u, exchange(ping).size());
+    EXPECT_TRUE(exchange(ping).empty());
+    EXPECT_EQ(1u, exchange(ping).size());
+}
+
 TEST_F(PanelSimTest, PersistentWrongEchoKeepsComingUntilTheNextRequest)
 {
     Bytes read = request(0x15, CommandCode::Read, {0xC0, 0x40, 0xFF, 1, 0}, false);

@@ -263,6 +263,7 @@ void CPanelSim::input(const unsigned char* data, int count, int64_t now)
     std::lock_guard<std::mutex> lock(mutex_);
     if (faults_.closed)
         return;
+    schedulePauseCopy();
     if (assembler_.inFrame())
         assembler_.silence(static_cast<int>(std::min<int64_t>(now - lastInput_, 1000000)));
     lastInput_ = now;
@@ -281,6 +282,7 @@ int CPanelSim::output(unsigned char* data, int max, int64_t now)
         std::memset(data, FloodFiller, static_cast<size_t>(std::max(max, 0)));
         return std::max(max, 0);
     }
+    schedulePauseCopy();
     int placed = 0;
     while (placed < max && !pending_.empty() && pending_.front().due <= now) {
         Pending& front = pending_.front();
@@ -312,6 +314,9 @@ void CPanelSim::resetLine()
     assembler_.reset();
     pending_.clear();
     lastExecuted_.clear();
+    busyUntil_ = 0;
+    firstReplyKept_.clear();
+    lastAcknowledged_.clear();
     faults_.closed = false;
 }
 
@@ -381,6 +386,10 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
         return;
     }
     if (Frame::isAckOrNak(frame[0])) {
+        if (frame[0] == FrameStart::Ack) {
+            lastAcknowledged_ = lastSentData_;
+            lastAckAt_ = now;
+        }
         // The program missed our last data frame: send it again as a repeat.
         if (frame[0] == FrameStart::Nak && !lastSentData_.empty()) {
             Bytes again = lastSentData_;
@@ -394,9 +403,21 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [](const Pending& p) { return p.resend && p.taken == 0; }),
                    pending_.end());
+    // The late reply is on its way whatever becomes of the write.
+    const unsigned char command = frame[3];
+    const bool write = command == CommandCode::DataEeprom || command == CommandCode::DataRam ||
+                       command == CommandCode::FlashData;
+    if (write && !broadcast && faults_.replyBeforeAck > 0 && !lastSentData_.empty()) {
+        --faults_.replyBeforeAck;
+        schedule(std::max(now + faults_.delayMs, busyUntil_), afresh(lastSentData_));
+    }
     if (faults_.silence > 0) {
-        --faults_.silence;
-        return;
+        if (faults_.silenceAfter > 0) {
+            --faults_.silenceAfter;
+        } else {
+            --faults_.silence;
+            return;
+        }
     }
     if (faults_.nak > 0 && !broadcast) {
         --faults_.nak;
@@ -409,10 +430,13 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
             carryOut(each, frame, to, from, false, now);
         return;
     }
+    if (faults_.busy > 0 && now >= busyUntil_) {
+        --faults_.busy;
+        busyUntil_ = now + faults_.busyMs;
+    }
     // A repeat of what was carried out already: our answer went astray. Reads
     // are answered again, anything else is only acknowledged again.
     if (frame[0] == FrameStart::Repeat && sameFrame(frame, lastExecuted_)) {
-        unsigned char command = frame[3];
         bool answerAgain = command == CommandCode::Read || command == CommandCode::Login ||
                            command == CommandCode::ReadFlash || command == CommandCode::ResolveAddress ||
                            (command == CommandCode::RemoteCommand && frame[4] == RemoteCode::StateRequest);
@@ -480,6 +504,10 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         int low = param(1);
         int count = param(3);
         int offset = param(4);
+        if (!firstReplyKept_.empty()) {
+            schedule(std::max(now + faults_.delayMs, busyUntil_), afresh(firstReplyKept_));
+            firstReplyKept_.clear();
+        }
         if (sourceFlag)
             ack();
         Bytes data = readMemory(c, ram, high * 256 + low, offset, count);
@@ -496,9 +524,15 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             }
             parameters[2] = static_cast<unsigned char>(offset + i * ReadChunk);
             std::copy_n(data.begin() + i * ReadChunk, chunk, parameters.begin() + 3);
-            if (persistent)
+            // The faults below act on the reply only once it has gone out.
+            const bool keepFirst = i == 0 && count > ReadChunk && faults_.firstReplyCopy > 0;
+            if (persistent || keepFirst)
                 lastSentData_.clear();
             reply(ram ? CommandCode::DataRam : CommandCode::DataEeprom, parameters);
+            if (keepFirst && !lastSentData_.empty()) {
+                --faults_.firstReplyCopy;
+                firstReplyKept_ = lastSentData_;
+            }
             if (persistent && !lastSentData_.empty()) {
                 const Bytes sent = lastSentData_;
                 for (int k = 1; k <= WrongEchoResends; ++k)
@@ -696,7 +730,7 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
     }
     int length = static_cast<int>(frame.size());
     Frame::sealCrc(frame.data(), length);
-    int64_t due = now + faults_.delayMs;
+    int64_t due = std::max(now + faults_.delayMs, busyUntil_);
     if (data)
         lastSentData_ = frame;
     if (data && faults_.lateDuplicate > 0) {
@@ -728,6 +762,15 @@ void CPanelSim::schedule(int64_t due, Bytes frame, bool resend)
     if (at == pending_.begin() && at != pending_.end() && at->taken > 0)
         ++at;
     pending_.insert(at, Pending{due, std::move(frame), 0, resend});
+}
+
+void CPanelSim::schedulePauseCopy()
+{
+    if (faults_.pauseCopy <= 0 || lastAcknowledged_.empty())
+        return;
+    --faults_.pauseCopy;
+    schedule(lastAckAt_ + faults_.pauseCopyMs, afresh(lastAcknowledged_));
+    lastAcknowledged_.clear();
 }
 
 CPanelSim::Bytes CPanelSim::afresh(const Bytes& frame)

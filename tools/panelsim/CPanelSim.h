@@ -37,6 +37,7 @@ public:
     // Faults, each counting down one per frame it spoils.
     struct Faults {
         int silence = 0;          // frames received and left without any answer
+        int silenceAfter = 0;     // frames answered as usual before the silence begins
         int nak = 0;              // good frames answered with NAK and not carried out
         int drop = 0;             // data replies not sent (the ACK still goes)
         int dropAfter = 0;        // data replies sent as usual before the drop begins
@@ -63,6 +64,27 @@ public:
         // The line brings filler bytes without end, as a peer that is no
         // panel does (a wrong host or port).
         bool flood = false;
+        // The next writes (memory or flash data) are followed by a copy,
+        // afresh, of the panel's last data reply, ahead of their ACK (if the
+        // write is answered at all): a late reply that comes while the
+        // program waits for the ACK.
+        int replyBeforeAck = 0;
+        // A slow panel: each of the next requests keeps it busy for busyMs,
+        // longer than the program's acknowledgement wait; what it answers
+        // meanwhile, to the request and to the program's repeat of it,
+        // goes out when it is free, one answer after the other.
+        int busy = 0;
+        int busyMs = 2050;
+        // The next reads answered in more than one reply leave a copy of
+        // their first reply behind, which comes afresh when the next read
+        // arrives, ahead of that read's answer.
+        int firstReplyCopy = 0;
+        // Copies of the data reply the program acknowledged last, each sent
+        // afresh pauseCopyMs after that ACK (also when the fault is set after
+        // the ACK). 500 ms falls in the pause a program on TCP/IP takes
+        // between the last reply of one code read and its next read request.
+        int pauseCopy = 0;
+        int pauseCopyMs = 500;
     };
 
     // One frame as the panel received it.
@@ -178,6 +200,8 @@ private:
     void queueFrame(Bytes frame, bool data, int64_t now);
     // Puts a frame on the line at its due time, after every frame due no later.
     void schedule(int64_t due, Bytes frame, bool resend = false);
+    // Puts the copy of the pause fault on the line once it is asked for.
+    void schedulePauseCopy();
     // The same data frame sent afresh: the next sequence bit, a new CRC.
     Bytes afresh(const Bytes& frame);
     Bytes readMemory(const Component& c, bool ram, int address, int offset, int count) const;
@@ -196,6 +220,13 @@ private:
     std::deque<Pending> pending_;
     std::vector<Received> received_;
     Bytes lastExecuted_;
+    // The end of the busy spell of a slow panel.
+    int64_t busyUntil_ = 0;
+    // The first reply of a read, kept for the next read.
+    Bytes firstReplyKept_;
+    // The data reply the program acknowledged last, and when.
+    Bytes lastAcknowledged_;
+    int64_t lastAckAt_ = 0;
     int sequenceBit_ = 0;
     bool loggedIn_ = false;
     bool callbackRequested_ = false;
