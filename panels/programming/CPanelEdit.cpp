@@ -413,6 +413,9 @@ void CPanelEdit::showAll()
     if (graficPanel != nullptr) {
         graficPanel->showValues();
     }
+    // What a page shows may change its height (a warning set or cleared):
+    // the scroll area follows.
+    layoutOutsideAssembly();
 }
 
 void CPanelEdit::clear()
