@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -267,11 +268,13 @@ void CPanelBitGrup::onKeyDown(wxKeyEvent& event)
 
 wxWindow* CPanelBitGrup::neighbour(bool forward) const
 {
+    auto* self = const_cast<CPanelBitGrup*>(this);
     auto step = [forward](wxWindow* window) { return forward ? window->GetNextSibling() : window->GetPrevSibling(); };
-    auto takes = [](wxWindow* window) {
-        return window->IsShown() && window->IsEnabled() && window->CanAcceptFocusFromKeyboard();
+    auto takes = [self](wxWindow* window) {
+        return window != self && window->IsShown() && window->IsEnabled() && !window->IsDescendant(self) &&
+               window->CanAcceptFocusFromKeyboard();
     };
-    wxWindow* level = const_cast<CPanelBitGrup*>(this);
+    wxWindow* level = self;
     for (; !level->IsTopLevel(); level = level->GetParent()) {
         for (wxWindow* next = step(level); next != nullptr; next = step(next)) {
             if (takes(next)) {
@@ -280,15 +283,23 @@ wxWindow* CPanelBitGrup::neighbour(bool forward) const
         }
     }
     // Nothing after the grid: the keyboard goes round to the window's first
-    // control (its last, going back).
-    const wxWindowList& children = level->GetChildren();
-    if (children.empty()) {
-        return nullptr;
-    }
-    for (wxWindow* next = forward ? children.front() : children.back(); next != nullptr; next = step(next)) {
-        if (takes(next) && next != this && !next->IsDescendant(const_cast<CPanelBitGrup*>(this))) {
-            return next;
+    // control (its last, going back), as GTK's own Tab does.
+    std::function<wxWindow*(wxWindow*)> firstIn = [&](wxWindow* parent) -> wxWindow* {
+        const wxWindowList& children = parent->GetChildren();
+        if (children.empty()) {
+            return nullptr;
         }
-    }
-    return nullptr;
+        for (wxWindow* child = forward ? children.front() : children.back(); child != nullptr; child = step(child)) {
+            if (takes(child)) {
+                return child;
+            }
+            if (child->IsShown() && child != self) {
+                if (wxWindow* inside = firstIn(child)) {
+                    return inside;
+                }
+            }
+        }
+        return nullptr;
+    };
+    return firstIn(level);
 }

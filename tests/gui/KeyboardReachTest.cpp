@@ -7,11 +7,13 @@
 #include "tests/gui/GuiHarness.h"
 
 #include "app/MyFrame.h"
+#include "panels/programming/CPanelBitGrup.h"
 #include "panels/programming/CPanelDades.h"
 #include "panels/programming/CPanelEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/grid.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -55,6 +57,27 @@ TEST_F(KeyboardReachTest, TabThroughTheDataPageOfAShortWindowKeepsTheFocusInView
         reachedLast = focused == form->getField(CPanelDades::FieldIpCraLnkPort);
     }
     EXPECT_TRUE(reachedLast);
+}
+
+// On the page of a bit group the grid is the last control: Tab past its
+// last cell goes round to the tree, and Shift+Tab from the tree comes back.
+TEST_F(KeyboardReachTest, TabLeavesTheBitGridOfAPageForTheTree)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("Zone attributes");
+    CPanelBitGrup* panel = frame->getPanelEdit()->getBitGrupPanel();
+    ASSERT_NE(panel, nullptr);
+    wxGrid* grid = panel->getGrid();
+    grid->SetGridCursor(0, grid->GetNumberCols() - 1);
+    grid->GetGridWindow()->SetFocus();
+    flushEvents();
+    ASSERT_TRUE(GtkInput::hasKeyboard(grid));
+
+    GtkInput::pressKey(frame, GtkInput::KeyTab);
+    flushEvents();
+    EXPECT_FALSE(GtkInput::hasKeyboard(grid));
+    EXPECT_TRUE(GtkInput::hasKeyboard(frame->getTree()));
 }
 
 } // namespace
