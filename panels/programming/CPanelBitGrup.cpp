@@ -9,8 +9,8 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 const wxWindowID ID_BITGRUP_GRID = wxNewId();
@@ -275,7 +275,7 @@ wxWindow* CPanelBitGrup::neighbour(bool forward) const
                window->CanAcceptFocusFromKeyboard();
     };
     wxWindow* level = self;
-    for (; !level->IsTopLevel(); level = level->GetParent()) {
+    for (; !level->IsTopLevel() && level->GetParent() != nullptr; level = level->GetParent()) {
         for (wxWindow* next = step(level); next != nullptr; next = step(next)) {
             if (takes(next)) {
                 return next;
