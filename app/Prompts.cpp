@@ -1,6 +1,6 @@
 #include "app/Prompts.h"
 
-#include "app/ChoiceDialog.h"
+#include "panels/toolkit/ChoiceDialog.h"
 #include "panels/toolkit/Text1252.h"
 #include "model/CModelList.h"
 

@@ -230,6 +230,11 @@ void CPanelEstat::build()
         buildFull();
     else
         buildClockOnly();
+    // The height the page is created with only places it; its least height
+    // is what its rows need, so that the editing page scrolls over a page
+    // taller than the window rather than squeeze the lists and the warnings
+    // away. The width still gives way to a narrow window.
+    SetMinSize(wxSize(GetMinSize().GetWidth(), wxDefaultCoord));
 }
 
 void CPanelEstat::buildClockOnly()

@@ -17,6 +17,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include <fstream>
 
@@ -142,7 +143,10 @@ void CPanelEvents::build()
     }
     list = new wxListCtrl(this, wxID_ANY, wxPoint(0, 0), wxSize(300, 150), wxLC_REPORT | wxLC_HRULES);
     auto* filterSizer = new wxBoxSizer(wxVERTICAL);
-    auto* controlSizer = new wxBoxSizer(wxHORIZONTAL);
+    // The controls go on in a line below the list and wrap onto the next
+    // one where the page is narrower than the line: squeezed, the buttons
+    // would be drawn as slivers.
+    auto* controlSizer = new wxWrapSizer(wxHORIZONTAL);
 
     // Created in keyboard order.
     auto makeBox = [this](wxWindowID id, const char* label, bool value) {

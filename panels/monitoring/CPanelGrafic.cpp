@@ -1,5 +1,6 @@
 #include "panels/monitoring/CPanelGrafic.h"
 
+#include "panels/toolkit/ChoiceDialog.h"
 #include "panels/toolkit/Text1252.h"
 #include "model/CEstat.h"
 #include "model/CMapElement.h"
@@ -252,6 +253,9 @@ void CPanelGrafic::onMapChoice(wxCommandEvent&)
             continue;
         }
         maps[0]->setMapIndex(n);
+        // The path field names the image of the map shown large, chosen
+        // now or in an earlier session.
+        mapFileText->ChangeValue(toWx(state->getGrafic().getMapFile(n)));
         for (int k = 1; k < MapCount; ++k) {
             maps[k]->Hide();
         }
@@ -317,10 +321,10 @@ int CPanelGrafic::choose(const std::string& message, const std::string& caption,
         choices.Add(toWx(names[i]));
     }
     // The toolkit's one-call choice preselects the first item, which an empty
-    // list (a component without zones) does not have; the same dialog is
-    // built here with the preselection only when there is an item.
-    wxSingleChoiceDialog dialog(nullptr, toWx(message), toWx(caption), choices, nullptr, wxCHOICEDLG_STYLE,
-                                wxPoint(-1, -1));
+    // list (a component without zones) does not have; the prompts' dialog,
+    // whose list shows its entries whole, is built here with the
+    // preselection only when there is an item.
+    ChoiceDialog dialog(toWx(message), toWx(caption), choices);
     if (!choices.IsEmpty()) {
         dialog.SetSelection(0);
     }

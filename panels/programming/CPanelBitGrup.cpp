@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 const wxWindowID ID_BITGRUP_GRID = wxNewId();
@@ -239,9 +240,66 @@ void CPanelBitGrup::onCellRightClick(wxGridEvent&)
 
 void CPanelBitGrup::onKeyDown(wxKeyEvent& event)
 {
-    // The grid offers every key pressed in it to this panel first; a key
-    // taken here, the space bar or any other, goes no further.
-    if (grup != nullptr && grid != nullptr && event.GetKeyCode() == SpaceKey) {
-        toggleSelection();
+    // The grid offers every key pressed in it to this panel first. The space
+    // bar toggles and goes no further; every other key goes back to the
+    // grid, whose arrows move the cursor and whose Tab walks along a line.
+    if (grup == nullptr || grid == nullptr) {
+        event.Skip();
+        return;
     }
+    if (event.GetKeyCode() == SpaceKey) {
+        toggleSelection();
+        return;
+    }
+    // Past the end of a line Tab leaves the grid for the next control, and
+    // Shift+Tab before its start for the one before: the grid's own way out
+    // ends among its own label windows.
+    const bool forward = !event.ShiftDown();
+    const int column = grid->GetGridCursorCol();
+    const bool atBorder = forward ? column >= grid->GetNumberCols() - 1 : column <= 0;
+    if (event.GetKeyCode() == WXK_TAB && atBorder && !event.ControlDown() && !event.AltDown()) {
+        if (wxWindow* next = neighbour(forward)) {
+            next->SetFocusFromKbd();
+            return;
+        }
+    }
+    event.Skip();
+}
+
+wxWindow* CPanelBitGrup::neighbour(bool forward) const
+{
+    auto* self = const_cast<CPanelBitGrup*>(this);
+    auto step = [forward](wxWindow* window) { return forward ? window->GetNextSibling() : window->GetPrevSibling(); };
+    auto takes = [self](wxWindow* window) {
+        return window != self && window->IsShown() && window->IsEnabled() && !window->IsDescendant(self) &&
+               window->CanAcceptFocusFromKeyboard();
+    };
+    wxWindow* level = self;
+    for (; !level->IsTopLevel() && level->GetParent() != nullptr; level = level->GetParent()) {
+        for (wxWindow* next = step(level); next != nullptr; next = step(next)) {
+            if (takes(next)) {
+                return next;
+            }
+        }
+    }
+    // Nothing after the grid: the keyboard goes round to the window's first
+    // control (its last, going back), as GTK's own Tab does.
+    std::function<wxWindow*(wxWindow*)> firstIn = [&](wxWindow* parent) -> wxWindow* {
+        const wxWindowList& children = parent->GetChildren();
+        if (children.empty()) {
+            return nullptr;
+        }
+        for (wxWindow* child = forward ? children.front() : children.back(); child != nullptr; child = step(child)) {
+            if (takes(child)) {
+                return child;
+            }
+            if (child->IsShown() && child != self) {
+                if (wxWindow* inside = firstIn(child)) {
+                    return inside;
+                }
+            }
+        }
+        return nullptr;
+    };
+    return firstIn(level);
 }

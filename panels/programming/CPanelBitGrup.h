@@ -16,6 +16,7 @@ class wxBoxSizer;
 class wxGrid;
 class wxGridEvent;
 class wxKeyEvent;
+class wxWindow;
 
 extern const wxWindowID ID_BITGRUP_GRID;
 
@@ -50,6 +51,9 @@ private:
     void onCellLeftDClick(wxGridEvent& event);
     void onCellRightClick(wxGridEvent& event);
     void onKeyDown(wxKeyEvent& event);
+    // The control the keyboard goes to from the grid, forward or back; null
+    // when there is none.
+    wxWindow* neighbour(bool forward) const;
 
     // The code of a cell, or null; the bit of a cell, or -1.
     CCodi* cellCode(int row, int column) const;

@@ -259,6 +259,10 @@ void CPanelDades::build()
     }
     formSizer->Add(callbackCheck, 0, rowFlags, 1);
     formSizer->Add(especialCheck, 0, rowFlags, 1);
+    // The height the form is created with only places it; its least height
+    // is what its rows need, so that a short window scrolls over the form
+    // rather than squeeze its last rows together.
+    SetMinSize(wxSize(GetMinSize().GetWidth(), wxDefaultCoord));
     formSizer->Layout();
 }
 

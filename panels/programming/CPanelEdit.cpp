@@ -18,6 +18,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 const wxSize CPanelEdit::DefaultSize(400, 300);
 
 namespace {
@@ -175,6 +177,48 @@ void CPanelEdit::onChildFocus(wxChildFocusEvent& event)
     if (built > 0) {
         layoutOutsideAssembly();
     }
+    if (focused != nullptr && assemblies == 0) {
+        scrollIntoView(focused);
+    }
+}
+
+void CPanelEdit::scrollIntoView(wxWindow* focused)
+{
+    // Where the control lies in the view, from the places the sizers gave
+    // it and its parents (the screen learns of them some turns later). The
+    // whole row is shown when it fits, as Tab moves from row to row.
+    wxRect rect(focused->GetPosition(), focused->GetSize());
+    wxWindow* row = focused;
+    for (wxWindow* parent = focused->GetParent(); parent != this; parent = parent->GetParent()) {
+        if (parent == nullptr) {
+            return;
+        }
+        rect.Offset(parent->GetPosition() + parent->GetClientAreaOrigin());
+        row = parent;
+    }
+    const int viewHeight = GetClientSize().GetHeight();
+    if (row != focused && row->GetSize().GetHeight() <= viewHeight) {
+        rect = row->GetRect();
+    }
+    if (rect.GetTop() >= 0 && rect.GetBottom() < viewHeight) {
+        return;
+    }
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY <= 0) {
+        return;
+    }
+    // Scrolled whole units: up to the top of what lies above the view, or
+    // down just far enough to show the bottom of what lies below it.
+    const int scrolled = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    int unit = 0;
+    if (rect.GetTop() < 0 || rect.GetHeight() > viewHeight) {
+        unit = (scrolled + rect.GetTop()) / unitY;
+    } else {
+        unit = (scrolled + rect.GetBottom() + 1 - viewHeight + unitY - 1) / unitY;
+    }
+    Scroll(wxDefaultCoord, std::max(unit, 0));
 }
 
 void CPanelEdit::beginAssembly()
@@ -416,6 +460,9 @@ void CPanelEdit::showAll()
     if (graficPanel != nullptr) {
         graficPanel->showValues();
     }
+    // What a page shows may change its height (a warning set or cleared):
+    // the scroll area follows.
+    layoutOutsideAssembly();
 }
 
 void CPanelEdit::clear()

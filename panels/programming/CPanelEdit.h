@@ -105,8 +105,11 @@ private:
     void showRowsInView();
     int buildRowsInView();
     // The rows beside a newly focused one are built, so that Tab and
-    // Shift+Tab reach them.
+    // Shift+Tab reach them, and the focused control is brought into view.
     void onChildFocus(wxChildFocusEvent& event);
+    // Scrolls the page so that the focused control, or its whole row when
+    // that fits, is in view: the keyboard never edits out of sight.
+    void scrollIntoView(wxWindow* focused);
 
     wxBoxSizer* sizer = nullptr;
     wxStaticText* title = nullptr;

@@ -1,6 +1,7 @@
 // Bit grids: which lines a group gets, what each cell shows, and that every
 // way of toggling reaches the code at once, on the bit its line stands for.
 
+#include "tests/gui/GtkInput.h"
 #include "tests/gui/GuiHarness.h"
 
 #include "panels/toolkit/Text1252.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/sizer.h>
 
 #include <memory>
 #include <string>
@@ -242,6 +245,59 @@ TEST_F(BitGridTest, OtherKeysChangeNothing)
     }
     EXPECT_EQ(byteOf(0), 0x00);
     EXPECT_EQ(cell(panel, 0, 0), "-");
+}
+
+// The grid on screen with a button after it, driven by the keyboard: arrows
+// move the cursor, Shift widens the selection, Space toggles what is
+// selected and Tab goes along the line and on to the next control.
+TEST_F(BitGridTest, KeyboardMovesTogglesAndLeavesTheGrid)
+{
+    CPanelBitGrup* panel = makePanel(&makeGroup({0x00, 0x00, 0x00}, false));
+    auto* next = new wxButton(window, wxID_ANY, "Next");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    sizer->Add(next, 0);
+    window->SetSizer(sizer);
+    window->SetSize(0, 0, 700, 400);
+    window->Show();
+    flushEvents();
+    wxGrid* grid = panel->getGrid();
+    grid->SetGridCursor(0, 0);
+    grid->GetGridWindow()->SetFocus();
+    flushEvents();
+
+    GtkInput::pressKey(window, GtkInput::KeyRight);
+    GtkInput::pressKey(window, GtkInput::KeyDown);
+    flushEvents();
+    EXPECT_EQ(grid->GetGridCursorCol(), 1);
+    EXPECT_EQ(grid->GetGridCursorRow(), 1);
+
+    GtkInput::pressKey(window, GtkInput::KeySpace);
+    flushEvents();
+    EXPECT_EQ(byteOf(1), 0x02);
+
+    // Shift+Right twice: bits 1 to 3 of code 2 selected, toggled at once.
+    GtkInput::pressKey(window, GtkInput::KeyRight, GtkInput::ShiftHeld);
+    GtkInput::pressKey(window, GtkInput::KeyRight, GtkInput::ShiftHeld);
+    flushEvents();
+    GtkInput::pressKey(window, GtkInput::KeySpace);
+    flushEvents();
+    EXPECT_EQ(byteOf(1), 0x0C);
+    EXPECT_EQ(cell(panel, 1, 3), "X");
+    EXPECT_EQ(byteOf(0), 0x00);
+    EXPECT_EQ(byteOf(2), 0x00);
+
+    // Tab walks on along the line, then past its last cell to the button.
+    for (int column = grid->GetGridCursorCol() + 1; column < grid->GetNumberCols(); ++column) {
+        GtkInput::pressKey(window, GtkInput::KeyTab);
+        flushEvents();
+        EXPECT_EQ(grid->GetGridCursorCol(), column);
+        EXPECT_TRUE(GtkInput::hasKeyboard(grid));
+    }
+    GtkInput::pressKey(window, GtkInput::KeyTab);
+    flushEvents();
+    EXPECT_TRUE(GtkInput::hasKeyboard(next));
+    EXPECT_FALSE(GtkInput::hasKeyboard(grid));
 }
 
 TEST_F(BitGridTest, WithoutAGroupNothingIsShownOrChanged)

@@ -24,6 +24,7 @@
 #include <wx/stattext.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -419,8 +420,11 @@ TEST_F(EstatPageTest, MissingIconsOnlyLeaveTheirBitmapsEmpty)
     EXPECT_EQ(page->getZoneList()->GetItemCount(), 16);
 }
 
-// A picture of the page for looking at its layout, under tests/screenshots/.
-TEST_F(EstatPageTest, Screenshot)
+// The page in a window of its own, as a panel with some of everything
+// reports it: each warning set, the coverage and the ticked areas shown
+// whole inside the window, the others hidden. The picture is saved under
+// tests/screenshots/ for looking at the layout.
+TEST_F(EstatPageTest, ReportedStateShowsWholeInsideTheWindow)
 {
     CModel& model = load("KX100-2.xml");
     CEstat& state = model.getState();
@@ -436,6 +440,36 @@ TEST_F(EstatPageTest, Screenshot)
     window->SetSize(0, 0, 900, 640);
     window->Show();
     EXPECT_FALSE(saveScreenshot(window, "state-page.png").empty());
+
+    const wxRect client(window->GetClientSize());
+    auto wholeInside = [&](const wxWindow* control) {
+        return client.Contains(wxRect(window->ScreenToClient(control->GetScreenPosition()), control->GetSize()));
+    };
+    const char* const shownWarnings[] = {"Fire pre-alarm", "Failures", "Alarm memory"};
+    std::vector<std::string> shown;
+    for (int bit = 0; bit < CPanelEstat::WarningCount; ++bit) {
+        wxStaticText* text = page->getWarningText(bit);
+        EXPECT_EQ(page->getWarningIcon(bit)->IsShown(), text->IsShown()) << bit;
+        if (text->IsShown()) {
+            shown.push_back(toStd(text->GetLabel()));
+            EXPECT_TRUE(wholeInside(text)) << bit;
+            EXPECT_TRUE(wholeInside(page->getWarningIcon(bit))) << bit;
+        }
+    }
+    EXPECT_EQ(shown, std::vector<std::string>(std::begin(shownWarnings), std::end(shownWarnings)));
+    EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "Cover: 65%");
+    EXPECT_TRUE(wholeInside(page->getCoverText()));
+    EXPECT_EQ(shownCoverBars(page), 3);
+    EXPECT_EQ(cell(page->getZoneList(), 0, 1), "Bypassed");
+    EXPECT_TRUE(wholeInside(page->getZoneList()));
+    const std::vector<std::string> areas = rows(page->getAreaList());
+    ASSERT_GE(areas.size(), 3u);
+    EXPECT_NE(areas[0].find(": Armed"), std::string::npos);
+    EXPECT_NE(areas[1].find(": Armed"), std::string::npos);
+    EXPECT_NE(areas[2].find(": Disarmed"), std::string::npos);
+    for (wxWindowID button : {ID_STATE_ZONES_BYPASS, ID_STATE_AREAS_ARM, ID_STATE_OUTPUTS_DISABLE}) {
+        EXPECT_TRUE(wholeInside(page->FindWindow(button))) << button;
+    }
 }
 
 TEST_F(EstatPageTest, PhoneTestButtonOnlyWhenTheModelHasIt)
@@ -468,6 +502,7 @@ TEST_F(EstatPageTest, NoZonesLeavesTheHeadersAlone)
 #include <wx/textdlg.h>
 
 #include <filesystem>
+#include <iterator>
 #include <functional>
 
 namespace {

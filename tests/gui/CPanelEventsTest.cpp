@@ -24,6 +24,7 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -633,10 +634,11 @@ TEST_F(EventsCsvTest, FailuresAreShownAndCancelWritesNothing)
     EXPECT_EQ(events.getCount(), 5);
 }
 
-// A picture of the monitoring pages stacked as the editing page stacks them:
-// the extended event list, two measure rows and the wireless grid. Saved
-// under tests/screenshots/ for looking at the layout.
-TEST_F(EventsCsvTest, Screenshot)
+// The monitoring pages stacked as the editing page stacks them, in a window
+// of their own: the extended event list newest first with every control
+// whole beside it, two measure rows and the wireless grid. The picture is
+// saved under tests/screenshots/ for looking at the layout.
+TEST_F(EventsCsvTest, StackedMonitoringPagesShowTheirContentWholeInTheWindow)
 {
     addSiteEvents();
     addEvent("1570", 6, 1, "1234", "03/02/26", "07:00:00");
@@ -655,11 +657,13 @@ TEST_F(EventsCsvTest, Screenshot)
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(makePage(EventLogContactIdExtended), 1, wxEXPAND | wxALL, 5);
+    std::vector<CPanelMesura*> measureRows;
     for (CMesura* measure : {&output, &battery}) {
         auto* row = new CPanelMesura(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
                                      "scrolledWindow");
         row->setMesura(measure);
         sizer->Add(row, 0, wxEXPAND | wxALL, 5);
+        measureRows.push_back(row);
     }
     auto* wireless = new CPanelVR(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
                                   "scrolledWindow");
@@ -671,6 +675,31 @@ TEST_F(EventsCsvTest, Screenshot)
     window->Show();
     window->Layout();
     EXPECT_FALSE(saveScreenshot(window, "monitoring-pages.png").empty());
+
+    EXPECT_EQ(headings().size(), 10u);
+    ASSERT_GE(rows(), 5);
+    EXPECT_EQ(cell(0, 0), "03/02/26");
+    EXPECT_EQ(cell(0, 2), "1570");
+    // Every control of the event page at its full width, inside the window.
+    const wxRect client(window->GetClientSize());
+    for (wxWindow* child : page->GetChildren()) {
+        if (!child->IsShown()) {
+            continue;
+        }
+        const wxRect placed(window->ScreenToClient(child->GetScreenPosition()), child->GetSize());
+        EXPECT_TRUE(client.Contains(placed)) << toStd(child->GetLabel());
+        if (dynamic_cast<wxListCtrl*>(child) == nullptr) {
+            EXPECT_GE(placed.width, child->GetEffectiveMinSize().GetWidth()) << toStd(child->GetLabel());
+        }
+    }
+    EXPECT_EQ(toStd(measureRows[0]->getDescrLabel()->GetLabel()), "Output 1");
+    EXPECT_EQ(toStd(measureRows[1]->getDescrLabel()->GetLabel()), "Battery");
+    for (CPanelMesura* row : measureRows) {
+        EXPECT_TRUE(client.Contains(wxRect(window->ScreenToClient(row->GetScreenPosition()), row->GetSize())));
+    }
+    ASSERT_NE(wireless->getGrid(), nullptr);
+    EXPECT_TRUE(client.Contains(
+        wxRect(window->ScreenToClient(wireless->GetScreenPosition()), wireless->GetSize())));
 }
 
 } // namespace

@@ -395,10 +395,26 @@ TEST_F(GraphicPageTest, BrowseSetsTheImageOfTheMapShownLarge)
         EXPECT_EQ(state.getGrafic().getMapFile(i), "") << i;
     }
 
-    // The field keeps the last path chosen when another map is shown.
+    // Another map shown names its own image, here none.
     chooseMap(page, "Map 1");
-    EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), path);
+    EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), "");
     EXPECT_EQ(page->getMap(0)->getMapBitmap(), nullptr);
+}
+
+// A map whose image was chosen before (in an earlier session, or before
+// the page was left) names that image in the path field once shown large.
+TEST_F(GraphicPageTest, AMapShownLargeNamesItsImageInThePathField)
+{
+    state.getGrafic().setMapFile(1, MapsFolder + "/plan.gif");
+    CPanelGrafic* page = makePage();
+    chooseMap(page, "Map 2");
+    send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
+    ASSERT_TRUE(page->getMapFileText()->IsShown());
+    EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), MapsFolder + "/plan.gif");
+    chooseMap(page, "Map 3");
+    EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), "");
+    chooseMap(page, "Map 2");
+    EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), MapsFolder + "/plan.gif");
 }
 
 TEST_F(GraphicPageTest, BrowseTakesAMapUnderAFolderNamedOutsideAscii)

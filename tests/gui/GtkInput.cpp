@@ -32,6 +32,40 @@ void gtk_range_set_value(GtkRange* range, double value);
 void* gtk_range_get_adjustment(GtkRange* range);
 double gtk_adjustment_get_upper(void* adjustment);
 double gtk_adjustment_get_page_size(void* adjustment);
+struct GdkKeymapKey {
+    unsigned keycode;
+    int group;
+    int level;
+};
+// GDK's key event; the first members of the event union.
+struct KeyEventFields {
+    int type;
+    void* window;
+    signed char sendEvent;
+    unsigned time;
+    unsigned state;
+    unsigned keyval;
+    int length;
+    char* string;
+    unsigned short hardwareKeycode;
+    unsigned char group;
+    unsigned isModifier : 1;
+};
+void* gdk_event_new(int type);
+void gdk_event_free(void* event);
+void gdk_event_set_device(void* event, void* device);
+void* gdk_display_get_default();
+void* gdk_display_get_default_seat(void* display);
+void* gdk_seat_get_keyboard(void* seat);
+void* gdk_keymap_get_for_display(void* display);
+int gdk_keymap_get_entries_for_keyval(void* keymap, unsigned keyval, GdkKeymapKey** keys, int* count);
+void* gtk_widget_get_window(GtkWidget* widget);
+GtkWidget* gtk_widget_get_toplevel(GtkWidget* widget);
+int gtk_widget_is_ancestor(GtkWidget* widget, GtkWidget* ancestor);
+void gtk_main_do_event(void* event);
+void* g_object_ref(void* object);
+char* g_strdup(const char* text);
+void g_free(void* memory);
 }
 
 namespace {
@@ -39,6 +73,9 @@ namespace {
 constexpr int GtkDirTabForward = 0;
 constexpr int GtkDirTabBackward = 1;
 constexpr int GtkMessageQuestion = 2;
+constexpr int GdkKeyPress = 8;
+constexpr int GdkKeyRelease = 9;
+constexpr unsigned KeyShift = 0xffe1;
 
 // The first widget of a type under a native window, or null.
 struct Search {
@@ -67,6 +104,43 @@ GtkWidget* find(GtkWidget* top, const char* type)
         visit(top, &search);
     }
     return search.found;
+}
+
+// GTK's key bindings go by the key's place on the keyboard, as a real key
+// press carries it.
+unsigned short keycodeOf(unsigned key)
+{
+    unsigned short keycode = 0;
+    GdkKeymapKey* keys = nullptr;
+    int count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), key, &keys,
+                                          &count) &&
+        count > 0) {
+        keycode = static_cast<unsigned short>(keys[0].keycode);
+    }
+    g_free(keys);
+    return keycode;
+}
+
+void sendKey(void* target, int type, unsigned key, unsigned short keycode, unsigned state, bool modifier)
+{
+    void* event = gdk_event_new(type);
+    auto* fields = static_cast<KeyEventFields*>(event);
+    // The event gives its window and text back when freed.
+    fields->window = g_object_ref(target);
+    fields->sendEvent = 0;
+    fields->time = 0;
+    fields->state = state;
+    fields->keyval = key;
+    const char text[2] = {key >= 0x20 && key < 0x7f ? static_cast<char>(key) : '\0', '\0'};
+    fields->string = g_strdup(text);
+    fields->length = text[0] != '\0' ? 1 : 0;
+    fields->hardwareKeycode = keycode;
+    fields->group = 0;
+    fields->isModifier = modifier ? 1 : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
 }
 
 } // namespace
@@ -159,4 +233,39 @@ bool GtkInput::dragScrollBar(wxWindow* window, double fraction)
     }
     gtk_range_set_value(bar, run * fraction);
     return true;
+}
+
+void GtkInput::pressKey(wxWindow* window, unsigned key, unsigned modifiers)
+{
+    void* target = window->GetHandle() != nullptr ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+    if (target == nullptr) {
+        return;
+    }
+    const unsigned short keycode = keycodeOf(key);
+    // Shift is a key of its own, down before the key and up after it.
+    if ((modifiers & ShiftHeld) != 0) {
+        sendKey(target, GdkKeyPress, KeyShift, keycodeOf(KeyShift), 0, true);
+    }
+    sendKey(target, GdkKeyPress, key, keycode, modifiers, false);
+    sendKey(target, GdkKeyRelease, key, keycode, modifiers, false);
+    if ((modifiers & ShiftHeld) != 0) {
+        sendKey(target, GdkKeyRelease, KeyShift, keycodeOf(KeyShift), ShiftHeld, true);
+    }
+}
+
+void GtkInput::typeKeys(wxWindow* window, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c) {
+        pressKey(window, static_cast<unsigned char>(*c));
+    }
+}
+
+bool GtkInput::hasKeyboard(wxWindow* window)
+{
+    GtkWidget* own = window->GetHandle();
+    if (own == nullptr) {
+        return false;
+    }
+    GtkWidget* focus = gtk_window_get_focus(gtk_widget_get_toplevel(own));
+    return focus != nullptr && (focus == own || gtk_widget_is_ancestor(focus, own));
 }

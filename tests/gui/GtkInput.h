@@ -35,6 +35,25 @@ public:
     static Message answerMessageOn(wxDialog* dialog);
     // Tab (forward) or Shift+Tab in a top-level window.
     static void pressTab(wxWindow* window, bool forward);
+    // Keys by GDK's key values, and the modifiers held with them.
+    static constexpr unsigned KeyTab = 0xff09;
+    static constexpr unsigned KeyShiftTab = 0xfe20;
+    static constexpr unsigned KeyLeft = 0xff51;
+    static constexpr unsigned KeyUp = 0xff52;
+    static constexpr unsigned KeyRight = 0xff53;
+    static constexpr unsigned KeyDown = 0xff54;
+    static constexpr unsigned KeySpace = 0x20;
+    static constexpr unsigned ShiftHeld = 1;
+    // A key pressed and released in a top-level window as the keyboard
+    // delivers it: GTK offers it to the focused widget and its parents, then
+    // to the window's own bindings (Tab moves the focus).
+    static void pressKey(wxWindow* window, unsigned key, unsigned modifiers = 0);
+    // True when the keyboard goes to the window (or a widget inside it) in
+    // its top-level window, as GTK keeps it: the toolkit's own record of the
+    // focus follows only while the window is the active one.
+    static bool hasKeyboard(wxWindow* window);
+    // Printable ASCII text typed key by key into what has the focus.
+    static void typeKeys(wxWindow* window, const char* text);
     // Drags the window's vertical scroll bar to a fraction of its run; false
     // when it has none or nothing to scroll.
     static bool dragScrollBar(wxWindow* window, double fraction);

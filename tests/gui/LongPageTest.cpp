@@ -238,6 +238,49 @@ TEST_F(LongPageTest, TabAndShiftTabReachTheRowsBeyondThoseBuilt)
     }
 }
 
+// The installer tabs on past the last row on screen and types: each control
+// the focus reaches is brought into view first, so that a key never lands on
+// a row out of sight.
+TEST_F(LongPageTest, TabKeyScrollsEachFocusedControlIntoView)
+{
+    select("Codes");
+    const wxRect view(page->GetClientSize());
+    auto inView = [&](const wxWindow* window) {
+        return wxRect(page->ScreenToClient(window->GetScreenPosition()), window->GetSize());
+    };
+    int last = -1;
+    for (const auto& [i, row] : codeRowsBuilt()) {
+        if (view.Contains(inView(row)) && row->getTextControl() != nullptr) {
+            last = i;
+        }
+    }
+    ASSERT_GE(last, 0);
+    page->getCodiRow(last)->getTextControl()->SetFocus();
+    flushEvents();
+
+    for (int press = 0; press < 40; ++press) {
+        GtkInput::pressKey(frame, GtkInput::KeyTab);
+        flushEvents();
+        wxWindow* focused = wxWindow::FindFocus();
+        ASSERT_NE(focused, nullptr) << press;
+        EXPECT_TRUE(view.Contains(inView(focused)))
+            << press << ": focus at " << inView(focused).y << ".." << inView(focused).GetBottom() << " of "
+            << view.height;
+    }
+    // Typing goes where the installer looks.
+    for (int press = 0; press < 10 && dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) == nullptr; ++press) {
+        GtkInput::pressKey(frame, GtkInput::KeyTab);
+        flushEvents();
+    }
+    auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    ASSERT_NE(field, nullptr);
+    field->SelectAll();
+    GtkInput::typeKeys(frame, "12");
+    flushEvents();
+    EXPECT_EQ(toStd(field->GetValue()), "12");
+    EXPECT_TRUE(view.Contains(inView(field)));
+}
+
 TEST_F(LongPageTest, TabReachesTheFileRowsBeyondThoseBuilt)
 {
     select("Files");

@@ -1,4 +1,4 @@
-#include "app/ChoiceList.h"
+#include "panels/toolkit/ChoiceList.h"
 
 #include <algorithm>
 

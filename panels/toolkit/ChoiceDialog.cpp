@@ -1,6 +1,6 @@
-#include "app/ChoiceDialog.h"
+#include "panels/toolkit/ChoiceDialog.h"
 
-#include "app/ChoiceList.h"
+#include "panels/toolkit/ChoiceList.h"
 
 #include <wx/sizer.h>
 
@@ -22,7 +22,10 @@ ChoiceDialog::ChoiceDialog(const wxString& message, const wxString& caption, con
 
 wxListBoxBase* ChoiceDialog::CreateList(int count, const wxString* items, long style)
 {
-    return new ChoiceList(this, ListId, count, items, style);
+    // The toolkit asks for a scroll bar always there; GTK then fits one into
+    // the list's first, font-estimated height, which may be shorter than the
+    // bar itself. A list of up to ten rows shows whole and needs none.
+    return new ChoiceList(this, ListId, count, items, (style & ~wxLB_ALWAYS_SB) | wxLB_NEEDED_SB);
 }
 
 void ChoiceDialog::onShow(wxShowEvent& event)

@@ -1,0 +1,204 @@
+// The pages and lists in the window as the installer first sees it: a page
+// taller than its window scrolls to its last control, a short list shows
+// every entry, and GTK, which lays out every widget, never gets a size it
+// has to complain about.
+
+#include "tests/gui/FrameFixture.h"
+#include "tests/gui/GtkComplaints.h"
+#include "tests/gui/GtkInput.h"
+#include "tests/gui/GuiHarness.h"
+
+#include "app/MyFrame.h"
+#include "controller/CGestor.h"
+#include "model/CEstat.h"
+#include "model/CGrafic.h"
+#include "model/CModel.h"
+#include "panels/monitoring/CPanelEstat.h"
+#include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelGrafic.h"
+#include "panels/programming/CPanelEdit.h"
+#include "panels/toolkit/Text1252.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string MapsFolder = std::string(KESTRIN_FIXTURES) + "/gui/maps";
+
+class PageFitTest : public FrameTest {
+protected:
+    // Where a window lies in the page's view (its client area), the page
+    // scrolled as it is.
+    wxRect inView(const wxWindow* window) const
+    {
+        CPanelEdit* page = frame->getPanelEdit();
+        return wxRect(page->ScreenToClient(window->GetScreenPosition()), window->GetSize());
+    }
+    bool wholeInView(const wxWindow* window) const
+    {
+        return wxRect(frame->getPanelEdit()->GetClientSize()).Contains(inView(window));
+    }
+    // A choice list shown for real: once GTK has laid it out and drawn it,
+    // the rows it shows at once are noted and the item is picked with
+    // Enter, or the list cancelled when the item is empty.
+    std::function<int(wxDialog*)> pickShown(const std::string& item)
+    {
+        auto turns = std::make_shared<int>(0);
+        return [this, item, turns](wxDialog* dialog) {
+            // The list is allocated and drawn some turns after it maps.
+            if (!GtkInput::isMapped(dialog) || ++*turns < 5) {
+                return static_cast<int>(wxID_NONE);
+            }
+            if (*turns > 5) {
+                // Enter was pressed and the dialog is on its way out.
+                return static_cast<int>(wxID_NONE);
+            }
+            for (wxWindow* child : dialog->GetChildren()) {
+                if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                    if (list->GetCountPerPage() < static_cast<int>(list->GetCount())) {
+                        listsCut.push_back(toStd(dialog->GetTitle()));
+                    }
+                    if (!item.empty()) {
+                        const int line = list->FindString(toWx(item), true);
+                        EXPECT_NE(line, wxNOT_FOUND) << item;
+                        list->SetSelection(line);
+                    }
+                }
+            }
+            if (item.empty()) {
+                return static_cast<int>(wxID_CANCEL);
+            }
+            EXPECT_TRUE(GtkInput::pressEnter(dialog));
+            return static_cast<int>(wxID_NONE);
+        };
+    }
+
+    // The titles of the lists that showed fewer rows than they hold.
+    std::vector<std::string> listsCut;
+};
+
+// Every warning set: the box lists all eight below the zones, areas and
+// outputs, more than the first window holds.
+TEST_F(PageFitTest, StatePageScrollsDownToItsLastWarning)
+{
+    start();
+    newInstallation("KX100", "2");
+    CEstat& state = gestor->installation.getMainComponent().getState();
+    unsigned char status[CEstat::StatusBlockSize] = {};
+    status[7] = 0xFF;
+    ASSERT_TRUE(state.setStatusBytes(status, sizeof status));
+    select("General", "State");
+    CPanelEdit* page = frame->getPanelEdit();
+    CPanelEstat* estat = page->getEstatPanel();
+    ASSERT_NE(estat, nullptr);
+    wxStaticText* lastWarning = estat->getWarningText(CPanelEstat::WarningCount - 1);
+    ASSERT_TRUE(lastWarning->IsShown());
+    // The lists keep the height their rows need.
+    EXPECT_GE(estat->GetSize().GetHeight(), estat->GetBestSize().GetHeight());
+
+    ASSERT_TRUE(GtkInput::dragScrollBar(page, 1.0)) << "the page does not scroll";
+    flushEvents();
+    EXPECT_TRUE(wholeInView(lastWarning)) << inView(lastWarning).y << " of " << page->GetClientSize().GetHeight();
+    EXPECT_TRUE(wholeInView(estat->getWarningIcon(CPanelEstat::WarningCount - 1)));
+    EXPECT_EQ(toStd(lastWarning->GetLabel()), "Alarm memory");
+}
+
+TEST_F(PageFitTest, ChoiceListsShowWithoutAComplaintFromGtk)
+{
+    start();
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        size_t dialogs;
+    } cases[] = {
+        {"Choose model and Choose version",
+         [this] {
+             DialogScript dialogs;
+             dialogs.whileShown(pickShown("KX100")).whileShown(pickShown("2")).press(wxID_OK);
+             command(ID_MENU_NEW);
+             EXPECT_EQ(dialogs.seen().size(), 3u);
+             ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"New Installation created"});
+         }},
+        {"Choose connection type",
+         [this] {
+             DialogScript dialogs;
+             dialogs.whileShown(pickShown(""));
+             command(ID_MENU_CONFIGURE);
+             EXPECT_EQ(dialogs.seen().size(), 1u);
+         }},
+        {"Assign output",
+         [this] {
+             select("Graphic");
+             CPanelGrafic* maps = frame->getPanelEdit()->getGraficPanel();
+             ASSERT_NE(maps, nullptr);
+             maps->getMapChoice()->SetStringSelection("Map 1");
+             wxCommandEvent chosen(wxEVT_COMBOBOX, CPanelGrafic::MapChoiceId);
+             maps->GetEventHandler()->ProcessEvent(chosen);
+             wxCommandEvent edit(wxEVT_BUTTON, CPanelGrafic::EditButtonId);
+             maps->GetEventHandler()->ProcessEvent(edit);
+             ASSERT_TRUE(maps->isEditMode());
+             DialogScript dialogs;
+             dialogs.whileShown(pickShown(""));
+             wxCommandEvent tool(wxEVT_TOOL, CPanelGrafic::OutputToolId);
+             maps->getToolBar()->GetEventHandler()->ProcessEvent(tool);
+             ASSERT_EQ(dialogs.seen().size(), 1u);
+             EXPECT_EQ(dialogs.seen()[0].title, "Assign output");
+         }},
+    };
+    for (const Case& c : cases) {
+        GtkComplaints complaints;
+        c.open();
+        flushEvents();
+        EXPECT_EQ(complaints.messages(), std::vector<std::string>()) << c.what;
+    }
+    // A short list shows every entry at once.
+    EXPECT_EQ(listsCut, std::vector<std::string>());
+}
+
+TEST_F(PageFitTest, EventsPageBesideAWiderTreeKeepsItsButtonsWhole)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("Events");
+    CPanelEvents* events = frame->getPanelEdit()->getEventsPanel();
+    ASSERT_NE(events, nullptr);
+    auto* inner = dynamic_cast<wxSplitterWindow*>(frame->getOuterSplitter()->GetWindow1());
+    ASSERT_NE(inner, nullptr);
+
+    GtkComplaints complaints;
+    for (int widening : {50, 100, 150}) {
+        SCOPED_TRACE(widening);
+        inner->SetSashPosition(150 + widening);
+        // The page is laid out and drawn again at its new width.
+        for (int turn = 0; turn < 5; ++turn) {
+            flushEvents();
+            frame->Update();
+        }
+        for (const char* label : {"Export", "Clear"}) {
+            wxWindow* button = wxWindow::FindWindowByLabel(label, events);
+            ASSERT_NE(button, nullptr) << label;
+            EXPECT_GE(button->GetSize().GetWidth(), button->GetBestSize().GetWidth()) << label;
+            EXPECT_GE(inView(button).GetLeft(), 0) << label;
+            EXPECT_LE(inView(button).GetRight(), frame->getPanelEdit()->GetClientSize().GetWidth()) << label;
+        }
+    }
+    EXPECT_EQ(complaints.messages(), std::vector<std::string>());
+}
+
+} // namespace
