@@ -506,14 +506,15 @@ bool CGestor::sendCode(CCodi* code)
     const std::string given = code->getValue();
     if (code->getAddress().empty() && !resolveCodeAddress(destination, code))
         return false;
+    // The check says what the type takes; the conversion only that it failed.
+    if (!code->checkValue(given, lastError))
+        return false;
     const int size = std::min(code->updateSize(), MaxCodeBytes);
     const unsigned char* converted = code->valueToBytes();
     if (!converted) {
         lastError = unconvertibleText(code);
         return false;
     }
-    if (!code->checkValue(given, lastError))
-        return false;
     unsigned char bytes[MaxCodeBytes];
     std::memcpy(bytes, converted, sizeof bytes);
     const int writes = size > WriteChunk ? 2 : 1;
