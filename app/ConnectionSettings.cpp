@@ -33,8 +33,9 @@ int ConnectionSettings::comPortNumber(const std::string& entry)
 bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
 {
     values = Values();
+    // Opened on the type the installation uses.
     const std::string typeLabel = Prompts::choose("Select connection type you want to use", "Choose connection type",
-                                                  ConnectionTypeLabels::all());
+                                                  ConnectionTypeLabels::all(), installation.getTipusConexio());
     if (typeLabel.empty()) {
         return false;
     }
@@ -68,22 +69,39 @@ bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
         const CDades& dades = installation.getDades();
         std::string host = dades.getIpDest();
         int port = dades.getIpPort();
+        // Named as the data form names the port.
+        const char* portLabel = "TCP Port";
         if (type == ConnectionType::GPRS) {
             host = dades.getIpGprsDest();
             port = dades.getIpGprsPort();
+            portLabel = "TCP Port (GPRS)";
         } else if (type == ConnectionType::CRALINK) {
             host = dades.getIpCraLnkDest();
             port = dades.getIpCraLnkPort();
+            portLabel = "TCP Port (CRA-LINK)";
         }
         values.host = Prompts::text("Write IP address destination", "IP dest", host);
         if (values.host.empty()) {
             return false;
         }
+        return askPort(portLabel, port, values.tcpPort);
+    }
+    return true;
+}
+
+bool ConnectionSettings::askPort(const char* label, int port, int& result)
+{
+    // Text that is no port number is refused, and the port asked for again.
+    for (;;) {
         const std::string portText = Prompts::text("Write IP port destination", "IP Port", intToString(port));
         if (portText.empty()) {
             return false;
         }
-        values.tcpPort = stringToInt(portText);
+        if (readNumberUpTo(portText, LargestTcpPort, result)) {
+            return true;
+        }
+        wxMessageBox(toWx("Value " + portText + " of " + label + " is not valid: a port number from 0 to " +
+                          intToString(LargestTcpPort)),
+                     "Error", wxOK | wxCENTRE);
     }
-    return true;
 }

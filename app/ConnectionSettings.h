@@ -29,4 +29,9 @@ public:
     // three letters up to the first character that is not a digit; 0 for an
     // entry of three characters or fewer.
     static int comPortNumber(const std::string& entry);
+
+private:
+    // The TCP port, offered as port; false when the installer cancelled or
+    // left it empty.
+    static bool askPort(const char* label, int port, int& result);
 };

@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 
 #include "app/MyFrame.h"
+#include "panels/toolkit/ChosenFile.h"
 #include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "platform/FileSystemName.h"
@@ -19,20 +20,34 @@ bool MyApp::OnInit()
     // A file named on the command line is relative to the folder the program
     // was started from, not to the program folder it moves to.
     const wxString startFolder = wxGetCwd();
-    std::vector<std::string> args;
+    std::vector<wxString> named;
     for (int i = 1; i < argc; ++i) {
-        wxFileName file(argv[i]);
-        file.MakeAbsolute(startFolder);
-        args.push_back(toStd(file.GetFullPath()));
+        named.push_back(argv[i]);
     }
     std::string folder = programFolder();
     if (!folder.empty()) {
         folder = enterProgramFolder(folder);
     } else if (argc > 0) {
-        folder = toStd(argv[0]);
+        // Only written to the log; a name the log cannot hold is left out.
+        toStdChecked(argv[0], folder);
     }
-    startUp(folder, args);
+    startUp(folder, commandLineFiles(startFolder, named));
     return true;
+}
+
+std::vector<std::string> MyApp::commandLineFiles(const wxString& startFolder, const std::vector<wxString>& named)
+{
+    std::vector<std::string> files;
+    for (const wxString& name : named) {
+        wxFileName file(name);
+        file.MakeAbsolute(startFolder);
+        std::string path;
+        // A name the program cannot write is not opened under another one.
+        if (ChosenFile::toProgramPath(file.GetFullPath(), path)) {
+            files.push_back(path);
+        }
+    }
+    return files;
 }
 
 std::string MyApp::programFolder()

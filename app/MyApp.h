@@ -20,6 +20,11 @@ public:
     // Makes the folder the file system names so the working directory, and
     // gives its name as the program writes paths (Windows-1252 text).
     static std::string enterProgramFolder(const std::string& folder);
+    // The files named on the command line, made absolute against the folder
+    // the program was started from, as the program writes paths; a name
+    // holding a character Windows-1252 has none for is left out after an
+    // error box naming it.
+    static std::vector<std::string> commandLineFiles(const wxString& startFolder, const std::vector<wxString>& named);
     // Everything after the working directory is set: main window, controller,
     // the controls lent to it, the program folder and the first argument
     // logged, that argument opened. The window tests run the same sequence.

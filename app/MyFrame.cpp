@@ -713,7 +713,7 @@ bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
     }
     const wxArrayString versions = Prompts::versions(models, model);
     if (versions.GetCount() == 1) {
-        version = toStd(versions[0]);
+        toStdChecked(versions[0], version);
     } else {
         version = Prompts::choose("Select the model version", "Choose version", versions);
     }
@@ -835,7 +835,7 @@ bool MyFrame::saveInstallation()
 bool MyFrame::saveInstallationAs()
 {
     wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString,
-                        "*.qvi;*.QVI", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        "*.qvi;*.QVI", wxFD_SAVE);
     std::string path;
     if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return false;
@@ -880,7 +880,7 @@ void MyFrame::onExport(wxCommandEvent&)
     }
     CommandScope scope(this);
     wxFileDialog dialog(this, "Choose a name for your Installation", wxEmptyString, wxEmptyString, "*.txt;*.TXT",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        wxFD_SAVE);
     std::string path;
     if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return;

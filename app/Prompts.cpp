@@ -2,23 +2,39 @@
 
 #include "panels/toolkit/ChoiceDialog.h"
 #include "panels/toolkit/Text1252.h"
+#include "panels/toolkit/TypedText.h"
 #include "model/CModelList.h"
 
 #include <wx/textdlg.h>
 
-std::string Prompts::choose(const char* message, const char* caption, const wxArrayString& items)
+std::string Prompts::choose(const char* message, const char* caption, const wxArrayString& items, int selected)
 {
     // The toolkit's dialog cannot be shown without items.
     if (items.IsEmpty()) {
         return std::string();
     }
     ChoiceDialog dialog(message, caption, items);
-    return dialog.ShowModal() == wxID_OK ? toStd(dialog.GetStringSelection()) : std::string();
+    if (selected > 0 && selected < static_cast<int>(items.GetCount())) {
+        dialog.SetSelection(selected);
+    }
+    // The items are the program's own texts.
+    std::string chosen;
+    if (dialog.ShowModal() != wxID_OK || !toStdChecked(dialog.GetStringSelection(), chosen)) {
+        return std::string();
+    }
+    return chosen;
 }
 
 std::string Prompts::text(const char* message, const char* caption, const std::string& value)
 {
-    return toStd(wxGetTextFromUser(message, caption, toWx(value), nullptr, wxDefaultCoord, wxDefaultCoord, true));
+    for (;;) {
+        const wxString typed =
+            wxGetTextFromUser(message, caption, toWx(value), nullptr, wxDefaultCoord, wxDefaultCoord, true);
+        std::string text;
+        if (TypedText::take(typed, text)) {
+            return text;
+        }
+    }
 }
 
 wxArrayString Prompts::modelIds(const CModelList& models)

@@ -10,9 +10,12 @@ class CModelList;
 
 class Prompts {
 public:
-    // A single choice whose list shows up to ten entries at once; an empty
-    // list asks nothing and gives "".
-    static std::string choose(const char* message, const char* caption, const wxArrayString& items);
+    // A single choice whose list shows up to ten entries at once, opened on
+    // the item selected; an empty list asks nothing and gives "".
+    static std::string choose(const char* message, const char* caption, const wxArrayString& items,
+                              int selected = 0);
+    // A text typed with value offered; one holding a character the program
+    // cannot keep is refused, and value offered again.
     static std::string text(const char* message, const char* caption, const std::string& value);
     // The model ids of the catalogue, and the versions of one model, in file order.
     static wxArrayString modelIds(const CModelList& models);

@@ -71,14 +71,17 @@ bool CGestor::addComponent(const std::string& model, const std::string& version,
     }
     // The address is the component's id and the destination of its frames:
     // it must be usable before anything changes.
-    if (busDir.empty() || !isHex(busDir)) {
+    if (!isBusAddress(busDir)) {
         lastError = "Not valid bus address: " + busDir;
         return false;
     }
     // The address becomes the component's id in the file, where the main
     // panel's id would make the new component replace it on the next open.
-    bool used = sameBusAddress(busDir, installation.getMainComponent().getBusDir()) ||
-                busDir == CInstalacio::MainComponentId;
+    if (busDir == CInstalacio::MainComponentId) {
+        lastError = "Not valid bus address: " + busDir + " is the main panel's id in the installation file";
+        return false;
+    }
+    bool used = sameBusAddress(busDir, installation.getMainComponent().getBusDir());
     for (int i = 0; i < installation.getComponentCount() && !used; ++i) {
         const CModel* other = installation.getComponent(i);
         used = other && (sameBusAddress(busDir, other->getBusDir()) || other->getComponentId() == busDir);

@@ -49,12 +49,15 @@ std::string unconvertibleText(const CCodi* code)
 // bytes, and they read back as the same value.
 bool maySend(CCodi* code, const std::string& given, std::string& error)
 {
+    // The check says what the type takes; the conversion only that it failed.
+    if (!code->checkValue(given, error))
+        return false;
     code->updateSize();
     if (!code->valueToBytes()) {
         error = unconvertibleText(code);
         return false;
     }
-    return code->checkValue(given, error);
+    return true;
 }
 
 std::string padLeft(const std::string& text, size_t width)

@@ -24,22 +24,23 @@ void CDades::reset()
     especial = false;
     tipusconexio = 0;
     baudrate = DefaultBaudrate;
+    modified = false;
 }
 
-bool CDades::setNomInstal(const std::string& value) { nominstal = value; return true; }
-bool CDades::setNomClient(const std::string& value) { nomclient = value; return true; }
-bool CDades::setDireccio(const std::string& value) { direccio = value; return true; }
-bool CDades::setTelefon(const std::string& value) { telefon = value; return true; }
-bool CDades::setEmail(const std::string& value) { email = value; return true; }
-bool CDades::setTelfConexio(const std::string& value) { telfconexio = value; return true; }
-bool CDades::setTelfConexioCSD(const std::string& value) { telfconexioCSD = value; return true; }
-bool CDades::setIpDest(const std::string& value) { ipdest = value; return true; }
-bool CDades::setIpGprsDest(const std::string& value) { ipgprsdest = value; return true; }
-bool CDades::setIpCraLnkDest(const std::string& value) { ipcralnkdest = value; return true; }
-bool CDades::setIpPort(int value) { ipport = value; return true; }
-bool CDades::setIpGprsPort(int value) { ipgprsport = value; return true; }
-bool CDades::setIpCraLnkPort(int value) { ipcralnkport = value; return true; }
-bool CDades::setCallback(bool value) { callback = value; return true; }
-bool CDades::setEspecial(bool value) { especial = value; return true; }
-bool CDades::setTipusConexio(int value) { tipusconexio = value; return true; }
-bool CDades::setBaudrate(int value) { baudrate = value; return true; }
+bool CDades::setNomInstal(const std::string& value) { return assign(nominstal, value); }
+bool CDades::setNomClient(const std::string& value) { return assign(nomclient, value); }
+bool CDades::setDireccio(const std::string& value) { return assign(direccio, value); }
+bool CDades::setTelefon(const std::string& value) { return assign(telefon, value); }
+bool CDades::setEmail(const std::string& value) { return assign(email, value); }
+bool CDades::setTelfConexio(const std::string& value) { return assign(telfconexio, value); }
+bool CDades::setTelfConexioCSD(const std::string& value) { return assign(telfconexioCSD, value); }
+bool CDades::setIpDest(const std::string& value) { return assign(ipdest, value); }
+bool CDades::setIpGprsDest(const std::string& value) { return assign(ipgprsdest, value); }
+bool CDades::setIpCraLnkDest(const std::string& value) { return assign(ipcralnkdest, value); }
+bool CDades::setIpPort(int value) { return assign(ipport, value); }
+bool CDades::setIpGprsPort(int value) { return assign(ipgprsport, value); }
+bool CDades::setIpCraLnkPort(int value) { return assign(ipcralnkport, value); }
+bool CDades::setCallback(bool value) { return assign(callback, value); }
+bool CDades::setEspecial(bool value) { return assign(especial, value); }
+bool CDades::setTipusConexio(int value) { return assign(tipusconexio, value); }
+bool CDades::setBaudrate(int value) { return assign(baudrate, value); }

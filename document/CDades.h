@@ -9,8 +9,14 @@ class CDades {
 public:
     CDades();
 
-    // Every field back to its value of a new installation.
+    // Every field back to its value of a new installation, not modified.
     void reset();
+
+    // A setter that changed a field marks the data modified: the data form
+    // and the connection settings edit the record in place, and the
+    // installation must know its file no longer holds it.
+    bool isModified() const { return modified; }
+    void clearModified() { modified = false; }
 
     const std::string& getNomInstal() const { return nominstal; }
     bool setNomInstal(const std::string& value);
@@ -50,6 +56,16 @@ public:
     bool setBaudrate(int value);
 
 private:
+    template <typename T>
+    bool assign(T& field, const T& value)
+    {
+        if (!(field == value)) {
+            field = value;
+            modified = true;
+        }
+        return true;
+    }
+
     std::string nominstal;
     std::string nomclient;
     std::string direccio;
@@ -67,6 +83,7 @@ private:
     bool especial = false;
     int tipusconexio = 0;
     int baudrate = DefaultBaudrate;
+    bool modified = false;
 
     static constexpr int DefaultBaudrate = 19200;
 };

@@ -160,7 +160,7 @@ bool CInstalacio::setPath(const std::string& filePath)
 
 bool CInstalacio::isModified()
 {
-    if (mainComponent.isModified()) {
+    if (mainComponent.isModified() || dades.isModified()) {
         modified = true;
         return true;
     }
@@ -176,6 +176,7 @@ bool CInstalacio::isModified()
 void CInstalacio::clearModified()
 {
     modified = false;
+    dades.clearModified();
     mainComponent.clearModified();
     for (const auto& component : components)
         component->clearModified();

@@ -107,6 +107,26 @@ int32_t stringToInt(std::string_view text)
     return readDecimal(text, number) ? number : 0;
 }
 
+bool readNumberUpTo(std::string_view text, int32_t largest, int32_t& result)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isStreamBlank(text[begin]))
+        ++begin;
+    while (end > begin && isStreamBlank(text[end - 1]))
+        --end;
+    int32_t number = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+        if (number > largest)
+            return false;
+    }
+    result = number;
+    return true;
+}
+
 bool isDecimal(std::string_view text)
 {
     for (char c : text)
@@ -121,6 +141,14 @@ bool isHex(std::string_view text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
+}
+
+bool isBusAddress(std::string_view text)
+{
+    if (text.empty() || !isHex(text))
+        return false;
+    const size_t significant = text.find_first_not_of('0');
+    return significant == std::string_view::npos || text.size() - significant <= 2;
 }
 
 std::string getAttribute(std::string_view attributes, std::string_view name)

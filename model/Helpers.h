@@ -19,8 +19,18 @@ int32_t stringToInt(std::string_view text);
 // number (or one past 32 bits) from the number 0: false then, and number
 // keeps its value.
 bool readDecimal(std::string_view text, int32_t& number);
+// A number as an installer types it into a field: decimal digits from 0 to
+// largest, blanks around them allowed; the empty text is 0. False for any
+// other text, and number keeps its value.
+bool readNumberUpTo(std::string_view text, int32_t largest, int32_t& number);
+// The largest TCP port number.
+constexpr int32_t LargestTcpPort = 65535;
 // Blanks that a formatted stream skips before a number.
 bool isStreamBlank(char c);
 bool isDecimal(std::string_view text);
 bool isHex(std::string_view text);
+// A station on the bus: hexadecimal digits worth at most FF. A frame's
+// destination byte is made of the text's last two digits, so a longer number
+// would reach another station.
+bool isBusAddress(std::string_view text);
 std::string getAttribute(std::string_view attributes, std::string_view name);

@@ -1,6 +1,7 @@
 #include "panels/monitoring/CPanelEstat.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "panels/toolkit/TypedText.h"
 #include "controller/CGestor.h"
 #include "controller/ControllerTexts.h"
 #include "model/CEstat.h"
@@ -614,9 +615,11 @@ void CPanelEstat::onSynchronize(wxCommandEvent&)
 
 void CPanelEstat::onChangeDateTime(wxCommandEvent&)
 {
-    const std::string typed = toStd(wxGetTextFromUser(ClockPrompt, ClockCaption, wxEmptyString, nullptr,
-                                                      wxDefaultCoord, wxDefaultCoord, true));
-    if (typed.empty())
+    std::string typed;
+    if (!TypedText::take(wxGetTextFromUser(ClockPrompt, ClockCaption, wxEmptyString, nullptr, wxDefaultCoord,
+                                           wxDefaultCoord, true),
+                         typed) ||
+        typed.empty())
         return;
     unsigned char clock[ClockBytes];
     if (!parseClock(typed, clock)) {

@@ -202,15 +202,17 @@ std::vector<CEvent*> CPanelEvents::chosenEvents(bool withPhoneCalls) const
     std::vector<CEvent*> chosen;
     const int n = events->getCount();
     const bool bySubscriber = events->getFormat() == EventLogContactIdExtended && filterBySubscriber;
-    const std::string subscriber =
-        bySubscriber && subscriberText != nullptr ? toStd(subscriberText->GetValue()) : std::string();
+    // A subscriber code holding a character no event can hold matches none.
+    std::string subscriber;
+    const bool matchable = !bySubscriber || subscriberText == nullptr ||
+                           toStdChecked(subscriberText->GetValue(), subscriber);
     for (int j = 0; j < n; ++j) {
         // Downloads append, so the list's end is the newest event.
         CEvent* event = events->getEvent(invertOrder ? j : n - 1 - j);
         if (event == nullptr) {
             continue;
         }
-        if (bySubscriber && event->getAccount() != subscriber) {
+        if (bySubscriber && (!matchable || event->getAccount() != subscriber)) {
             continue;
         }
         if (!showsKind(*event) || (event->isPhoneCall() && !withPhoneCalls)) {
@@ -377,7 +379,8 @@ void CPanelEvents::onClear(wxCommandEvent&)
     if (events == nullptr) {
         return;
     }
-    wxMessageDialog question(this, "Are you soure you want to clear the events list?", "Clear", wxYES_NO);
+    wxMessageDialog question(this, "Are you soure you want to clear the events list?", "Clear",
+                             wxYES_NO | wxNO_DEFAULT);
     if (question.ShowModal() != wxID_YES) {
         return;
     }

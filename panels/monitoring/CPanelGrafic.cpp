@@ -247,7 +247,9 @@ void CPanelGrafic::onMapChoice(wxCommandEvent&)
     if (!built) {
         return;
     }
-    const std::string choice = toStd(mapChoice->GetValue());
+    // The choices are the program's own texts.
+    std::string choice;
+    toStdChecked(mapChoice->GetValue(), choice);
     for (int n = 0; n < MapCount; ++n) {
         if (choice != MapChoices[n]) {
             continue;

@@ -1,6 +1,7 @@
 #include "panels/programming/CPanelCodi.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "panels/toolkit/TypedText.h"
 #include "model/CCodi.h"
 #include "panels/programming/PanelGeometry.h"
 
@@ -162,7 +163,11 @@ bool CPanelCodi::readValues()
     if (!codi->isEditable()) {
         return true;
     }
-    const std::string typed = toStd(text->GetValue());
+    std::string typed;
+    if (!TypedText::take(text->GetValue(), typed)) {
+        text->ChangeValue(toWx(codi->getValue()));
+        return false;
+    }
     // A value the code cannot hold as typed would reach the panel as another
     // one: it is refused and the code's own value shown again. What the field
     // already showed needs no check.

@@ -1,6 +1,7 @@
 #include "panels/programming/CPanelDades.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "panels/toolkit/TypedText.h"
 #include "document/CDades.h"
 #include "model/Helpers.h"
 #include "panels/toolkit/ConnectionTypeLabels.h"
@@ -28,52 +29,30 @@ struct FieldSpec {
     bool (CDades::*setText)(const std::string&);
     int (CDades::*getNumber)() const;
     bool (CDades::*setNumber)(int);
-    // A TCP port: text that is no port number is refused, not read as one.
-    bool port;
+    // A number field takes decimal digits up to this value: text that is no
+    // such number is refused, not read as one. The kind of number, for the
+    // refusal.
+    int largest;
+    const char* accepted;
 };
 
 constexpr FieldSpec text(const char* label, const std::string& (CDades::*get)() const,
                          bool (CDades::*set)(const std::string&))
 {
-    return {label, get, set, nullptr, nullptr, false};
+    return {label, get, set, nullptr, nullptr, 0, nullptr};
 }
 
-constexpr FieldSpec number(const char* label, int (CDades::*get)() const, bool (CDades::*set)(int))
+// The fastest speed a local line runs at; 0 leaves the speed to config.xml.
+constexpr int LargestBaudrate = 115200;
+
+constexpr FieldSpec baudrate(const char* label, int (CDades::*get)() const, bool (CDades::*set)(int))
 {
-    return {label, nullptr, nullptr, get, set, false};
+    return {label, nullptr, nullptr, get, set, LargestBaudrate, "a number"};
 }
 
 constexpr FieldSpec port(const char* label, int (CDades::*get)() const, bool (CDades::*set)(int))
 {
-    return {label, nullptr, nullptr, get, set, true};
-}
-
-constexpr int LargestPort = 65535;
-
-// Decimal digits of a port from 0 to LargestPort, blanks around them allowed;
-// the empty text is no port, 0.
-bool readPort(const std::string& text, int& result)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isStreamBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isStreamBlank(text[end - 1])) {
-        --end;
-    }
-    int number = 0;
-    for (size_t i = begin; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-        number = number * 10 + (text[i] - '0');
-        if (number > LargestPort) {
-            return false;
-        }
-    }
-    result = number;
-    return true;
+    return {label, nullptr, nullptr, get, set, LargestTcpPort, "a port number"};
 }
 
 // Indexed by CPanelDades::Field.
@@ -83,7 +62,7 @@ const FieldSpec Fields[CPanelDades::FieldCount] = {
     text("Client address", &CDades::getDireccio, &CDades::setDireccio),
     text("Client phone number", &CDades::getTelefon, &CDades::setTelefon),
     text("Client e-mail", &CDades::getEmail, &CDades::setEmail),
-    number("Local BaudRate", &CDades::getBaudrate, &CDades::setBaudrate),
+    baudrate("Local BaudRate", &CDades::getBaudrate, &CDades::setBaudrate),
     text("PSTN download phone number", &CDades::getTelfConexio, &CDades::setTelfConexio),
     text("Digital (CSD) download phone number", &CDades::getTelfConexioCSD, &CDades::setTelfConexioCSD),
     text("IP host ", &CDades::getIpDest, &CDades::setIpDest),
@@ -180,16 +159,12 @@ bool CPanelDades::storeText(Field field, const std::string& text)
         (dades->*spec.setText)(text);
         return true;
     }
-    if (!spec.port) {
-        (dades->*spec.setNumber)(stringToInt(text));
-        return true;
-    }
     int number = 0;
-    if (!readPort(text, number)) {
-        // The record keeps its port and the field shows it again.
+    if (!readNumberUpTo(text, spec.largest, number)) {
+        // The record keeps its number and the field shows it again.
         fields[field]->ChangeValue(toWx(recordText(field)));
-        wxMessageBox(toWx("Value " + text + " of " + spec.label + " is not valid: a port number from 0 to " +
-                          intToString(LargestPort)),
+        wxMessageBox(toWx("Value " + text + " of " + spec.label + " is not valid: " + spec.accepted + " from 0 to " +
+                          intToString(spec.largest)),
                      "Error", wxOK | wxCENTRE);
         return false;
     }
@@ -307,21 +282,31 @@ bool CPanelDades::readValues()
     if (dades == nullptr || !isBuilt()) {
         return false;
     }
+    bool taken = true;
     for (Field field : FieldsBeforeType) {
-        storeText(field, toStd(fields[field]->GetValue()));
+        taken = storeTyped(field) && taken;
     }
     // The chosen label's first character is the type's digit; with no choice
-    // the record keeps the type it has.
-    const std::string chosen = toStd(typeCombo->GetValue());
-    if (typeCombo->GetSelection() != wxNOT_FOUND && !chosen.empty()) {
+    // the record keeps the type it has. The labels are the program's own.
+    std::string chosen;
+    if (typeCombo->GetSelection() != wxNOT_FOUND && toStdChecked(typeCombo->GetValue(), chosen) && !chosen.empty()) {
         dades->setTipusConexio(ConnectionTypeLabels::typeOf(chosen));
     }
-    storeText(FieldBaudrate, toStd(fields[FieldBaudrate]->GetValue()));
+    taken = storeTyped(FieldBaudrate) && taken;
     dades->setCallback(callbackCheck->GetValue());
     dades->setEspecial(especialCheck->GetValue());
-    bool taken = true;
     for (Field field : HostFields) {
-        taken = storeText(field, toStd(fields[field]->GetValue())) && taken;
+        taken = storeTyped(field) && taken;
     }
     return taken;
+}
+
+bool CPanelDades::storeTyped(Field field)
+{
+    std::string text;
+    if (!TypedText::take(fields[field]->GetValue(), text)) {
+        fields[field]->ChangeValue(toWx(recordText(field)));
+        return false;
+    }
+    return storeText(field, text);
 }

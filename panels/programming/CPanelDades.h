@@ -53,8 +53,8 @@ public:
     // Controls := the record; false without a record or before the build.
     bool showValues();
     // The record := the controls; false without a record or before the build,
-    // and when a port field was refused (told in a message box, the field
-    // showing the record's port again).
+    // and when a field was refused (told in a message box, the field showing
+    // the record's value again).
     bool readValues();
 
     wxTextCtrl* getField(Field field) const { return fields[field]; }
@@ -73,9 +73,12 @@ private:
     // One labelled row: label on the left, control on the right.
     wxBoxSizer* makeRow(wxStaticText* label, wxWindow* control);
     std::string recordText(Field field) const;
-    // False, with a message and the record's value shown again, when a port
-    // field holds no port number.
+    // False, with a message and the record's value shown again, when a number
+    // field holds no number it takes.
     bool storeText(Field field, const std::string& text);
+    // The field's text into the record; false, and the record's value shown
+    // again, when it holds a character the record cannot.
+    bool storeTyped(Field field);
     void showType();
     bool isBuilt() const;
 

@@ -87,7 +87,13 @@ bool CPanelFitxer::readFileRow(const FileControls& controls, CFitxer& file)
     if (controls.pathText == nullptr || controls.checkBox == nullptr) {
         return false;
     }
-    if (!file.setFileName(toStd(controls.pathText->GetValue()))) {
+    // A path typed by hand is held to what the file dialogs take.
+    std::string path;
+    if (!ChosenFile::toProgramPath(controls.pathText->GetValue(), path)) {
+        controls.pathText->ChangeValue(toWx(file.getFileName()));
+        return false;
+    }
+    if (!file.setFileName(path)) {
         return false;
     }
     return file.setSelected(controls.checkBox->GetValue());

@@ -1,6 +1,7 @@
 #include "panels/programming/CPanelFlashGrup.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "panels/toolkit/TypedText.h"
 #include "model/CCodi.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
@@ -196,8 +197,13 @@ bool CPanelFlashGrup::readValues()
         bool taken = true;
         for (int r = 0; r < grid->GetNumberRows(); ++r) {
             for (int c = 0; c < grid->GetNumberCols(); ++c) {
-                const std::string text = toStd(grid->GetCellValue(r, c));
                 const std::string stored = flashGrup->getColumnText(r, c);
+                std::string text;
+                if (!TypedText::take(grid->GetCellValue(r, c), text)) {
+                    grid->SetCellValue(r, c, toWx(stored));
+                    taken = false;
+                    continue;
+                }
                 if (text == stored) {
                     continue;
                 }

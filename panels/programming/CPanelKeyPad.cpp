@@ -1,8 +1,12 @@
 #include "panels/programming/CPanelKeyPad.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "panels/toolkit/TypedText.h"
+#include "model/Helpers.h"
 #include "controller/CGestor.h"
 #include "panels/programming/PanelGeometry.h"
+
+#include <tuple>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -133,12 +137,37 @@ bool CPanelKeyPad::readValues()
     if (busField == nullptr || kpField == nullptr || valueField == nullptr) {
         return false;
     }
+    // A field refused shows the text the bar holds again, and nothing
+    // changes.
+    std::string bus;
+    std::string kpAddress;
+    std::string value;
+    bool taken = true;
+    for (auto [field, held, typed] : {std::make_tuple(busField, grup.getBusDir(), &bus),
+                                      std::make_tuple(kpField, codi.getKpAddress(), &kpAddress),
+                                      std::make_tuple(valueField, codi.getValue(), &value)}) {
+        if (!TypedText::take(field->GetValue(), *typed)) {
+            field->ChangeValue(toWx(held));
+            taken = false;
+        }
+    }
+    if (!taken) {
+        return false;
+    }
+    // Empty is the main panel's own address; any other text names a
+    // station as Add component takes it.
+    if (!bus.empty() && !isBusAddress(bus)) {
+        busField->ChangeValue(toWx(grup.getBusDir()));
+        wxMessageBox(toWx("Value " + bus + " of bus address is not valid: hexadecimal digits from 0 to FF"), "Error",
+                     wxOK | wxCENTRE);
+        return false;
+    }
     // Nothing the panel told about the last keypad address may carry over:
     // the next address may stand for another kind of code.
     codi.reset();
-    grup.setBusDir(toStd(busField->GetValue()));
-    codi.setKpAddress(toStd(kpField->GetValue()));
-    codi.setValue(toStd(valueField->GetValue()));
+    grup.setBusDir(bus);
+    codi.setKpAddress(kpAddress);
+    codi.setValue(value);
     return true;
 }
 
@@ -169,8 +198,7 @@ void CPanelKeyPad::showError() const
 
 void CPanelKeyPad::onReceive(wxCommandEvent&)
 {
-    readValues();
-    if (gestor == nullptr) {
+    if (!readValues() || gestor == nullptr) {
         return;
     }
     if (!gestor->receiveGroup(&grup)) {
@@ -181,7 +209,9 @@ void CPanelKeyPad::onReceive(wxCommandEvent&)
 
 void CPanelKeyPad::onSend(wxCommandEvent&)
 {
-    readValues();
+    if (!readValues()) {
+        return;
+    }
     showValues();
     if (gestor != nullptr && !gestor->sendGroup(&grup)) {
         showError();

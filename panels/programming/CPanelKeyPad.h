@@ -32,7 +32,8 @@ public:
     // Fields := bus address, keypad address and value; false before the build.
     bool showValues();
     // Clears the code, then group and code := the fields as typed; false
-    // before the build.
+    // before the build, and when a field was refused (told in a message box,
+    // the field showing the bar's text again; nothing changes then).
     bool readValues();
 
     // The buttons and the three fields; the labels stay as they are.

@@ -51,8 +51,10 @@ bool ChosenFile::take(const wxFileDialog& dialog, std::string& path)
     if (!toProgramPath(chosen.GetFullPath(), path)) {
         return false;
     }
-    // The dialog asked about the name as typed, not about this one.
-    if (extended && dialog.HasFlag(wxFD_OVERWRITE_PROMPT) && exists(path)) {
+    // The one question before a file is replaced, whichever name the
+    // installer typed: the dialogs are made without the toolkit's own, which
+    // would offer Replace as the answer for Enter.
+    if (dialog.HasFlag(wxFD_SAVE) && exists(path)) {
         wxMessageDialog question(dialog.GetParent(),
                                  wxString::Format("File '%s' already exists, do you really want to overwrite it?",
                                                   chosen.GetFullPath()),

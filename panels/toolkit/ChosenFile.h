@@ -19,10 +19,12 @@ public:
     // the chosen file's when the installer typed a path into another folder.
     // A save dialog gives a name typed without an extension the extension of
     // its first wildcard, so that the file shows in the dialogs that list
-    // such files; when the dialog asks before replacing a file, the name so
-    // made is asked about too. False when the command must end here: the name
-    // holds a character Windows-1252 cannot (an error box names it), or the
-    // installer would not replace the file.
+    // such files. Before a save dialog's answer replaces a file that exists,
+    // the installer is asked, with No as the answer for Enter; save dialogs
+    // are made without wxFD_OVERWRITE_PROMPT, so this is the only question.
+    // False when the command must end here: the name holds a character
+    // Windows-1252 cannot (an error box names it), or the installer would not
+    // replace the file.
     static bool take(const wxFileDialog& dialog, std::string& path);
 
     // A path chosen in a dialog, or shown in a control, as Windows-1252

@@ -119,12 +119,18 @@ TEST_F(CGestorConnection, StoresTheSettingsWhereEachTypeKeepsThem)
     EXPECT_EQ(gestor->installation.getDades().getTelfConexioCSD(), "600111222");
     EXPECT_TRUE(gestor->installation.getDades().getCallback());
     EXPECT_EQ(gestor->config.getConnectionValue("portcom"), "4");
-    EXPECT_FALSE(gestor->isModified());
+    // The installation file keeps the type, the number and the flags.
+    EXPECT_TRUE(gestor->isModified());
 
     ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::GPRS, 4, "", false, false, "gprs.example", 7001));
     EXPECT_EQ(gestor->installation.getDades().getIpGprsDest(), "gprs.example");
     EXPECT_EQ(gestor->installation.getDades().getIpGprsPort(), 7001);
     EXPECT_FALSE(gestor->needsLinkSettings());
+
+    // The same settings again change nothing the file holds.
+    gestor->installation.clearModified();
+    ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::GPRS, 4, "", false, false, "gprs.example", 7001));
+    EXPECT_FALSE(gestor->isModified());
 }
 
 TEST_F(CGestorConnection, TheModemCallbackLogsInAskingForTheCallThenAnswersIt)

@@ -89,11 +89,13 @@ TEST_F(CGestorInstallation, RefusesAComponentWithoutAUsableBusAddressBeforeChang
     } cases[] = {
         {"KXE8", "", "Not valid bus address: "},
         {"KXE8", "1G", "Not valid bus address: 1G"},
+        // Frames carry one byte of it: 123 would reach station 23.
+        {"KXE8", "123", "Not valid bus address: 123"},
         {"KXE8", "10", "Bus address already in use: 10"},
         {"KXE8", "010", "Bus address already in use: 010"},
         {"KXE8", "1", "Bus address already in use: 1"},
         // The main panel's id in the file, whatever its bus address.
-        {"KXE8", "0", "Bus address already in use: 0"},
+        {"KXE8", "0", "Not valid bus address: 0 is the main panel's id in the installation file"},
         {"KX999", "20", "Can not create model: KX999-1"},
     };
     for (const auto& c : cases) {

@@ -604,8 +604,10 @@ TEST_F(CGestorTransfer, AValueWithoutPanelFormIsNeitherSentNorVerified)
     ASSERT_EQ(entry->valueToBytes(), nullptr);
     const int before = writeFrames();
     EXPECT_FALSE(gestor->send(groupItem("System")));
+    // A send says what the type takes.
+    EXPECT_EQ(gestor->getLastError(),
+              "Value 300 of code " + entry->getKpAddress() + " is not valid: a number from 0 to 255");
     const std::string text = "Value of code " + entry->getKpAddress() + " can not be sent to the panel";
-    EXPECT_EQ(gestor->getLastError(), text);
     EXPECT_EQ(writeFrames(), before);
     EXPECT_FALSE(gestor->verify(groupItem("System")));
     EXPECT_EQ(gestor->getLastError(), text);

@@ -117,7 +117,7 @@ TEST(CInstalacio, ComponentsAreAddedFoundAndRemovedByPosition)
     EXPECT_TRUE(site.isModified());
 }
 
-TEST(CInstalacio, ModifiedFollowsTheCodesOfEveryComponent)
+TEST(CInstalacio, ModifiedFollowsTheDataAndTheCodesOfEveryComponent)
 {
     WorkingFolder folder(dataFolder());
     CInstalacio site;
@@ -126,6 +126,11 @@ TEST(CInstalacio, ModifiedFollowsTheCodesOfEveryComponent)
     site.clearModified();
     EXPECT_FALSE(site.isModified());
 
+    // The data form edits the record in place: a change is the
+    // installation's, the same value is none.
+    site.getDades().setNomClient("edited in the form");
+    EXPECT_TRUE(site.isModified());
+    site.clearModified();
     site.getDades().setNomClient("edited in the form");
     EXPECT_FALSE(site.isModified());
 

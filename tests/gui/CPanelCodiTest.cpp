@@ -219,6 +219,29 @@ TEST_F(CodeRowTest, CommitRefusesValuesTheCodeCannotHoldAndShowsTheStoredValueAg
     EXPECT_EQ(phone.getValue(), "34600FFFFFFFFFFF");
 }
 
+// A character the files and the panel have no byte for is not put in as
+// another one: the installer is told which, and sees the stored value again.
+TEST_F(CodeRowTest, CommitRefusesCharactersOutsideWindows1252AndShowsTheStoredValueAgain)
+{
+    CCodi& code = makeCode(CCodi::TypeString, "0007", "Name", "Shop");
+    CPanelCodi* row = makeRow(&code);
+    wxTextCtrl* field = row->getTextControl();
+    const wxString stored = field->GetValue();
+    field->Clear();
+    field->WriteText(wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac" "uro"));
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    EXPECT_FALSE(row->readValues());
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_EQ(dialogs.seen()[0].shownMessage,
+              wxString::FromUTF8("I couldn't use this text, it has characters outside Windows-1252: "
+                                 "\xe6\x97\xa5\xe6\x9c\xac"));
+    EXPECT_EQ(code.getValue().substr(0, 4), "Shop");
+    EXPECT_FALSE(code.isModified());
+    EXPECT_EQ(field->GetValue(), stored);
+}
+
 TEST_F(CodeRowTest, RedrawReplacesTypedTextWithTheCodesValue)
 {
     CCodi& code = makeCode(CCodi::TypeString, "5", "Name", "Shop");

@@ -62,7 +62,13 @@ protected:
     static std::string shown(CPanelDades* form, Field field) { return toStd(form->getField(field)->GetValue()); }
     static void type(CPanelDades* form, Field field, const std::string& text)
     {
-        form->getField(field)->ChangeValue(toWx(text));
+        typeText(form, field, toWx(text));
+    }
+    static void typeText(CPanelDades* form, Field field, const wxString& text)
+    {
+        wxTextCtrl* control = form->getField(field);
+        control->Clear();
+        control->WriteText(text);
     }
 
     wxFrame* window = nullptr;
@@ -205,9 +211,9 @@ TEST_F(DataFormTest, CommitWritesTextsAsTypedAndNumbersAsTheyRead)
     EXPECT_EQ(shown(form, CPanelDades::FieldIpGprsPort), "8080");
 }
 
-// A port the link could never use is refused, not turned into another one:
-// the record keeps its port and the field shows it again.
-TEST_F(DataFormTest, PortFieldsRefuseTextThatIsNoPortNumber)
+// A number the link could never use is refused, not turned into another one:
+// the record keeps its number and the field shows it again.
+TEST_F(DataFormTest, NumberFieldsRefuseTextThatIsNoNumberTheyTake)
 {
     CPanelDades* form = makeForm(&record);
     struct Case {
@@ -216,19 +222,23 @@ TEST_F(DataFormTest, PortFieldsRefuseTextThatIsNoPortNumber)
         std::string label;
         int (CDades::*read)() const;
         int stored;
+        std::string accepted;
     } cases[] = {
-        {CPanelDades::FieldIpPort, "abc", "TCP Port", &CDades::getIpPort, 10001},
-        {CPanelDades::FieldIpGprsPort, "81 and more", "TCP Port (GPRS)", &CDades::getIpGprsPort, 10002},
-        {CPanelDades::FieldIpCraLnkPort, "65536", "TCP Port (CRA-LINK)", &CDades::getIpCraLnkPort, 10003},
+        {CPanelDades::FieldBaudrate, "abc", "Local BaudRate", &CDades::getBaudrate, 9600, "a number from 0 to 115200"},
+        {CPanelDades::FieldIpPort, "abc", "TCP Port", &CDades::getIpPort, 10001, "a port number from 0 to 65535"},
+        {CPanelDades::FieldIpGprsPort, "81 and more", "TCP Port (GPRS)", &CDades::getIpGprsPort, 10002,
+         "a port number from 0 to 65535"},
+        {CPanelDades::FieldIpCraLnkPort, "65536", "TCP Port (CRA-LINK)", &CDades::getIpCraLnkPort, 10003,
+         "a port number from 0 to 65535"},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {
         type(form, c.field, c.typed);
-        expected.push_back("Value " + c.typed + " of " + c.label + " is not valid: a port number from 0 to 65535");
+        expected.push_back("Value " + c.typed + " of " + c.label + " is not valid: " + c.accepted);
     }
     type(form, CPanelDades::FieldNomClient, "B. Client");
     DialogScript dialogs;
-    dialogs.press(wxID_OK).press(wxID_OK).press(wxID_OK);
+    dialogs.press(wxID_OK).press(wxID_OK).press(wxID_OK).press(wxID_OK);
     form->readValues();
     EXPECT_EQ(dialogs.messages(), expected);
     for (const Case& c : cases) {
@@ -237,6 +247,28 @@ TEST_F(DataFormTest, PortFieldsRefuseTextThatIsNoPortNumber)
     }
     // The rest of the form is still taken.
     EXPECT_EQ(record.getNomClient(), "B. Client");
+}
+
+// A name with a character the installation file has no byte for is refused
+// by name; the record keeps its text, and the rest of the form is taken.
+TEST_F(DataFormTest, TextFieldsRefuseCharactersOutsideWindows1252)
+{
+    CPanelDades* form = makeForm(&record);
+    typeText(form, CPanelDades::FieldNomInstal, wxString::FromUTF8("Shop \xe6\x97\xa5x"));
+    typeText(form, CPanelDades::FieldIpGprsDest, wxString::FromUTF8("\xe2\x84\x96.example"));
+    typeText(form, CPanelDades::FieldNomClient, wxString::FromUTF8("B. Ni\xc3\xb1o"));
+    DialogScript dialogs;
+    dialogs.press(wxID_OK).press(wxID_OK);
+    EXPECT_FALSE(form->readValues());
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    const wxString refusal = "I couldn't use this text, it has characters outside Windows-1252: ";
+    EXPECT_EQ(dialogs.seen()[0].shownMessage, refusal + wxString::FromUTF8("\xe6\x97\xa5"));
+    EXPECT_EQ(dialogs.seen()[1].shownMessage, refusal + wxString::FromUTF8("\xe2\x84\x96"));
+    EXPECT_EQ(record.getNomInstal(), "Shop");
+    EXPECT_EQ(shown(form, CPanelDades::FieldNomInstal), "Shop");
+    EXPECT_EQ(record.getIpGprsDest(), "gprs.example");
+    EXPECT_EQ(shown(form, CPanelDades::FieldIpGprsDest), "gprs.example");
+    EXPECT_EQ(record.getNomClient(), "B. Ni\xf1o");
 }
 
 TEST_F(DataFormTest, UntouchedFormWritesTheSameRecordBack)

@@ -464,8 +464,9 @@ TEST_F(EventsPageTest, ClearEmptiesTheListOnYesOnly)
     events.setReadPointer(7);
     makePage(EventLogContactId);
     {
+        // Enter answers No: the list is kept.
         DialogScript dialogs;
-        dialogs.press(wxID_NO);
+        dialogs.pressDefault();
         press("Clear");
         ASSERT_EQ(dialogs.seen().size(), 1u);
         EXPECT_EQ(dialogs.seen()[0].title, "Clear");
@@ -556,10 +557,34 @@ TEST_F(EventsCsvTest, ExtendedLogWithInvertedOrderAndSubscriberFilter)
     page->getSubscriberText()->ChangeValue("1234");
     click(" Filter by subscriber code ", true);
     const std::string path = tempFile("extended.csv");
-    // An existing file is overwritten without a question.
-    std::ofstream(path) << "old contents that are longer than nothing\n";
     exportTo(path);
     EXPECT_EQ(readBytes(path), fixture("events-extended.csv"));
+}
+
+// An existing file is replaced only when the installer says so; Enter keeps it.
+TEST_F(EventsCsvTest, ExportAsksBeforeReplacingAFileAndEnterKeepsIt)
+{
+    addSiteEvents();
+    makePage(EventLogContactId);
+    const std::string path = tempFile("site.csv");
+    const std::string old = "old contents that are longer than nothing\n";
+    std::ofstream(path) << old;
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(path).pressDefault();
+        press("Export");
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(dialogs.seen()[1].title, "Confirm");
+        EXPECT_EQ(dialogs.seen()[1].message, "File '" + path + "' already exists, do you really want to overwrite it?");
+    }
+    EXPECT_EQ(readBytes(path), old);
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(path).press(wxID_YES).press(wxID_OK);
+        press("Export");
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    EXPECT_EQ(readBytes(path), fixture("events-cid.csv"));
 }
 
 TEST_F(EventsCsvTest, ExportGoesUnderAFolderNamedOutsideAscii)

@@ -113,6 +113,27 @@ TEST_F(FileRowTest, CommitWritesPathAndSelectionAndRereadsAChangedFile)
     EXPECT_EQ(file.getDataLength(), 9);
 }
 
+// A path typed by hand is held to what the file dialogs take: a character
+// the installation file cannot hold is refused by the dialogs' own words.
+TEST_F(FileRowTest, CommitRefusesATypedPathOutsideWindows1252)
+{
+    ProgramFolder folder;
+    folder.writeFile("a.bin", "aaaa");
+    file.setFileName(folder.file("a.bin"));
+    CPanelFitxer* row = makeRow(&file);
+    const wxString typed = toWx(folder.path()) + wxString::FromUTF8("/\xe6\x97\xa5\xe6\x9c\xac.bin");
+    row->getPathText()->Clear();
+    row->getPathText()->WriteText(typed);
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    EXPECT_FALSE(row->readValues());
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].shownMessage,
+              "I couldn't use this name, it has characters outside Windows-1252: \n" + typed);
+    EXPECT_EQ(file.getFileName(), folder.file("a.bin"));
+    EXPECT_EQ(toStd(row->getPathText()->GetValue()), folder.file("a.bin"));
+}
+
 TEST_F(FileRowTest, WithoutAFileTheRowIsEmptyAndRefusesBothPasses)
 {
     CPanelFitxer* row = makeRow(nullptr);

@@ -167,6 +167,36 @@ TEST_F(FlashGroupPageTest, CommitRefusesCellsTheirColumnCannotHoldAndShowsTheSto
     EXPECT_EQ(book->getColumnText(5, 0).substr(0, 5), "Carol");
 }
 
+// Typed into a phone-book cell and left there: a character the panel has no
+// byte for is refused by name, not sent as '?'.
+TEST_F(FlashGroupPageTest, CommitRefusesCharactersOutsideWindows1252InACellBeingTyped)
+{
+    CFlashGrup* book = model.findFlashGroup("agenda");
+    CPanelFlashGrup* page = makePage(book);
+    book->clearModified();
+    const std::string name = book->getColumnText(2, 0);
+    wxGrid* grid = page->getGrid();
+    grid->SetGridCursor(2, 0);
+    grid->EnableCellEditControl();
+    ASSERT_TRUE(grid->IsCellEditControlEnabled());
+    wxGridCellEditor* editor = grid->GetCellEditor(2, 0);
+    auto* cell = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+    editor->DecRef();
+    ASSERT_NE(cell, nullptr);
+    cell->SetValue(wxString::FromUTF8("Ni\xc3\xb1o \xe6\x97\xa5\xe6\x9c\xac"));
+
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    EXPECT_FALSE(page->readValues());
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].shownMessage,
+              wxString::FromUTF8("I couldn't use this text, it has characters outside Windows-1252: "
+                                 "\xe6\x97\xa5\xe6\x9c\xac"));
+    EXPECT_EQ(book->getColumnText(2, 0), name);
+    EXPECT_FALSE(book->isModified());
+    EXPECT_EQ(toStd(grid->GetCellValue(2, 0)), name);
+}
+
 TEST_F(FlashGroupPageTest, CommitWithoutEditsLeavesATableAsThePanelGaveIt)
 {
     CFlashGrup* book = model.findFlashGroup("agenda");

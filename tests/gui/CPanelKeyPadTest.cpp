@@ -43,11 +43,17 @@ std::string text(wxTextCtrl* field)
     return toStd(field->GetValue());
 }
 
+void typeInto(wxTextCtrl* field, const wxString& text)
+{
+    field->Clear();
+    field->WriteText(text);
+}
+
 void fill(CPanelKeyPad* bar, const std::string& bus, const std::string& keypad, const std::string& value)
 {
-    bar->getBusField()->ChangeValue(toWx(bus));
-    bar->getKpField()->ChangeValue(toWx(keypad));
-    bar->getValueField()->ChangeValue(toWx(value));
+    typeInto(bar->getBusField(), toWx(bus));
+    typeInto(bar->getKpField(), toWx(keypad));
+    typeInto(bar->getValueField(), toWx(value));
 }
 
 class KeyPadTest : public ::testing::Test {
@@ -98,10 +104,54 @@ TEST_F(KeyPadTest, ReadingClearsTheCodeDownToTheTypedTexts)
     EXPECT_EQ(code.getValue(), "7");   // no type: stored as typed
     EXPECT_EQ(bar->getGrup().getBusDir(), "");
 
-    fill(bar, "1f ", "0005", "");
+    fill(bar, "1f", "0005", "");
     ASSERT_TRUE(bar->readValues());
-    EXPECT_EQ(bar->getGrup().getBusDir(), "1f ");   // no check here: the controller decides
+    EXPECT_EQ(bar->getGrup().getBusDir(), "1f");
     EXPECT_EQ(code.getKpAddress(), "0005");
+}
+
+// A bus address names a station as Add component takes it, and no field
+// takes a character the panel has no byte for: the bar keeps what it held,
+// shows it again, and nothing goes out.
+TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
+{
+    CPanelKeyPad* bar = makeBar();
+    fill(bar, "01", "0004", "7");
+    ASSERT_TRUE(bar->readValues());
+    const wxString refusal = "I couldn't use this text, it has characters outside Windows-1252: ";
+    struct Case {
+        const char* bus;
+        wxString value;
+        wxString message;
+    } cases[] = {
+        {"zz", "8", "Value zz of bus address is not valid: hexadecimal digits from 0 to FF"},
+        {"123", "8", "Value 123 of bus address is not valid: hexadecimal digits from 0 to FF"},
+        {"1f ", "8", "Value 1f  of bus address is not valid: hexadecimal digits from 0 to FF"},
+        {"02", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
+         refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bus);
+        fill(bar, c.bus, "0005", "");
+        typeInto(bar->getValueField(), c.value);
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_SEND);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].shownMessage, c.message);
+        EXPECT_EQ(bar->getGrup().getBusDir(), "01");
+        EXPECT_EQ(bar->getCodi().getKpAddress(), "0004");
+        EXPECT_EQ(bar->getCodi().getValue(), "7");
+        // The refused field shows the bar's text again; the others keep what was typed.
+        if (c.value == "8") {
+            EXPECT_EQ(text(bar->getBusField()), "01");
+            EXPECT_EQ(text(bar->getValueField()), "8");
+        } else {
+            EXPECT_EQ(text(bar->getBusField()), c.bus);
+            EXPECT_EQ(text(bar->getValueField()), "7");
+        }
+    }
 }
 
 TEST_F(KeyPadTest, OnlyButtonsAndFieldsFollowTheLink)
@@ -288,6 +338,8 @@ TEST_F(KeyPadPanelTest, SendRefusesValuesTheReportedTypeCannotHoldAndWritesNothi
         std::string accepted;
     } cases[] = {
         {"0004", EntryTimeEeprom, 1, " 45", "a number from 0 to 255"},
+        // Past the byte: the check's own words, not only that it failed.
+        {"0004", EntryTimeEeprom, 1, "300", "a number from 0 to 255"},
         {"0005", 0x0106, 3, "12345Z", "hexadecimal digits 0-9 A-F only"},
         {"0009", 0x0140, 1, "25:99", "a time of day H:MM from 0:00 to 24:45, minutes 00, 15, 30 or 45"},
     };

@@ -272,16 +272,21 @@ TEST_F(WebserverRowTest, CompileReplacesTheImageUnderTheSamePathAndShowsTheNewHe
     ASSERT_EQ(shown(row)[0], "OLD");
     row->getDirText()->ChangeValue(toWx(folder.file("site")));
 
+    // The image is replaced when the installer says so; Enter would keep it.
     DialogScript script;
-    script.pickFile(folder.file("web.rom")).press(wxID_OK);
+    script.pickFile(folder.file("web.rom")).press(wxID_YES).press(wxID_OK);
     click(row, CPanelWebserver::ID_COMPILE);
 
-    ASSERT_EQ(script.seen().size(), 2u);
+    ASSERT_EQ(script.seen().size(), 3u);
     EXPECT_EQ(script.seen()[0].title, "FLASH file (ROM)");
     EXPECT_TRUE(script.seen()[0].style & wxFD_SAVE);
     EXPECT_FALSE(script.seen()[0].style & wxFD_OVERWRITE_PROMPT);
-    EXPECT_EQ(script.messages(), std::vector<std::string>{"ok"});
-    EXPECT_EQ(script.seen()[1].title, toStd(wxMessageBoxCaptionStr)) << "the toolkit's own caption";
+    EXPECT_EQ(script.messages(),
+              (std::vector<std::string>{"File '" + folder.file("web.rom") +
+                                            "' already exists, do you really want to overwrite it?",
+                                        "ok"}));
+    EXPECT_TRUE(script.seen()[1].style & wxNO_DEFAULT);
+    EXPECT_EQ(script.seen()[2].title, toStd(wxMessageBoxCaptionStr)) << "the toolkit's own caption";
     const Texts texts = shown(row);
     EXPECT_EQ(texts[0], "KWEB");
     EXPECT_EQ(texts[1], "1.0");
@@ -337,9 +342,9 @@ TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
     // The folder text left empty reaches the library as it is.
     {
         DialogScript script;
-        script.pickFile(folder.file("web.rom")).press(wxID_OK);
+        script.pickFile(folder.file("web.rom")).press(wxID_YES).press(wxID_OK);
         click(row, CPanelWebserver::ID_COMPILE);
-        EXPECT_EQ(script.messages(), std::vector<std::string>{"Error! #-2\nNo source folder given"});
+        EXPECT_EQ(script.messages().back(), "Error! #-2\nNo source folder given");
     }
     EXPECT_NE(folder.readFile("log.txt").find("result -2"), std::string::npos);
     // An image the folder cannot take: the box says which file.

@@ -139,12 +139,7 @@ TEST_F(ComponentCommandsTest, RenameRelabelsTheItemAndCountsAsAChange)
         EXPECT_TRUE(none.seen().empty());
     }
 
-    DialogScript dialogs;
-    dialogs.press(wxID_CANCEL);
-    command(ID_MENU_CLOSE);
-    ASSERT_EQ(dialogs.seen().size(), 1u);
-    EXPECT_EQ(dialogs.seen()[0].title, "Save");
-    EXPECT_TRUE(frame->isInstallationOpen());
+    closeExpectingTheSaveQuestion();
 }
 
 // The main panel is component "0" of the file: a further component under
@@ -157,7 +152,7 @@ TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
     command(ID_MENU_ADD_COMPONENT);
     ASSERT_EQ(dialogs.seen().size(), 4u);
     EXPECT_EQ(dialogs.seen()[3].title, "Error");
-    EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\nBus address already in use: 0");
+    EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\nNot valid bus address: 0 is the main panel's id in the installation file");
     EXPECT_EQ(gestor->installation.getComponentCount(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "panels/programming/CPanelCodi.h"
+#include "panels/programming/CPanelDades.h"
 #include "panels/programming/CPanelEdit.h"
 
 #include <wx/listbox.h>
@@ -54,6 +55,20 @@ protected:
             prompt->SetValue(toWx(text));
             return static_cast<int>(wxID_OK);
         };
+    }
+    // The data form on the shown page, when there is one.
+    CPanelDades* dataForm() const { return findForm(frame); }
+    static CPanelDades* findForm(wxWindow* window)
+    {
+        if (auto* form = dynamic_cast<CPanelDades*>(window)) {
+            return form;
+        }
+        for (wxWindow* child : window->GetChildren()) {
+            if (CPanelDades* form = findForm(child)) {
+                return form;
+            }
+        }
+        return nullptr;
     }
     std::vector<std::string> titles(const DialogScript& dialogs) const
     {
@@ -169,8 +184,8 @@ TEST_F(ConnectionCommandsTest, TcpTypesAskHostAndPortPrefilledFromTheirOwnFields
         {"4 - TCP/IP", 4, [](CDades& d) { d.setIpDest("10.0.0.1"); d.setIpPort(3000); }, "10.0.0.1", "3000", "3001",
          3001, [](CDades& d) { return std::make_pair(d.getIpDest(), d.getIpPort()); }},
         {"5 - GPRS", 5, [](CDades& d) { d.setIpGprsDest("gprs.example"); d.setIpGprsPort(4000); }, "gprs.example",
-         "4000", "40 00", 40, [](CDades& d) { return std::make_pair(d.getIpGprsDest(), d.getIpGprsPort()); }},
-        {"6 - CRA LINK", 6, [](CDades& d) { d.setIpCraLnkDest("cra.example"); }, "cra.example", "0", "port", 0,
+         "4000", " 4001 ", 4001, [](CDades& d) { return std::make_pair(d.getIpGprsDest(), d.getIpGprsPort()); }},
+        {"6 - CRA LINK", 6, [](CDades& d) { d.setIpCraLnkDest("cra.example"); }, "cra.example", "0", "65535", 65535,
          [](CDades& d) { return std::make_pair(d.getIpCraLnkDest(), d.getIpCraLnkPort()); }},
     };
     for (const Case& c : cases) {
@@ -181,6 +196,94 @@ TEST_F(ConnectionCommandsTest, TcpTypesAskHostAndPortPrefilledFromTheirOwnFields
         EXPECT_EQ(titles(dialogs), (std::vector<std::string>{"Choose connection type", "IP dest", "IP Port"}));
         EXPECT_EQ(dades().getTipusConexio(), c.type);
         EXPECT_EQ(c.stored(dades()), std::make_pair(c.host + ".x", c.port)) << c.label;
+    }
+}
+
+// The type list opens on the type the installation uses, so that OK keeps it.
+TEST_F(ConnectionCommandsTest, TypeListOpensOnTheInstallationsOwnType)
+{
+    for (int type : {4, 1, 6}) {
+        dades().setTipusConexio(type);
+        DialogScript dialogs;
+        dialogs.press(wxID_CANCEL);
+        command(ID_MENU_CONFIGURE);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].selection, type);
+    }
+}
+
+// A port the link could never dial is refused in the words of the data form,
+// and asked for again from the port kept; nothing is stored until one fits.
+TEST_F(ConnectionCommandsTest, TcpPortThatIsNoPortNumberIsRefusedAndAskedForAgain)
+{
+    dades().setIpDest("10.0.0.1");
+    dades().setIpPort(3000);
+    DialogScript dialogs;
+    dialogs.choose("4 - TCP/IP")
+        .any(typeOver("10.0.0.1", "10.0.0.2"))
+        .any(typeOver("3000", "70000"))
+        .press(wxID_OK)
+        .any(typeOver("3000", "abc"))
+        .press(wxID_OK)
+        .any(typeOver("3000", "4464"));
+    command(ID_MENU_CONFIGURE);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.messages(),
+              (std::vector<std::string>{"Value 70000 of TCP Port is not valid: a port number from 0 to 65535",
+                                        "Value abc of TCP Port is not valid: a port number from 0 to 65535"}));
+    EXPECT_EQ(dades().getIpDest(), "10.0.0.2");
+    EXPECT_EQ(dades().getIpPort(), 4464);
+}
+
+// A host the installation file has no byte for is refused by name and asked
+// for again.
+TEST_F(ConnectionCommandsTest, HostOutsideWindows1252IsRefusedAndAskedForAgain)
+{
+    dades().setIpDest("10.0.0.1");
+    DialogScript dialogs;
+    dialogs.choose("4 - TCP/IP")
+        .any([](wxDialog* dialog) {
+            dynamic_cast<wxTextEntryDialog*>(dialog)->SetValue(wxString::FromUTF8("\xe6\x97\xa5.example"));
+            return static_cast<int>(wxID_OK);
+        })
+        .press(wxID_OK)
+        .any(typeOver("10.0.0.1", "site.example"))
+        .type("3000");
+    command(ID_MENU_CONFIGURE);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ASSERT_EQ(dialogs.seen().size(), 5u);
+    EXPECT_EQ(dialogs.seen()[2].shownMessage,
+              wxString::FromUTF8("I couldn't use this text, it has characters outside Windows-1252: \xe6\x97\xa5"));
+    EXPECT_EQ(dades().getIpDest(), "site.example");
+}
+
+// What the Data page and the settings chain change is the installation's:
+// closing it asks first, as after any other edit.
+TEST_F(ConnectionCommandsTest, DataPageAndSettingsEditsAreChangesTheSaveQuestionFollows)
+{
+    const std::vector<std::function<void()>> edits = {
+        [this] {
+            select("Data");
+            CPanelDades* form = dataForm();
+            ASSERT_NE(form, nullptr);
+            wxTextCtrl* client = form->getField(CPanelDades::FieldNomClient);
+            client->SetFocus();
+            client->WriteText("New client");
+            select("System");   // leaving the page commits it
+            EXPECT_EQ(dades().getNomClient(), "New client");
+        },
+        [this] {
+            DialogScript dialogs;
+            dialogs.choose("4 - TCP/IP").type("10.0.0.9").type("4464");
+            command(ID_MENU_CONFIGURE);
+            EXPECT_EQ(dades().getIpDest(), "10.0.0.9");
+        },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(i);
+        gestor->installation.clearModified();
+        edits[i]();
+        closeExpectingTheSaveQuestion();
     }
 }
 

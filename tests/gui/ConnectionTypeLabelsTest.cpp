@@ -3,6 +3,7 @@
 
 #include "panels/toolkit/ConnectionTypeLabels.h"
 
+#include "tests/gui/GuiHarness.h"
 #include "panels/toolkit/Text1252.h"
 #include "link/CLink.h"
 

@@ -210,9 +210,10 @@ TEST_F(FileCommandsTest, SaveAsNamesTheTitleAndLeadsTheRecentList)
     {
         DialogScript dialogs;
         dialogs.any([&first](wxDialog* dialog) {
-            // Asks before overwriting, and lists installations whatever the case of their extension.
+            // Lists installations whatever the case of their extension; the
+            // question before replacing a file is the program's own.
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
-            EXPECT_NE(files->GetWindowStyle() & wxFD_OVERWRITE_PROMPT, 0);
+            EXPECT_EQ(files->GetWindowStyle() & wxFD_OVERWRITE_PROMPT, 0);
             EXPECT_NE(files->GetWildcard().Find("*.QVI"), wxNOT_FOUND);
             EXPECT_NE(files->GetWildcard().Find("*.qvi"), wxNOT_FOUND);
             return static_cast<int>(DialogScript::typePath(files, toWx(first)) ? wxID_OK : wxID_CANCEL);
@@ -230,12 +231,12 @@ TEST_F(FileCommandsTest, SaveAsNamesTheTitleAndLeadsTheRecentList)
     // moves it to the front of the list.
     {
         DialogScript dialogs;
-        dialogs.pickFile(first).press(wxID_OK).press(wxID_OK);
+        dialogs.pickFile(first).press(wxID_YES).press(wxID_OK).press(wxID_OK);
         command(ID_MENU_SAVE_AS);
         std::filesystem::remove(first);
         command(ID_MENU_SAVE);
-        ASSERT_EQ(dialogs.seen().size(), 3u);
-        EXPECT_EQ(dialogs.seen()[2].message, "Installation saved succesfully");
+        ASSERT_EQ(dialogs.seen().size(), 4u);
+        EXPECT_EQ(dialogs.seen()[3].message, "Installation saved succesfully");
     }
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_EQ(toStd(frame->getTitleBase()), "first");
@@ -384,6 +385,26 @@ TEST_F(FileCommandsTest, ANameGivenItsExtensionIsAskedAboutBeforeItReplacesAFile
     }
     EXPECT_NE(folder->readFile("site.qvi"), "kept");
     EXPECT_EQ(gestor->installation.getPath(), site);
+}
+
+// Typed with its extension, the name gets the same question, and Enter keeps
+// the file: the chooser does not ask one of its own with Replace for Enter.
+TEST_F(FileCommandsTest, EveryNameThatWouldReplaceAFileIsAskedAboutWithNoForEnter)
+{
+    start();
+    newInstallation("KX100", "2");
+    for (const char* typed : {"site.qvi", "site"}) {
+        SCOPED_TRACE(typed);
+        folder->writeFile("site.qvi", "kept");
+        DialogScript dialogs;
+        dialogs.pickFile(folder->file(typed)).pressDefault();
+        command(ID_MENU_SAVE_AS);
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(dialogs.seen()[1].message,
+                  "File '" + folder->file("site.qvi") + "' already exists, do you really want to overwrite it?");
+        EXPECT_EQ(folder->readFile("site.qvi"), "kept");
+        EXPECT_EQ(gestor->installation.getPath(), "");
+    }
 }
 
 // A folder named with an accented letter: the program keeps the path as

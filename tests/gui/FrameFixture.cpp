@@ -51,6 +51,16 @@ void FrameTest::quietly(wxWindowID id)
     EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
 }
 
+void FrameTest::closeExpectingTheSaveQuestion()
+{
+    DialogScript dialogs;
+    dialogs.press(wxID_CANCEL);
+    command(ID_MENU_CLOSE);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Save");
+    EXPECT_TRUE(frame->isInstallationOpen());
+}
+
 void FrameTest::toggleTool(wxWindowID id, bool on)
 {
     frame->GetToolBar()->ToggleTool(id, on);

@@ -29,6 +29,9 @@ protected:
     // A command whose success shows no box at all: one that does is a
     // failure and is cancelled, so that it cannot block.
     void quietly(wxWindowID id);
+    // Close, with the save question answered Cancel: expects that question
+    // alone, and the installation still open.
+    void closeExpectingTheSaveQuestion();
     // Ticks a check tool and sends its command.
     void toggleTool(wxWindowID id, bool on);
     bool toolEnabled(wxWindowID id) const;

@@ -111,6 +111,16 @@ int assertionCount()
     return assertions;
 }
 
+std::string toStd(const wxString& text)
+{
+    std::string result;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        std::string one;
+        result += toStdChecked(wxString(*it), one) ? one : std::string("?");
+    }
+    return result;
+}
+
 void flushEvents()
 {
     for (int i = 0; i < 3; ++i) {
@@ -358,9 +368,11 @@ int DialogScript::Enter(wxDialog* dialog)
     if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
         seen.kind = "message";
         seen.message = toStd(message->GetMessage());
+        seen.shownMessage = message->GetMessage();
         seen.style = message->GetMessageDialogStyle();
     } else if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
         seen.kind = "choice";
+        seen.selection = choice->GetSelection();
         for (wxWindow* child : choice->GetChildren()) {
             if (auto* list = dynamic_cast<wxListBox*>(child)) {
                 for (unsigned i = 0; i < list->GetCount(); ++i) {

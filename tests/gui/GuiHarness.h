@@ -24,6 +24,8 @@ struct SeenDialog {
     std::string title;
     std::string message;
     std::vector<std::string> choices;   // the items of a single-choice dialog
+    int selection = -1;                 // the item a single-choice dialog opened on
+    wxString shownMessage;              // the message as the toolkit shows it, whatever it holds
     long style = 0;
 };
 
@@ -106,6 +108,11 @@ private:
     std::string path_;
     std::string previous_;
 };
+
+// The text a control shows, as the program keeps it, for comparing with what
+// a test expects: a character Windows-1252 has no byte for reads '?', which
+// no expected text holds. The program itself never substitutes.
+std::string toStd(const wxString& text);
 
 // Lets the toolkit handle what is waiting (layout, pending deletions).
 void flushEvents();
