@@ -22,6 +22,16 @@ fi
 args=("$@")
 if [ "${SIM:-1}" != "0" ] && [ -x "$bin/kestrin-panelsim" ]; then
     read -r -a sim_args <<< "${SIM_ARGS:-}"
+    demo="$bin/demo.qvi"
+    # The panel starts with the installer code the demo holds, so that a demo
+    # saved after its code was changed still connects; SIM_ARGS may name
+    # another.
+    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ] && [[ " ${SIM_ARGS:-} " != *" --installer-code "* ]]; then
+        code=$(sed -n '/<component id="0"/,/<\/component>/{/<codi id="000">/{n;s|.*<val>\([0-9A-Fa-f]\{4\}\)</val>.*|\1|p;q}}' "$demo")
+        if [ -n "$code" ]; then
+            sim_args+=(--installer-code "$code")
+        fi
+    fi
     exec {sim_out}< <(exec "$bin/kestrin-panelsim" --model "$bin/models/KX100-2.xml" \
         --tcp "127.0.0.1:${SIM_PORT:-10001}" "${sim_args[@]}")
     sim_pid=$!
@@ -38,7 +48,6 @@ if [ "${SIM:-1}" != "0" ] && [ -x "$bin/kestrin-panelsim" ]; then
         echo "The simulated panel did not start (another port: SIM_PORT=N; without it: SIM=0)." >&2
         exit 1
     fi
-    demo="$bin/demo.qvi"
     if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ]; then
         # Only the port follows the panel, and only while the demo still
         # points at this machine: everything else in the file is the

@@ -146,6 +146,32 @@ TEST_F(DemoPanel, LogsInWithTheInstallerCodeItHoldsUntilAnotherIsSent)
     }
 }
 
+TEST_F(DemoPanel, StartsWithTheInstallerCodeTheDemoHoldsUnlessToldAnother)
+{
+    struct Case {
+        const char* simArgs;
+        unsigned char high, low;
+    } cases[] = {{"", 0x56, 0x78}, {"--installer-code 4321", 0x43, 0x21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.simArgs);
+        DemoScript run;
+        // The demo as the installer saved it after sending a new code.
+        std::string demo = readText(run.bin() + "/demo.qvi");
+        const std::string code = "<codi id=\"000\">\n\t\t\t<val>1234</val>";
+        ASSERT_NE(demo.find(code), std::string::npos);
+        demo.replace(demo.find(code), code.size(), "<codi id=\"000\">\n\t\t\t<val>5678</val>");
+        std::ofstream(run.bin() + "/demo.qvi", std::ios::binary | std::ios::trunc) << demo;
+
+        ASSERT_TRUE(run.start("0", c.simArgs)) << run.lastError();
+        PanelLine panel;
+        ASSERT_TRUE(panel.open(run.port()));
+        EXPECT_FALSE(panel.login(0x12, 0x34));
+        EXPECT_TRUE(panel.login(c.high, c.low));
+        panel.close();
+        EXPECT_TRUE(run.stop());
+    }
+}
+
 TEST_F(DemoPanel, RefusesAnInstallerCodeThatIsNoCode)
 {
     DemoScript run;
