@@ -34,6 +34,20 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
+// The program folder's demo with one text replaced, as the installer saved
+// it: its whole text, or the empty text when it holds no such text.
+std::string editDemo(const DemoScript& run, const std::string& from, const std::string& to)
+{
+    const std::string path = run.bin() + "/demo.qvi";
+    std::string demo = readText(path);
+    const size_t at = demo.find(from);
+    if (at == std::string::npos)
+        return std::string();
+    demo.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << demo;
+    return demo;
+}
+
 // One TCP connection to the panel; every wait is bounded by 5 s.
 class PanelLine {
 public:
@@ -156,11 +170,9 @@ TEST_F(DemoPanel, StartsWithTheInstallerCodeTheDemoHoldsUnlessToldAnother)
         SCOPED_TRACE(c.simArgs);
         DemoScript run;
         // The demo as the installer saved it after sending a new code.
-        std::string demo = readText(run.bin() + "/demo.qvi");
-        const std::string code = "<codi id=\"000\">\n\t\t\t<val>1234</val>";
-        ASSERT_NE(demo.find(code), std::string::npos);
-        demo.replace(demo.find(code), code.size(), "<codi id=\"000\">\n\t\t\t<val>5678</val>");
-        std::ofstream(run.bin() + "/demo.qvi", std::ios::binary | std::ios::trunc) << demo;
+        ASSERT_FALSE(editDemo(run, "<codi id=\"000\">\n\t\t\t<val>1234</val>",
+                              "<codi id=\"000\">\n\t\t\t<val>5678</val>")
+                         .empty());
 
         ASSERT_TRUE(run.start("0", c.simArgs)) << run.lastError();
         PanelLine panel;
@@ -354,11 +366,9 @@ TEST_F(DemoPanel, TheDemoFollowsThePortThePanelServesAndKeepsTheInstallersEdits)
 {
     DemoScript run;
     // The installer's own edits in the program folder's demo.
-    std::string demo = readText(run.bin() + "/demo.qvi");
-    const std::string name = "<nomclient>Kestrin demo</nomclient>";
-    ASSERT_NE(demo.find(name), std::string::npos);
-    demo.replace(demo.find(name), name.size(), "<nomclient>My own client</nomclient>");
-    std::ofstream(run.bin() + "/demo.qvi", std::ios::binary | std::ios::trunc) << demo;
+    const std::string demo =
+        editDemo(run, "<nomclient>Kestrin demo</nomclient>", "<nomclient>My own client</nomclient>");
+    ASSERT_FALSE(demo.empty());
 
     ASSERT_TRUE(run.start("0")) << run.lastError();
     const std::string port = std::to_string(run.port());
@@ -369,9 +379,8 @@ TEST_F(DemoPanel, TheDemoFollowsThePortThePanelServesAndKeepsTheInstallersEdits)
     EXPECT_TRUE(run.stop());
 
     // A demo pointed at another panel is left as it is.
-    std::string elsewhere = expected;
-    elsewhere.replace(elsewhere.find("<ipdest>127.0.0.1</ipdest>"), 26, "<ipdest>10.1.2.3</ipdest>");
-    std::ofstream(run.bin() + "/demo.qvi", std::ios::binary | std::ios::trunc) << elsewhere;
+    const std::string elsewhere = editDemo(run, "<ipdest>127.0.0.1</ipdest>", "<ipdest>10.1.2.3</ipdest>");
+    ASSERT_FALSE(elsewhere.empty());
     ASSERT_TRUE(run.start("0")) << run.lastError();
     EXPECT_EQ(readText(run.bin() + "/demo.qvi"), elsewhere);
     EXPECT_TRUE(run.stop());
