@@ -76,16 +76,11 @@ TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
     EXPECT_TRUE(state().isZoneBypassed(15));
     EXPECT_FALSE(state().isZoneBypassed(0));
     EXPECT_EQ(state().getAreaState(), 0x03);
-    // The panel's clock, set to 14:07:09 on 05/03/26, as it read when the
-    // program asked for it.
-    const std::vector<CPanelSim::Received> received = panel.received();
-    const CPanelSim::Received* clockRead = nullptr;
-    for (const CPanelSim::Received& r : received)
-        if (!clockRead && r.crcGood && r.bytes[3] == CommandCode::Read && r.bytes[5] == RamAddress::DateTime)
-            clockRead = &r;
-    ASSERT_NE(clockRead, nullptr);
-    const Bytes clock = panel.clockAt(clockRead->time);
-    ASSERT_EQ(Bytes(clock.begin() + 3, clock.end()), (Bytes{5, 3, 26}));
+    // The panel's clock, set to 14:07:09 on 05/03/26 and running since, as
+    // it answered.
+    const Bytes clock = panel.clockAnswered();
+    ASSERT_EQ(clock.size(), 6u);
+    EXPECT_EQ(Bytes(clock.begin() + 3, clock.end()), (Bytes{5, 3, 26}));
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", clock[0], clock[1], clock[2]);
     EXPECT_EQ(state().getTimeText(), time);

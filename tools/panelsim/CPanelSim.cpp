@@ -218,14 +218,15 @@ void CPanelSim::setClock(const Bytes& sixBytes, int index)
 
 CPanelSim::Bytes CPanelSim::clock(int index) const
 {
-    return clockAt(latest_, index);
-}
-
-CPanelSim::Bytes CPanelSim::clockAt(int64_t now, int index) const
-{
     std::lock_guard<std::mutex> lock(mutex_);
     const Component& c = component(index);
-    return c.clockSetAt < 0 ? c.clock : SimClock::advance(c.clock, (now - c.clockSetAt) / MsPerSecond);
+    return c.clockSetAt < 0 ? c.clock : SimClock::advance(c.clock, (latest_ - c.clockSetAt) / MsPerSecond);
+}
+
+CPanelSim::Bytes CPanelSim::clockAnswered(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return component(index).clockAnswered;
 }
 
 void CPanelSim::noteTime(int64_t now)
@@ -534,6 +535,8 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         if (sourceFlag)
             ack();
         Bytes data = readMemory(c, ram, high * 256 + low, offset, count, now);
+        if (ram && high * 256 + low == RamAddress::DateTime && offset == 0)
+            c.clockAnswered.assign(data.begin(), data.begin() + RamAddress::DateTimeCount);
         for (int i = 0; i * ReadChunk < count; ++i) {
             int chunk = std::min(ReadChunk, count - i * ReadChunk);
             Bytes parameters(3 + ReadChunk, 0);

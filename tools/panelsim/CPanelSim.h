@@ -110,10 +110,10 @@ public:
     // at the latest time the panel was told and runs on from there; a
     // component whose clock was never set starts at the first time told.
     void setClock(const Bytes& sixBytes, int component = 0);
-    // The clock as it reads at the latest time the panel was told, and as it
-    // read (or will read) at time now.
+    // The clock as it reads at the latest time the panel was told.
     Bytes clock(int component = 0) const;
-    Bytes clockAt(int64_t now, int component = 0) const;
+    // The clock as the panel last answered a read of it (empty before).
+    Bytes clockAnswered(int component = 0) const;
     void setOutputs(const Bytes& bytes, int component = 0);
     void setRelays(const Bytes& bytes, int component = 0);
     void setAnalog(const Bytes& bytes, int component = 0);
@@ -164,6 +164,7 @@ private:
         Bytes clock = Bytes(6, 0);
         // Time at which clock was set; -1 until a time is known.
         int64_t clockSetAt = -1;
+        Bytes clockAnswered;
         Bytes outputs;
         Bytes relays;
         Bytes analog;
