@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the program from its build folder. Unless SIM=0, a simulated panel
-# (the sample main panel) serves 127.0.0.1:10001 beside it and the demo
-# installation, whose TCP/IP settings point there, is opened.
+# (the sample main panel) serves 127.0.0.1 beside it, on port SIM_PORT
+# (10001; 0 lets the system choose), with the switches in SIM_ARGS (line
+# faults, another installer code: see tools/panelsim/README.md), and the demo
+# installation is opened, its TCP/IP port set to the one the panel serves.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -18,16 +20,45 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 args=("$@")
-sim_pid=""
 if [ "${SIM:-1}" != "0" ] && [ -x "$bin/kestrin-panelsim" ]; then
-    port=${SIM_PORT:-10001}
-    "$bin/kestrin-panelsim" --model "$bin/models/KX100-2.xml" --tcp "127.0.0.1:$port" &
+    read -r -a sim_args <<< "${SIM_ARGS:-}"
+    demo="$bin/demo.qvi"
+    # The panel starts with the installer code the demo holds, so that a demo
+    # saved after its code was changed still connects; SIM_ARGS may name
+    # another.
+    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ] && [[ " ${SIM_ARGS:-} " != *" --installer-code "* ]]; then
+        code=$(sed -n '/<component id="0"/,/<\/component>/{/<codi id="000">/{n;s|.*<val>\([0-9A-Fa-f]\{4\}\)</val>.*|\1|p;q}}' "$demo")
+        if [ -n "$code" ]; then
+            sim_args+=(--installer-code "$code")
+        fi
+    fi
+    exec {sim_out}< <(exec "$bin/kestrin-panelsim" --model "$bin/models/KX100-2.xml" \
+        --tcp "127.0.0.1:${SIM_PORT:-10001}" "${sim_args[@]}")
     sim_pid=$!
-    trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
-    echo "Simulated panel on 127.0.0.1:$port (installer code 1234)."
-    if [ ${#args[@]} -eq 0 ] && [ -f "$bin/demo.qvi" ]; then
+    trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+    # The panel prints the port it serves once it listens ("TCP: HOST:PORT"),
+    # or ends with the reason on its error output.
+    port=""
+    while IFS= read -r -t 20 line <&"$sim_out"; do
+        case $line in
+            "TCP: "*) port=${line##*:}; break ;;
+        esac
+    done
+    if [ -z "$port" ]; then
+        echo "The simulated panel did not start (another port: SIM_PORT=N; without it: SIM=0)." >&2
+        exit 1
+    fi
+    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ]; then
+        # Only the port follows the panel, and only while the demo still
+        # points at this machine: everything else in the file is the
+        # installer's own, kept across builds.
+        if grep -q '<ipdest>127\.0\.0\.1</ipdest>' "$demo" && ! grep -q "<ipport>$port</ipport>" "$demo"; then
+            sed -i "s|<ipport>[0-9]*</ipport>|<ipport>$port</ipport>|" "$demo"
+        fi
         args=("$(cd "$bin" && pwd)/demo.qvi")
     fi
+    echo "$line"
+    echo "Simulated panel on 127.0.0.1:$port."
 fi
 
 "${wrap[@]}" "$bin/kestrin" "${args[@]}"

@@ -3,6 +3,7 @@
 #include "model/CMapElement.h"
 #include "model/CMesura.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -75,7 +76,14 @@ TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
     EXPECT_TRUE(state().isZoneBypassed(15));
     EXPECT_FALSE(state().isZoneBypassed(0));
     EXPECT_EQ(state().getAreaState(), 0x03);
-    EXPECT_EQ(state().getTimeText(), "14:07:09");
+    // The panel's clock, set to 14:07:09 on 05/03/26 and running since, as
+    // it answered.
+    const Bytes clock = panel.clockAnswered();
+    ASSERT_EQ(clock.size(), 6u);
+    EXPECT_EQ(Bytes(clock.begin() + 3, clock.end()), (Bytes{5, 3, 26}));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", clock[0], clock[1], clock[2]);
+    EXPECT_EQ(state().getTimeText(), time);
     EXPECT_EQ(state().getDateText(), "05/03/26");
     // A ring of 1000 slots keeps its pointer in two bytes.
     EXPECT_EQ(state().getEventPointer(), 300);

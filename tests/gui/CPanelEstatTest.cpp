@@ -23,6 +23,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -823,10 +824,19 @@ TEST_F(EstatCommandTest, ChangeSendsTheTypedClock)
     EXPECT_EQ(dialogs.seen()[0].title, "Set date and time");
     // The toolkit lays the blank lines out as space, not as text.
     EXPECT_EQ(prompt, "Write date and time in this format:\n      hhmmssddmmyy\n*(yy = years after 2000)");
-    EXPECT_EQ(panel.clock(), (Bytes{12, 30, 0, 15, 3, 24}));
+    const std::vector<Bytes> writes = panel.receivedCommands(CommandCode::DataRam);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(Bytes(writes[0].begin() + 7, writes[0].begin() + 13), (Bytes{12, 30, 0, 15, 3, 24}));
     EXPECT_EQ(controls(), std::vector<unsigned char>{ControlCode::SetClock});
     expectLentAndReturned(4);
-    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "12:30:00");
+    // Read back: the panel's clock, running on from the time typed, as it
+    // answered.
+    const Bytes answered = panel.clockAnswered();
+    ASSERT_EQ(answered.size(), 6u);
+    EXPECT_EQ(Bytes(answered.begin() + 3, answered.end()), (Bytes{15, 3, 24}));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", answered[0], answered[1], answered[2]);
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), time);
 }
 
 TEST_F(EstatCommandTest, ChangeRefusesAnythingButTwelveDigitsOfAValidClock)

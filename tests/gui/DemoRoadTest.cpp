@@ -1,7 +1,10 @@
 // The first road a newcomer takes: `make run` opens the program folder's demo
-// installation beside the simulator command started as the demo script
-// starts it, and the whole of it is tried over TCP: connect, receive the main
-// panel, change a code, send, verify, watch the state and the events,
+// installation beside the simulator command, both as the demo script starts
+// them (with the script itself, on a port the system chooses, the program
+// replaced by a stand-in that tells what it was started with), and the whole
+// of it is tried over TCP: connect as the demo stands, receive the main
+// panel, change a code, send, verify, watch the state with the relays'
+// names and the events, change the installer code and log in with it,
 // disconnect, save and open it again.
 
 #include "tests/gui/FrameFixture.h"
@@ -11,11 +14,14 @@
 #include "model/CModel.h"
 #include "panels/monitoring/CPanelEstat.h"
 #include "panels/monitoring/CPanelEvents.h"
+#include "panels/monitoring/CPanelGrafic.h"
 #include "panels/programming/CPanelEdit.h"
+#include "panels/toolkit/Text1252.h"
 
 #if defined(KESTRIN_HAVE_PANELSIM) && defined(KESTRIN_PANELSIM_COMMAND)
-#include "tools/panelsim/CSimProcess.h"
+#include "tests/panelsim/DemoScript.h"
 
+#include <wx/checklst.h>
 #include <wx/listctrl.h>
 
 #include <filesystem>
@@ -46,7 +52,10 @@ protected:
     void TearDown() override
     {
         FrameTest::TearDown();
-        EXPECT_TRUE(simulator.stop()) << "the simulator ended before it was asked to";
+        if (script) {
+            EXPECT_TRUE(script->stop()) << "the script ended before it was asked to";
+        }
+        script.reset();
     }
 
     // A command whose success is told in one information box.
@@ -58,33 +67,32 @@ protected:
         EXPECT_EQ(dialogs.messages(), std::vector<std::string>{message}) << gestor->getLastError();
     }
 
-    CSimProcess simulator;
+    std::unique_ptr<DemoScript> script;
 };
 
 TEST_F(DemoRoadTest, TheDemoPanelAnswersTheWholeRoadOverTcp)
 {
-    // scripts/run.sh: the demo's TCP/IP settings point at the port the
-    // simulator takes unless told otherwise.
-    const std::string script = readText(fs::path(KESTRIN_DATA) / ".." / "scripts" / "run.sh");
+    // The demo as the build puts it beside the program points at the port the
+    // script's panel takes unless told otherwise.
+    const std::string demo = readText(folder->file("demo.qvi"));
+    const std::string runScript = readText(fs::path(KESTRIN_DATA) / ".." / "scripts" / "run.sh");
     std::smatch defaultPort;
-    ASSERT_TRUE(std::regex_search(script, defaultPort, std::regex("SIM_PORT:-([0-9]+)")));
-    // Another program on this machine may hold that port: the simulator takes
-    // a free one, and the newcomer's settings are changed to it as they would be.
-    ASSERT_TRUE(simulator.start(KESTRIN_PANELSIM_COMMAND,
-                                {"--model", folder->file("models/KX100-2.xml"), "--tcp", "127.0.0.1:0"}))
-        << simulator.lastError();
+    ASSERT_TRUE(std::regex_search(runScript, defaultPort, std::regex("SIM_PORT:-([0-9]+)")));
+    EXPECT_NE(demo.find("<ipport>" + defaultPort[1].str() + "</ipport>"), std::string::npos);
+    // Another program on this machine may hold that port: the panel is
+    // started on one the system chooses, as SIM_PORT=0 asks.
+    script = std::make_unique<DemoScript>(folder->path());
+    ASSERT_TRUE(script->start("0")) << script->lastError();
+    std::string opened = script->programArguments();
+    ASSERT_FALSE(opened.empty()) << "the program was not started";
+    opened.pop_back();
 
-    start({folder->file("demo.qvi")});
+    start({opened});
     ASSERT_TRUE(frame->isInstallationOpen());
     CModel& main = gestor->installation.getMainComponent();
     EXPECT_EQ(gestor->installation.getDades().getTipusConexio(), 4);
     EXPECT_EQ(gestor->installation.getDades().getIpDest(), "127.0.0.1");
-    EXPECT_EQ(gestor->installation.getDades().getIpPort(), std::stoi(defaultPort[1].str()));
-    {
-        DialogScript dialogs;
-        dialogs.choose("4 - TCP/IP").type("127.0.0.1").type(std::to_string(simulator.port()));
-        command(ID_MENU_CONFIGURE);
-    }
+    EXPECT_EQ(gestor->installation.getDades().getIpPort(), script->port());
     toldBy(ID_TOOL_CONNECT, "Connected");
     ASSERT_TRUE(frame->isConnected());
 
@@ -102,6 +110,24 @@ TEST_F(DemoRoadTest, TheDemoPanelAnswersTheWholeRoadOverTcp)
     ASSERT_NE(frame->getPanelEdit()->getEstatPanel(), nullptr);
     quietly(ID_TOOL_RECEIVE);
     EXPECT_EQ(main.getState().getEventPointer(), 6) << "the demo panel's six events";
+    // Outputs, then relays, each by its name (as received: the panel keeps
+    // names in sixteen places).
+    wxCheckListBox* outputs = frame->getPanelEdit()->getEstatPanel()->getOutputList();
+    ASSERT_EQ(outputs->GetCount(), 6u);
+    EXPECT_EQ(toStd(outputs->GetString(4)), "Door strike     : Disabled");
+    EXPECT_EQ(toStd(outputs->GetString(5)), "Heating         : Disabled");
+
+    select("Graphic");
+    CPanelGrafic* graphic = frame->getPanelEdit()->getGraficPanel();
+    ASSERT_NE(graphic, nullptr);
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_CANCEL);
+        wxCommandEvent assign(wxEVT_MENU, CPanelGrafic::RelayToolId);
+        graphic->GetEventHandler()->ProcessEvent(assign);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].choices, (std::vector<std::string>{"Door strike     ", "Heating         "}));
+    }
 
     select("Events");
     CPanelEvents* events = frame->getPanelEdit()->getEventsPanel();
@@ -112,7 +138,27 @@ TEST_F(DemoRoadTest, TheDemoPanelAnswersTheWholeRoadOverTcp)
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(events->getList()->GetItemCount(), 6);
 
+    // A new installer code sent and verified is the one the panel asks for
+    // from then on.
+    select("System");
+    type("Installer code", "5678");
+    quietly(ID_TOOL_SEND);
+    toldBy(ID_TOOL_VERIFY, "All values verified correctly");
     toldBy(ID_TOOL_DISCONNECT, "Connection closed");
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    ASSERT_TRUE(frame->isConnected());
+    toldBy(ID_TOOL_DISCONNECT, "Connection closed");
+    type("Installer code", "1234");
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        EXPECT_EQ(dialogs.messages(),
+                  std::vector<std::string>{"Connection not accepted.\n Maybe the installator code is incorrect.\n"});
+    }
+    EXPECT_FALSE(frame->isConnected());
+    type("Installer code", "5678");
+
     EXPECT_FALSE(frame->isConnected());
     toldBy(ID_TOOL_SAVE, "Installation saved succesfully");
     quietly(ID_TOOL_CLOSE);

@@ -129,7 +129,8 @@ TEST(CModelSamples, MainPanelCodeTree)
 
     CGrup* alias = subgroup(root, 8);
     const char* aliasGroups[] = {"Zones", "Areas", "Outputs", "Users"};
-    const int aliasCounts[] = {16, 4, 4, 4};
+    // Outputs: the four outputs, then the two relays.
+    const int aliasCounts[] = {16, 4, 6, 4};
     ASSERT_EQ(alias->getSubgroupCount(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(alias->getSubgroup(i)->getDescr(), aliasGroups[i]);

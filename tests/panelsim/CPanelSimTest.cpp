@@ -109,6 +109,59 @@ TEST_F(PanelSimTest, WritesAreStoredAndTheClockFollowsItsRamBlock)
     EXPECT_EQ((Bytes{14, 3, 27, 12, 12, 26}), Bytes(out[0].begin() + 7, out[0].begin() + 13));
 }
 
+TEST_F(PanelSimTest, TheClockRunsOnFromTheTimeItWasSet)
+{
+    struct Case {
+        Bytes set;
+        int64_t elapsedMs;
+        Bytes reads;
+    } cases[] = {
+        {{23, 59, 58, 31, 12, 26}, 1999, {23, 59, 59, 31, 12, 26}},
+        {{23, 59, 58, 31, 12, 26}, 2000, {0, 0, 0, 1, 1, 27}},
+        {{10, 0, 0, 15, 6, 26}, (3 * 86400 + 3661) * 1000LL, {11, 1, 1, 18, 6, 26}},
+        {{23, 59, 59, 28, 2, 28}, 1000, {0, 0, 0, 29, 2, 28}},
+        {{23, 59, 59, 28, 2, 27}, 1000, {0, 0, 0, 1, 3, 27}},
+        {{23, 59, 59, 30, 4, 26}, 1000, {0, 0, 0, 1, 5, 26}},
+        {{23, 59, 59, 31, 12, 99}, 1000, {0, 0, 0, 1, 1, 0}},
+        // A date nobody set stays as it is; the time of day runs.
+        {{23, 59, 30, 0, 0, 0}, 60000, {0, 0, 30, 0, 0, 0}},
+    };
+    const Bytes readClock = request(0x15, CommandCode::Read, {0xC0, 0x03, 0xFF, 6, 0}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.set) + " + " + std::to_string(c.elapsedMs) + " ms");
+        Bytes write = {0xC0, 0x03, 0x00};
+        write.insert(write.end(), c.set.begin(), c.set.end());
+        write.insert(write.end(), {0, 0});
+        exchange(request(0x15, CommandCode::DataRam, write));
+        auto out = exchange(readClock);
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(c.set, Bytes(out[0].begin() + 7, out[0].begin() + 13)) << "as set";
+        now += c.elapsedMs;
+        out = exchange(readClock);
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(c.reads, Bytes(out[0].begin() + 7, out[0].begin() + 13));
+        EXPECT_EQ(c.reads, panel.clock());
+    }
+}
+
+TEST_F(PanelSimTest, AClockNeverSetRunsFromTheFirstTimeThePanelIsTold)
+{
+    const Bytes readClock = request(0x15, CommandCode::Read, {0xC0, 0x03, 0xFF, 6, 0}, false);
+    auto out = exchange(readClock);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ((Bytes{0, 0, 0, 0, 0, 0}), Bytes(out[0].begin() + 7, out[0].begin() + 13));
+    now += 61000;
+    out = exchange(readClock);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ((Bytes{0, 1, 1, 0, 0, 0}), Bytes(out[0].begin() + 7, out[0].begin() + 13));
+    // Set from the test's side at the latest time the panel was told.
+    panel.setClock({8, 0, 0, 1, 2, 26});
+    now += 5000;
+    out = exchange(readClock);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ((Bytes{8, 0, 5, 1, 2, 26}), Bytes(out[0].begin() + 7, out[0].begin() + 13));
+}
+
 TEST_F(PanelSimTest, LiveValuesAreServedAtTheirRamAddresses)
 {
     panel.setOutputs({1, 0, 1});
@@ -198,6 +251,29 @@ TEST_F(PanelSimTest, LoginChecksTheInstallerCode)
     EXPECT_TRUE(exchange(request(0x40, CommandCode::Control, {ControlCode::EndSession}, false)).empty());
     EXPECT_FALSE(panel.isLoggedIn());
     EXPECT_EQ(1, panel.controlCount(ControlCode::EndSession));
+}
+
+TEST_F(PanelSimTest, ALoginIsCheckedAgainstTheInstallerCodeWhereTheModelKeepsIt)
+{
+    std::string error;
+    ASSERT_TRUE(SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error)) << error;
+    auto login = [&](unsigned char high, unsigned char low) {
+        auto out = exchange(request(0x15, CommandCode::Login, {0, high, low, 0}, false));
+        return out.size() == 1 && out[0][3] == CommandCode::LoginReply && out[0][4] == 1;
+    };
+    EXPECT_TRUE(login(0x12, 0x34)) << "the model's code";
+    // The program sends a new code to the code's place.
+    exchange(request(0x15, CommandCode::DataEeprom, {0x41, 0x00, 0x00, 0x56, 0x78, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(login(0x12, 0x34));
+    EXPECT_TRUE(login(0x56, 0x78));
+    // A code given to the panel is written there, as a sent one is.
+    panel.setInstallerCode("9abc");
+    EXPECT_EQ((Bytes{0x9A, 0xBC}), panel.readEeprom(0x0100, 2));
+    EXPECT_FALSE(login(0x56, 0x78));
+    EXPECT_TRUE(login(0x9A, 0xBC));
+    // The factory programming brings the model's code back.
+    exchange(request(0x15, CommandCode::Control, {ControlCode::RecoverFactoryDefaults}));
+    EXPECT_TRUE(login(0x12, 0x34));
 }
 
 TEST_F(PanelSimTest, ResolvesKeypadAddressesAndRefusesUnknownOnes)

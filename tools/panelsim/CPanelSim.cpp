@@ -2,8 +2,11 @@
 
 #include "link/Frame.h"
 #include "link/ProtocolCodes.h"
+#include "model/Helpers.h"
+#include "tools/panelsim/SimClock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -13,6 +16,9 @@ namespace {
 const unsigned char ConnectionAddresses[] = {0x00, 0x12, 0x15};
 
 constexpr int LoginReplyBytes = 7;
+// The installer code: four hexadecimal digits in two bytes.
+constexpr int InstallerCodeBytes = 2;
+constexpr int64_t MsPerSecond = 1000;
 // Copies of one persistent wrong echo sent before the panel gives up on it.
 constexpr int WrongEchoResends = 10;
 // What a flooding peer sends: a byte that opens no frame.
@@ -73,7 +79,35 @@ int CPanelSim::componentAt(unsigned char address) const
 void CPanelSim::setInstallerCode(const std::string& code)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    installerCode_ = code;
+    installerCode_.clear();
+    for (char digit : code)
+        installerCode_ += static_cast<char>(std::toupper(static_cast<unsigned char>(digit)));
+    if (installerCodeAddress_ < 0 || installerCode_.size() != 2 * InstallerCodeBytes)
+        return;
+    unsigned char bytes[InstallerCodeBytes];
+    for (int i = 0; i < InstallerCodeBytes; ++i)
+        bytes[i] = static_cast<unsigned char>(hexDigitValue(installerCode_[2 * i]) * 16 +
+                                              hexDigitValue(installerCode_[2 * i + 1]));
+    store(components_[0].eeprom, installerCodeAddress_, bytes, InstallerCodeBytes);
+}
+
+void CPanelSim::placeInstallerCode(int eepromAddress)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    installerCodeAddress_ = eepromAddress;
+}
+
+std::string CPanelSim::storedInstallerCode() const
+{
+    if (installerCodeAddress_ < 0)
+        return installerCode_;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string code;
+    for (unsigned char byte : slice(components_[0].eeprom, installerCodeAddress_, InstallerCodeBytes)) {
+        code += digits[byte >> 4];
+        code += digits[byte & 0x0F];
+    }
+    return code;
 }
 
 void CPanelSim::setBusAddress(unsigned char address, int index)
@@ -176,15 +210,31 @@ CPanelSim::Bytes CPanelSim::statusBlock(int index) const
 void CPanelSim::setClock(const Bytes& sixBytes, int index)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    Bytes& clock = component(index).clock;
-    clock.assign(6, 0);
-    std::copy_n(sixBytes.begin(), std::min<size_t>(6, sixBytes.size()), clock.begin());
+    Component& c = component(index);
+    c.clock.assign(6, 0);
+    std::copy_n(sixBytes.begin(), std::min<size_t>(6, sixBytes.size()), c.clock.begin());
+    c.clockSetAt = latest_;
 }
 
 CPanelSim::Bytes CPanelSim::clock(int index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return component(index).clock;
+    const Component& c = component(index);
+    return c.clockSetAt < 0 ? c.clock : SimClock::advance(c.clock, (latest_ - c.clockSetAt) / MsPerSecond);
+}
+
+CPanelSim::Bytes CPanelSim::clockAnswered(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return component(index).clockAnswered;
+}
+
+void CPanelSim::noteTime(int64_t now)
+{
+    latest_ = std::max(latest_, now);
+    for (Component& c : components_)
+        if (c.clockSetAt < 0)
+            c.clockSetAt = latest_;
 }
 
 void CPanelSim::setOutputs(const Bytes& bytes, int index)
@@ -261,6 +311,7 @@ void CPanelSim::setFaults(const Faults& faults)
 void CPanelSim::input(const unsigned char* data, int count, int64_t now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    noteTime(now);
     if (faults_.closed)
         return;
     schedulePauseCopy();
@@ -276,6 +327,7 @@ void CPanelSim::input(const unsigned char* data, int count, int64_t now)
 int CPanelSim::output(unsigned char* data, int max, int64_t now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    noteTime(now);
     if (faults_.closed)
         return -1;
     if (faults_.flood) {
@@ -483,11 +535,11 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
     case CommandCode::Login: {
         std::string code;
         static const char digits[] = "0123456789ABCDEF";
-        for (int i = 1; i <= 2; ++i) {
+        for (int i = 1; i <= InstallerCodeBytes; ++i) {
             code += digits[param(i) >> 4];
             code += digits[param(i) & 0x0F];
         }
-        bool accepted = code == installerCode_;
+        bool accepted = code == storedInstallerCode();
         loggedIn_ = accepted;
         if (accepted && param(0) == 1)
             callbackRequested_ = true;
@@ -510,7 +562,9 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         }
         if (sourceFlag)
             ack();
-        Bytes data = readMemory(c, ram, high * 256 + low, offset, count);
+        Bytes data = readMemory(c, ram, high * 256 + low, offset, count, now);
+        if (ram && high * 256 + low == RamAddress::DateTime && offset == 0)
+            c.clockAnswered.assign(data.begin(), data.begin() + RamAddress::DateTimeCount);
         for (int i = 0; i * ReadChunk < count; ++i) {
             int chunk = std::min(ReadChunk, count - i * ReadChunk);
             Bytes parameters(3 + ReadChunk, 0);
@@ -551,8 +605,10 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         if (frame[3] == CommandCode::DataRam) {
             address += param(2);
             store(c.ram, address, p + 3, std::min(count, n - 3));
-            if (address == RamAddress::DateTime && count >= RamAddress::DateTimeCount)
+            if (address == RamAddress::DateTime && count >= RamAddress::DateTimeCount) {
                 c.clock.assign(p + 3, p + 9);
+                c.clockSetAt = now;
+            }
         } else {
             store(c.eeprom, address, p + 3, std::min(count, n - 3));
         }
@@ -635,13 +691,15 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
     }
 }
 
-CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address, int offset, int count) const
+CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address, int offset, int count,
+                                       int64_t now) const
 {
     Bytes data;
     if (ram && offset == 0) {
         const Bytes* live = nullptr;
+        const Bytes running = SimClock::advance(c.clock, (now - c.clockSetAt) / MsPerSecond);
         switch (address) {
-        case RamAddress::DateTime: live = &c.clock; break;
+        case RamAddress::DateTime: live = &running; break;
         case RamAddress::Outputs: live = &c.outputs; break;
         case RamAddress::Analog: live = &c.analog; break;
         case RamAddress::Wireless: live = &c.wireless; break;

@@ -8,8 +8,9 @@
 //
 // The panel itself knows no clock: every call carries the present time in
 // ms (virtual time in tests, the real clock behind a TCP server or a
-// pseudo-terminal), and its answers become readable at their due time. All
-// public operations lock the panel, so a server thread and a test may use
+// pseudo-terminal), and its answers become readable at their due time. Its
+// own date and time run on from the moment they were set by that same time.
+// All public operations lock the panel, so a server thread and a test may use
 // it side by side.
 
 #include "link/CFrameAssembler.h"
@@ -97,7 +98,14 @@ public:
     CPanelSim();
 
     // Configuration.
+    // The installer code, four hexadecimal digits. Once its place is known
+    // it is written there, else the panel keeps it apart.
     void setInstallerCode(const std::string& code);
+    // Where the main component keeps its installer code: two bytes of its
+    // EEPROM, as the model places the code. From then on a login is checked
+    // against what is stored there, so a code the program sends is the one
+    // the next login needs.
+    void placeInstallerCode(int eepromAddress);
     // A component's bus address. The main component (0) also answers on the
     // addresses of the connection types (0x00, 0x12, 0x15).
     void setBusAddress(unsigned char address, int component = 0);
@@ -120,8 +128,14 @@ public:
     // Live state.
     void setStatusBlock(const Bytes& tenBytes, int component = 0);
     Bytes statusBlock(int component = 0) const;
+    // The clock (hour, minute, second, day, month, year after 2000) is set
+    // at the latest time the panel was told and runs on from there; a
+    // component whose clock was never set starts at the first time told.
     void setClock(const Bytes& sixBytes, int component = 0);
+    // The clock as it reads at the latest time the panel was told.
     Bytes clock(int component = 0) const;
+    // The clock as the panel last answered a read of it (empty before).
+    Bytes clockAnswered(int component = 0) const;
     void setOutputs(const Bytes& bytes, int component = 0);
     void setRelays(const Bytes& bytes, int component = 0);
     void setAnalog(const Bytes& bytes, int component = 0);
@@ -170,6 +184,9 @@ private:
         std::map<int, std::pair<unsigned char, unsigned char>> descriptors;
         Bytes status = Bytes(10, 0);
         Bytes clock = Bytes(6, 0);
+        // Time at which clock was set; -1 until a time is known.
+        int64_t clockSetAt = -1;
+        Bytes clockAnswered;
         Bytes outputs;
         Bytes relays;
         Bytes analog;
@@ -204,7 +221,10 @@ private:
     void schedulePauseCopy();
     // The same data frame sent afresh: the next sequence bit, a new CRC.
     Bytes afresh(const Bytes& frame);
-    Bytes readMemory(const Component& c, bool ram, int address, int offset, int count) const;
+    Bytes readMemory(const Component& c, bool ram, int address, int offset, int count, int64_t now) const;
+    // Keeps the latest time told; clocks never set start running from it.
+    void noteTime(int64_t now);
+    std::string storedInstallerCode() const;
     static Bytes slice(const Bytes& image, int address, int count);
     static void store(Bytes& image, int address, const unsigned char* data, int count);
     Bytes stateReply(const Component& c) const;
@@ -213,6 +233,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<Component> components_;
     std::string installerCode_ = "1234";
+    int installerCodeAddress_ = -1;
+    int64_t latest_ = -1;
     Bytes lastSentData_;
     Faults faults_;
     CFrameAssembler assembler_;

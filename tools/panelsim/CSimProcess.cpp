@@ -23,7 +23,8 @@ CSimProcess::~CSimProcess()
     stop();
 }
 
-bool CSimProcess::start(const std::string& program, const std::vector<std::string>& args)
+bool CSimProcess::start(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment)
 {
     stop();
     printed_.clear();
@@ -40,6 +41,21 @@ bool CSimProcess::start(const std::string& program, const std::vector<std::strin
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** each = environ; *each; ++each) {
+        const std::string variable = *each;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : environment)
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            variables.push_back(variable);
+    }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     pid_ = ::fork();
     if (pid_ < 0) {
@@ -51,10 +67,13 @@ bool CSimProcess::start(const std::string& program, const std::vector<std::strin
     if (pid_ == 0) {
         // A test killed halfway must not leave its simulator serving.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::setpgid(0, 0);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    // Set from both sides, so the group exists whichever runs first.
+    ::setpgid(pid_, pid_);
     ::close(pipeEnds[1]);
     output_ = pipeEnds[0];
     if (readPort())
@@ -99,7 +118,7 @@ bool CSimProcess::stop()
 {
     bool ended = true;
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        ::kill(-pid_, SIGTERM);
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }

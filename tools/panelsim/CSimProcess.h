@@ -1,8 +1,9 @@
 #pragma once
 // The simulator command run as a process of its own, the way the demo script
-// runs it beside the program: started with its arguments, the TCP port it
-// serves read from what it prints, and ended with SIGTERM, as an interrupt
-// ends it.
+// runs it beside the program (or the demo script itself): started with its
+// arguments, the TCP port it serves read from what it prints, and ended with
+// SIGTERM, as an interrupt ends it. The command runs in a process group of
+// its own, and everything it started there is ended with it.
 
 #include <string>
 #include <sys/types.h>
@@ -18,9 +19,14 @@ public:
     CSimProcess(const CSimProcess&) = delete;
     CSimProcess& operator=(const CSimProcess&) = delete;
 
-    // Runs program with args and waits until it prints the TCP port it
-    // serves. False, with what it printed, when it ends or stays silent.
-    bool start(const std::string& program, const std::vector<std::string>& args);
+    // Runs program with args, and environment ("NAME=value") over the
+    // inherited one, and waits until it prints the TCP port it serves
+    // ("TCP: HOST:PORT"). False, with what it printed, when it ends or stays
+    // silent.
+    bool start(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& environment = {});
+    // What it printed up to the port.
+    const std::string& printed() const { return printed_; }
     int port() const { return port_; }
     // Ends the command and waits for it; true when it ended on that request.
     bool stop();

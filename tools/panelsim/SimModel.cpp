@@ -16,6 +16,9 @@
 
 namespace {
 
+// The code a login is checked against, as every main panel model names it.
+const char InstallerCodeId[] = "000";
+
 // The descriptor a panel gives for a code: memory kind and type in bits 3-6
 // of the first byte, the address in the rest. False when the code has no
 // descriptor form.
@@ -208,6 +211,13 @@ bool load(CPanelSim& panel, const std::string& path, int component, std::string&
         if (!code->getKpAddress().empty() && descriptorFor(*code, address, b0, b1))
             panel.setDescriptor(hexToInt(code->getKpAddress()), b0, b1, station);
     }
+
+    // A main panel checks a login against the installer code where the
+    // model keeps it, in its own memory, whatever the program sent there.
+    const CCodi* installer = component == 0 ? model.findCode(InstallerCodeId) : nullptr;
+    if (installer && !installer->getAddress().empty() && installer->getMemory() != CCodi::MemoryRam &&
+        installer->getType() == CCodi::TypeNibble4 && stationOf(installer) == 0)
+        panel.placeInstallerCode(hexToInt(installer->getAddress()) + installer->getOffset());
 
     const CEstat& state = model.getState();
     panel.setOutputs(CPanelSim::Bytes(state.getOutputCount(), 0), component);

@@ -14,7 +14,9 @@ namespace SimModel {
 // address the model gives, and writes sampleEvents events into its ring in
 // the model's record layout. Every group and flash group with a bus address
 // of its own gets a station of its own on the bus, holding the codes that
-// the program sends there. False with a text when the file does not load.
+// the program sends there. A main panel (component 0) checks a login against
+// the installer code where the model keeps it. False with a text when the
+// file does not load.
 bool load(CPanelSim& panel, const std::string& path, int component, std::string& error, int sampleEvents = 0);
 
 // Event record number index in the given event-log format (1 compact,

@@ -1,11 +1,14 @@
 // kestrin-panelsim: a simulated panel for trying the program without
 // hardware. It serves TCP on 127.0.0.1 and/or a pseudo-terminal (with a
-// modem in front of the panel when asked) until interrupted.
+// modem in front of the panel when asked) until interrupted, with the line
+// faults its switches ask for.
 
+#include "model/Helpers.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/CSimModem.h"
 #include "tools/panelsim/CSimPty.h"
 #include "tools/panelsim/CSimTcpServer.h"
+#include "tools/panelsim/SimFaultSwitches.h"
 #include "tools/panelsim/SimModel.h"
 
 #include <csignal>
@@ -31,13 +34,16 @@ void usage()
 {
     std::cerr << "usage: kestrin-panelsim --model FILE [--tcp HOST:PORT] [--pty] [--modem]\n"
                  "                        [--com N] [--ports DIR] [--installer-code CODE]\n"
-                 "                        [--expander FILE]\n"
+                 "                        [--expander FILE] [FAULT...]\n"
                  "  --tcp HOST:PORT       serve TCP (host 127.0.0.1; port 0 lets the system choose)\n"
                  "  --pty                 serve a pseudo-terminal and print its path\n"
                  "  --modem               put a modem in front of the panel on the pseudo-terminal\n"
                  "  --com N               link DIR/COM<N> to the pseudo-terminal (DIR: --ports, default ports)\n"
-                 "  --installer-code CODE the code the panel accepts at login (default 1234)\n"
-                 "  --expander FILE       a further bus component from its model file\n";
+                 "  --installer-code CODE the installer code the panel starts with (default: the model's);\n"
+                 "                        a code the program sends replaces it\n"
+                 "  --expander FILE       a further bus component from its model file\n"
+                 "Faults (N: how many frames they spoil, from the first):\n";
+    SimFaultSwitches::printHelp(std::cerr);
 }
 
 }  // namespace
@@ -47,7 +53,8 @@ int main(int argc, char** argv)
     std::string modelPath;
     std::string tcp;
     std::string portsDir = "ports";
-    std::string installerCode = "1234";
+    std::string installerCode;
+    CPanelSim::Faults faults;
     std::string expander;
     bool pty = false;
     bool modem = false;
@@ -69,7 +76,13 @@ int main(int argc, char** argv)
         else if (arg == "--ports") portsDir = value();
         else if (arg == "--installer-code") installerCode = value();
         else if (arg == "--expander") expander = value();
-        else {
+        else if (const SimFaultSwitches::Switch* fault = SimFaultSwitches::find(arg)) {
+            std::string error;
+            if (!SimFaultSwitches::apply(*fault, fault->value ? value() : std::string(), faults, error)) {
+                std::cerr << error << "\n";
+                return 2;
+            }
+        } else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
         }
@@ -78,14 +91,21 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
+    if (!installerCode.empty() && (installerCode.size() != 4 || !isHex(installerCode))) {
+        std::cerr << "--installer-code takes four hexadecimal digits, not \"" << installerCode << "\"\n";
+        return 2;
+    }
 
     CPanelSim panel;
-    panel.setInstallerCode(installerCode);
     std::string error;
     if (!SimModel::load(panel, modelPath, 0, error, DemoEvents)) {
         std::cerr << error << "\n";
         return 1;
     }
+    // Written where the model keeps the code, as though the program had sent
+    // it: the panel's memory holds the code from then on.
+    if (!installerCode.empty())
+        panel.setInstallerCode(installerCode);
     if (!expander.empty()) {
         // Placed after the stations the main model brought, at 02 until its
         // own model names its address.
@@ -95,6 +115,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    // Before any line is served: no other thread reads them yet.
+    panel.faults() = faults;
 
     std::unique_ptr<CSimTcpServer> server;
     if (!tcp.empty()) {

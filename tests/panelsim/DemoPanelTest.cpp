@@ -1,0 +1,398 @@
+// The demo panel as `make run` starts it (scripts/run.sh, with SIM_PORT and
+// SIM_ARGS as a user sets them), asked over TCP as the program asks it.
+
+#include "link/CFrameAssembler.h"
+#include "link/Frame.h"
+#include "link/ProtocolCodes.h"
+#include "platform/TcpSocket.h"
+#include "tests/panelsim/DemoScript.h"
+#include "tests/panelsim/SimRequests.h"
+#include "tools/panelsim/SimFaultSwitches.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef KESTRIN_PANELSIM_COMMAND
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program folder's demo with one text replaced, as the installer saved
+// it: its whole text, or the empty text when it holds no such text.
+std::string editDemo(const DemoScript& run, const std::string& from, const std::string& to)
+{
+    const std::string path = run.bin() + "/demo.qvi";
+    std::string demo = readText(path);
+    const size_t at = demo.find(from);
+    if (at == std::string::npos)
+        return std::string();
+    demo.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << demo;
+    return demo;
+}
+
+// One TCP connection to the panel; every wait is bounded by 5 s.
+class PanelLine {
+public:
+    bool open(int port)
+    {
+        std::string error;
+        return socket_.create() && socket_.connect("127.0.0.1", port, 5000, error);
+    }
+    bool send(const Bytes& frame)
+    {
+        const int length = static_cast<int>(frame.size());
+        return socket_.send(reinterpret_cast<const char*>(frame.data()), length) == length;
+    }
+    // The next count bytes as they come, fewer when the line stays quiet.
+    Bytes bytes(int count)
+    {
+        Bytes got;
+        while (static_cast<int>(got.size()) < count) {
+            char byte = 0;
+            if (socket_.waitReadable(5000) != 1 || socket_.receive(&byte, 1) != 1)
+                break;
+            got.push_back(static_cast<unsigned char>(byte));
+        }
+        return got;
+    }
+    // The next count frames, fewer when the line stays quiet.
+    std::vector<Bytes> frames(int count)
+    {
+        std::vector<Bytes> got;
+        while (static_cast<int>(got.size()) < count) {
+            const Bytes byte = bytes(1);
+            if (byte.empty())
+                break;
+            if (assembler_.push(byte[0]))
+                got.emplace_back(assembler_.frame(), assembler_.frame() + assembler_.length());
+        }
+        return got;
+    }
+    // A login with this code, answered by its reply alone: true when the
+    // panel says yes.
+    bool login(unsigned char high, unsigned char low)
+    {
+        if (!send(request(0x15, CommandCode::Login, {0, high, low, 0}, false)))
+            return false;
+        const std::vector<Bytes> reply = frames(1);
+        return reply.size() == 1 && reply[0][3] == CommandCode::LoginReply && reply[0][4] == 1;
+    }
+    void close() { socket_.close(); }
+
+private:
+    TcpSocket socket_;
+    CFrameAssembler assembler_;
+};
+
+Bytes eepromWrite(int address, Bytes values)
+{
+    Bytes parameters = {static_cast<unsigned char>((values.size() % 8) << 5 | (address >> 8)),
+                        static_cast<unsigned char>(address & 0xFF), 0};
+    values.resize(8, 0);
+    parameters.insert(parameters.end(), values.begin(), values.end());
+    return request(0x15, CommandCode::DataEeprom, parameters);
+}
+
+class DemoPanel : public ::testing::Test {
+protected:
+    // The script started afresh with these switches, and a line open to
+    // its panel.
+    void serve(const std::string& simArgs)
+    {
+        line.reset();
+        script = std::make_unique<DemoScript>();
+        ASSERT_TRUE(script->start("0", simArgs)) << script->lastError();
+        line = std::make_unique<PanelLine>();
+        ASSERT_TRUE(line->open(script->port()));
+    }
+
+    std::unique_ptr<DemoScript> script;
+    std::unique_ptr<PanelLine> line;
+};
+
+}  // namespace
+
+TEST_F(DemoPanel, LogsInWithTheInstallerCodeItHoldsUntilAnotherIsSent)
+{
+    struct Case {
+        const char* simArgs;
+        unsigned char high, low;  // the code it starts with
+    } cases[] = {{"", 0x12, 0x34}, {"--installer-code 4321", 0x43, 0x21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.simArgs);
+        ASSERT_NO_FATAL_FAILURE(serve(c.simArgs));
+        EXPECT_FALSE(line->login(0x56, 0x78));
+        EXPECT_TRUE(line->login(c.high, c.low));
+        // The program sends a new installer code where the model keeps it.
+        ASSERT_TRUE(line->send(eepromWrite(0x0100, {0x56, 0x78})));
+        const std::vector<Bytes> ack = line->frames(1);
+        ASSERT_EQ(ack.size(), 1u);
+        EXPECT_EQ(ack[0][0], FrameStart::Ack);
+        EXPECT_FALSE(line->login(c.high, c.low));
+        EXPECT_TRUE(line->login(0x56, 0x78));
+        line->close();
+
+        // A new connection, as the program's reconnect makes.
+        PanelLine again;
+        ASSERT_TRUE(again.open(script->port()));
+        EXPECT_TRUE(again.login(0x56, 0x78));
+        EXPECT_FALSE(again.login(c.high, c.low));
+        again.close();
+        EXPECT_TRUE(script->stop());
+    }
+}
+
+TEST_F(DemoPanel, StartsWithTheInstallerCodeTheDemoHoldsUnlessToldAnother)
+{
+    struct Case {
+        const char* simArgs;
+        unsigned char high, low;
+    } cases[] = {{"", 0x56, 0x78}, {"--installer-code 4321", 0x43, 0x21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.simArgs);
+        DemoScript run;
+        // The demo as the installer saved it after sending a new code.
+        ASSERT_FALSE(editDemo(run, "<codi id=\"000\">\n\t\t\t<val>1234</val>",
+                              "<codi id=\"000\">\n\t\t\t<val>5678</val>")
+                         .empty());
+
+        ASSERT_TRUE(run.start("0", c.simArgs)) << run.lastError();
+        PanelLine panel;
+        ASSERT_TRUE(panel.open(run.port()));
+        EXPECT_FALSE(panel.login(0x12, 0x34));
+        EXPECT_TRUE(panel.login(c.high, c.low));
+        panel.close();
+        EXPECT_TRUE(run.stop());
+    }
+}
+
+TEST_F(DemoPanel, RefusesAnInstallerCodeThatIsNoCode)
+{
+    DemoScript run;
+    EXPECT_FALSE(run.start("0", "--installer-code 12G4"));
+}
+
+TEST_F(DemoPanel, ItsClockRunsOnFromTheTimeItWasSet)
+{
+    ASSERT_NO_FATAL_FAILURE(serve(""));
+    // The clock as the program sets it at connect: two seconds to the new year.
+    const Bytes set = {23, 59, 58, 31, 12, 26};
+    Bytes block = set;
+    block.resize(8, 0);
+    Bytes parameters = {0xC0, 0x03, 0x00};
+    parameters.insert(parameters.end(), block.begin(), block.end());
+    ASSERT_TRUE(line->send(request(0x15, CommandCode::DataRam, parameters)));
+    ASSERT_EQ(line->frames(1).size(), 1u);
+
+    // Read until it has moved on (a panel whose clock stood still never
+    // would); every reading lies between the set time and the new year.
+    const Bytes newYear = {0, 0, 0, 1, 1, 27};
+    auto seconds = [](const Bytes& clock) { return clock[0] * 3600 + clock[1] * 60 + clock[2]; };
+    Bytes reading = set;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reading != newYear && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(line->send(request(0x15, CommandCode::Read, {0xC0, 0x03, 0xFF, 6, 0}, false)));
+        const std::vector<Bytes> reply = line->frames(1);
+        ASSERT_EQ(reply.size(), 1u);
+        reading = Bytes(reply[0].begin() + 7, reply[0].begin() + 13);
+        if (reading != newYear) {
+            EXPECT_EQ(Bytes(reading.begin() + 3, reading.end()), (Bytes{31, 12, 26}));
+            EXPECT_GE(seconds(reading), seconds(set));
+        }
+    }
+    EXPECT_EQ(reading, newYear);
+}
+
+TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
+{
+    const Bytes ping = request(0x15, CommandCode::Ping, {});
+    const Bytes read = readEepromRequest(0x15, 0x0100, 2, false);
+    const Bytes readAcked = readEepromRequest(0x15, 0x0100, 2, true);
+    const Bytes code = {0x12, 0x34};
+    auto isAck = [](const Bytes& f) { return f[0] == FrameStart::Ack && Frame::crcMatches(f.data(), 5); };
+    auto isCode = [&](const Bytes& f, unsigned char start) {
+        return f[0] == start && f.size() == 17 && Bytes(f.begin() + 7, f.begin() + 9) == code;
+    };
+    using Frames = std::vector<Bytes>;
+    struct Case {
+        const char* simArgs;
+        std::vector<Bytes> requests;
+        int frames;
+        std::function<void(const Frames&)> check;
+    } cases[] = {
+        {"--nak 1", {ping, ping}, 2,
+         [&](const Frames& f) {
+             EXPECT_EQ(f[0][0], FrameStart::Nak);
+             EXPECT_TRUE(isAck(f[1]));
+         }},
+        // The ping goes unanswered: the read's reply is the first frame.
+        {"--silence 1", {ping, read}, 1, [&](const Frames& f) { EXPECT_TRUE(isCode(f[0], FrameStart::Fresh)); }},
+        {"--drop 1", {readAcked, ping}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isAck(f[0]));
+             EXPECT_TRUE(isAck(f[1])) << "no data reply between the acknowledgements";
+         }},
+        {"--drop-after 1 --drop 1", {read, readAcked, ping}, 3,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isAck(f[1]));
+             EXPECT_TRUE(isAck(f[2]));
+         }},
+        {"--empty-reply 1", {read}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isAck(f[0]));
+             EXPECT_EQ(f[1][0], FrameStart::Nak);
+         }},
+        {"--bad-crc 1", {ping, ping}, 2,
+         [&](const Frames& f) {
+             EXPECT_FALSE(Frame::crcMatches(f[0].data(), 5));
+             EXPECT_TRUE(isAck(f[1]));
+         }},
+        {"--foreign-source 1", {ping, ping}, 2,
+         [&](const Frames& f) {
+             EXPECT_EQ(f[0][2], CPanelSim::ForeignAddress);
+             EXPECT_EQ(f[1][2], 0x15);
+         }},
+        {"--foreign-destination 1", {ping, ping}, 2,
+         [&](const Frames& f) {
+             EXPECT_EQ(f[0][1] & StationAddress::Mask, CPanelSim::ForeignAddress);
+             EXPECT_EQ(f[1][1] & StationAddress::Mask, 0x13);
+         }},
+        {"--repeat 1", {read}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isCode(f[1], FrameStart::Repeat));
+         }},
+        {"--wrong-echo 1", {read, read}, 2,
+         [&](const Frames& f) {
+             EXPECT_EQ(f[0][5], 0x01) << "the address after the one asked";
+             EXPECT_EQ(f[1][5], 0x00);
+         }},
+        // Copies keep coming with nothing asked.
+        {"--persistent-wrong-echo --wrong-echo-resend 10", {read}, 3,
+         [&](const Frames& f) {
+             for (const Bytes& frame : f) {
+                 EXPECT_EQ(frame[5], 0x01);
+                 EXPECT_EQ(frame[0], FrameStart::Fresh);
+             }
+             EXPECT_NE(f[1][1] & StationAddress::SequenceBit, f[2][1] & StationAddress::SequenceBit);
+         }},
+        {"--late-duplicate 1 --late-duplicate-ms 10", {read}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isCode(f[1], FrameStart::Fresh)) << "sent afresh";
+             EXPECT_NE(f[0][1] & StationAddress::SequenceBit, f[1][1] & StationAddress::SequenceBit);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.simArgs);
+        ASSERT_NO_FATAL_FAILURE(serve(c.simArgs));
+        for (const Bytes& frame : c.requests)
+            ASSERT_TRUE(line->send(frame));
+        const Frames got = line->frames(c.frames);
+        ASSERT_EQ(static_cast<int>(got.size()), c.frames);
+        c.check(got);
+        line->close();
+        EXPECT_TRUE(script->stop());
+    }
+}
+
+TEST_F(DemoPanel, MeetsTheFaultsSeenInRawBytes)
+{
+    const Bytes ping = request(0x15, CommandCode::Ping, {});
+    {
+        SCOPED_TRACE("--truncate 1 --truncate-to 7");
+        ASSERT_NO_FATAL_FAILURE(serve("--truncate 1 --truncate-to 7"));
+        ASSERT_TRUE(line->send(readEepromRequest(0x15, 0x0100, 2, false)));
+        ASSERT_TRUE(line->send(ping));
+        const Bytes got = line->bytes(12);
+        ASSERT_EQ(got.size(), 12u);
+        EXPECT_EQ(got[0], FrameStart::Fresh);
+        EXPECT_EQ(got[7], FrameStart::Ack) << "the ping's ACK follows seven bytes of the reply";
+    }
+    {
+        SCOPED_TRACE("--flood");
+        ASSERT_NO_FATAL_FAILURE(serve("--flood"));
+        const Bytes got = line->bytes(600);
+        ASSERT_EQ(got.size(), 600u) << "bytes without end, nothing asked";
+        EXPECT_EQ(got, Bytes(600, 0xAA));
+    }
+    {
+        SCOPED_TRACE("--delay 300");
+        ASSERT_NO_FATAL_FAILURE(serve("--delay 300"));
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(line->send(ping));
+        ASSERT_EQ(line->frames(1).size(), 1u);
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300))
+            << "no answer leaves before its delay";
+    }
+}
+
+TEST_F(DemoPanel, RefusesAFaultSwitchWithoutAWholeNumber)
+{
+    for (const char* simArgs : {"--nak x", "--delay -5", "--silence"}) {
+        SCOPED_TRACE(simArgs);
+        DemoScript run;
+        EXPECT_FALSE(run.start("0", simArgs));
+    }
+}
+
+TEST_F(DemoPanel, ReadmeListsEveryFaultSwitch)
+{
+    const std::string readme = readText(std::string(KESTRIN_DATA) + "/../tools/panelsim/README.md");
+    for (const SimFaultSwitches::Switch& entry : SimFaultSwitches::table())
+        EXPECT_NE(readme.find(std::string("`") + entry.name), std::string::npos) << entry.name;
+}
+
+TEST_F(DemoPanel, TheDemoFollowsThePortThePanelServesAndKeepsTheInstallersEdits)
+{
+    DemoScript run;
+    // The installer's own edits in the program folder's demo.
+    const std::string demo =
+        editDemo(run, "<nomclient>Kestrin demo</nomclient>", "<nomclient>My own client</nomclient>");
+    ASSERT_FALSE(demo.empty());
+
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    const std::string port = std::to_string(run.port());
+    std::string expected = demo;
+    expected.replace(expected.find("<ipport>10001</ipport>"), 22, "<ipport>" + port + "</ipport>");
+    EXPECT_EQ(readText(run.bin() + "/demo.qvi"), expected);
+    EXPECT_EQ(run.programArguments(), std::filesystem::canonical(run.bin()).string() + "/demo.qvi\n");
+    EXPECT_TRUE(run.stop());
+
+    // A demo pointed at another panel is left as it is.
+    const std::string elsewhere = editDemo(run, "<ipdest>127.0.0.1</ipdest>", "<ipdest>10.1.2.3</ipdest>");
+    ASSERT_FALSE(elsewhere.empty());
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    EXPECT_EQ(readText(run.bin() + "/demo.qvi"), elsewhere);
+    EXPECT_TRUE(run.stop());
+}
+
+TEST_F(DemoPanel, APortInUseEndsTheScriptWithoutStartingTheProgram)
+{
+    DemoScript first;
+    ASSERT_TRUE(first.start("0")) << first.lastError();
+    DemoScript second;
+    EXPECT_FALSE(second.start(std::to_string(first.port())));
+    EXPECT_FALSE(std::filesystem::exists(second.bin() + "/kestrin.args"));
+}
+
+#endif

@@ -1,0 +1,101 @@
+#pragma once
+// The demo script (scripts/run.sh) run as `make run` runs it, over a build
+// folder of the test's own: the real simulator command and the sample models
+// in its program folder, and a stand-in for the program that writes down what
+// it was started with and stays until the script ends. Every wait is bounded
+// with a generous limit.
+
+#include "tools/panelsim/CSimProcess.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(KESTRIN_PANELSIM_COMMAND)
+
+class DemoScript {
+public:
+    // The program folder: the one given (it holds models/ and demo.qvi), or
+    // one of its own with the sample models and the demo.
+    explicit DemoScript(const std::string& programFolder = std::string())
+    {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/kestrin-run-XXXXXX";
+        build_ = ::mkdtemp(pattern) ? pattern : "";
+        if (build_.empty())
+            return;
+        const fs::path data(KESTRIN_DATA);
+        if (programFolder.empty()) {
+            fs::create_directory(bin());
+            fs::create_directory_symlink(data / "models", bin() + "/models");
+            fs::copy_file(data / "demo.qvi", bin() + "/demo.qvi");
+        } else {
+            fs::create_directory_symlink(programFolder, bin());
+        }
+        std::error_code ignored;
+        fs::remove(bin() + "/kestrin-panelsim", ignored);
+        fs::create_symlink(KESTRIN_PANELSIM_COMMAND, bin() + "/kestrin-panelsim");
+        std::ofstream(bin() + "/kestrin") << "#!/bin/sh\n"
+                                             "printf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n"
+                                             "while kill -0 $PPID 2>/dev/null; do sleep 1; done\n";
+        fs::permissions(bin() + "/kestrin", fs::perms::owner_all);
+    }
+    ~DemoScript()
+    {
+        stop();
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        fs::remove(bin() + "/kestrin", ignored);
+        fs::remove(bin() + "/kestrin.args", ignored);
+        fs::remove(bin() + "/kestrin-panelsim", ignored);
+        if (!build_.empty())
+            fs::remove_all(build_, ignored);
+    }
+    DemoScript(const DemoScript&) = delete;
+    DemoScript& operator=(const DemoScript&) = delete;
+
+    // The build folder's bin, the program folder the script runs from.
+    std::string bin() const { return build_ + "/bin"; }
+
+    // Runs the script with SIM_PORT and SIM_ARGS as a user sets them; true
+    // once the panel serves, the script has told its port and started the
+    // program (a script ended while it starts the program would leave the
+    // program running).
+    bool start(const std::string& simPort, const std::string& simArgs = std::string())
+    {
+        // The stand-in needs no display; without one the script would start
+        // it under Xvfb.
+        const char* display = std::getenv("DISPLAY");
+        return process.start("/bin/bash", {std::string(KESTRIN_DATA) + "/../scripts/run.sh", build_},
+                             {"SIM_PORT=" + simPort, "SIM_ARGS=" + simArgs,
+                              std::string("DISPLAY=") + (display && *display ? display : ":0")}) &&
+               !programArguments().empty();
+    }
+    int port() const { return process.port(); }
+    bool stop() { return process.stop(); }
+    const std::string& lastError() const { return process.lastError(); }
+
+    // What the stand-in program was started with, one argument a line;
+    // empty when it was not started within 20 s.
+    std::string programArguments() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(bin() + "/kestrin.args") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(bin() + "/kestrin.args");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string build_;
+    CSimProcess process;
+};
+
+#endif

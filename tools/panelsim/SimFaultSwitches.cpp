@@ -1,0 +1,83 @@
+#include "tools/panelsim/SimFaultSwitches.h"
+
+#include <climits>
+#include <stdexcept>
+#include <ostream>
+
+namespace SimFaultSwitches {
+
+const std::vector<Switch>& table()
+{
+    using F = CPanelSim::Faults;
+    static const std::vector<Switch> switches = {
+        {"--silence", "N", "leave N requests without any answer", [](F& f, int n) { f.silence = n; }},
+        {"--nak", "N", "answer N good requests with NAK, not carried out", [](F& f, int n) { f.nak = n; }},
+        {"--drop", "N", "send no data reply N times (the ACK still goes)", [](F& f, int n) { f.drop = n; }},
+        {"--drop-after", "N", "send N data replies as usual before --drop begins",
+         [](F& f, int n) { f.dropAfter = n; }},
+        {"--empty-reply", "N", "replace N data replies by a NAK after the ACK", [](F& f, int n) { f.emptyReply = n; }},
+        {"--bad-crc", "N", "send N frames with a broken CRC", [](F& f, int n) { f.badCrc = n; }},
+        {"--foreign-source", "N", "send N frames from another station", [](F& f, int n) { f.foreignSource = n; }},
+        {"--foreign-destination", "N", "send N frames to another station",
+         [](F& f, int n) { f.foreignDestination = n; }},
+        {"--repeat", "N", "send N data replies twice, the second as a repeat", [](F& f, int n) { f.repeat = n; }},
+        {"--truncate", "N", "cut N data replies short (see --truncate-to)", [](F& f, int n) { f.truncate = n; }},
+        {"--truncate-to", "BYTES", "length of a cut reply (7)", [](F& f, int n) { f.truncateTo = n; }},
+        {"--wrong-echo", "N", "answer N memory reads echoing another address", [](F& f, int n) { f.wrongEcho = n; }},
+        {"--persistent-wrong-echo", nullptr,
+         "answer every memory read echoing another address, again and again until the next request",
+         [](F& f, int) { f.persistentWrongEcho = true; }},
+        {"--wrong-echo-resend", "MS", "pause between the copies of a persistent wrong echo (400)",
+         [](F& f, int n) { f.wrongEchoResendMs = n; }},
+        {"--late-duplicate", "N", "send N data replies once more, afresh, after the program's wait",
+         [](F& f, int n) { f.lateDuplicate = n; }},
+        {"--late-duplicate-ms", "MS", "how long after the first a late duplicate comes (2100)",
+         [](F& f, int n) { f.lateDuplicateMs = n; }},
+        {"--delay", "MS", "send every answer MS later (a slow line)", [](F& f, int n) { f.delayMs = n; }},
+        {"--flood", nullptr, "bring filler bytes without end, as a peer that is no panel",
+         [](F& f, int) { f.flood = true; }},
+    };
+    return switches;
+}
+
+const Switch* find(const std::string& name)
+{
+    for (const Switch& entry : table())
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+bool apply(const Switch& entry, const std::string& value, CPanelSim::Faults& faults, std::string& error)
+{
+    long number = 0;
+    if (entry.value) {
+        size_t used = 0;
+        bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        try {
+            number = digits ? std::stol(value, &used) : -1;
+        } catch (const std::exception&) {
+            number = -1;
+        }
+        if (number < 0 || number > INT_MAX) {
+            error = std::string(entry.name) + " takes a whole number from 0, not \"" + value + "\"";
+            return false;
+        }
+    }
+    entry.apply(faults, static_cast<int>(number));
+    return true;
+}
+
+void printHelp(std::ostream& out)
+{
+    for (const Switch& entry : table()) {
+        std::string left = std::string("  ") + entry.name + (entry.value ? std::string(" ") + entry.value : "");
+        if (left.size() < 30)
+            left.resize(30, ' ');
+        else
+            left += "\n" + std::string(30, ' ');
+        out << left << entry.help << "\n";
+    }
+}
+
+}  // namespace SimFaultSwitches
