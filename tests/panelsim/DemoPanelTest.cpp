@@ -231,6 +231,11 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
     auto isCode = [&](const Bytes& f, unsigned char start) {
         return f[0] == start && f.size() == 17 && Bytes(f.begin() + 7, f.begin() + 9) == code;
     };
+    // What a reply carries, whatever its start and sequence bit.
+    auto body = [](const Bytes& f) { return Bytes(f.begin() + 3, f.end() - 2); };
+    const Bytes blockRead = request(0x15, CommandCode::Read, {0x41, 0x00, 0xFF, 24, 0}, false);
+    const Bytes write = eepromWrite(0x0100, code);
+    const Bytes ack = sealedFrame({FrameStart::Ack, 0x15, 0x13});
     using Frames = std::vector<Bytes>;
     struct Case {
         const char* simArgs;
@@ -245,6 +250,11 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
          }},
         // The ping goes unanswered: the read's reply is the first frame.
         {"--silence 1", {ping, read}, 1, [&](const Frames& f) { EXPECT_TRUE(isCode(f[0], FrameStart::Fresh)); }},
+        {"--silence-after 1 --silence 1", {ping, ping, read}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isAck(f[0]));
+             EXPECT_TRUE(isCode(f[1], FrameStart::Fresh)) << "the second ping goes unanswered";
+         }},
         {"--drop 1", {readAcked, ping}, 2,
          [&](const Frames& f) {
              EXPECT_TRUE(isAck(f[0]));
@@ -301,6 +311,26 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
              EXPECT_TRUE(isCode(f[1], FrameStart::Fresh)) << "sent afresh";
              EXPECT_NE(f[0][1] & StationAddress::SequenceBit, f[1][1] & StationAddress::SequenceBit);
          }},
+        // A copy of the read's reply comes while the write waits for its ACK.
+        {"--reply-before-ack 1", {read, write}, 3,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isCode(f[1], FrameStart::Fresh));
+             EXPECT_TRUE(isAck(f[2]));
+         }},
+        // The first of three replies comes again ahead of the next read's.
+        {"--first-reply-copy 1", {blockRead, read}, 5,
+         [&](const Frames& f) {
+             EXPECT_EQ(f[3][0], FrameStart::Fresh);
+             EXPECT_EQ(body(f[3]), body(f[0]));
+             EXPECT_TRUE(isCode(f[4], FrameStart::Fresh));
+         }},
+        // The reply acknowledged last comes again, nothing asked.
+        {"--pause-copy 1 --pause-copy-ms 10", {read, ack}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isCode(f[1], FrameStart::Fresh));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.simArgs);
@@ -334,6 +364,15 @@ TEST_F(DemoPanel, MeetsTheFaultsSeenInRawBytes)
         const Bytes got = line->bytes(600);
         ASSERT_EQ(got.size(), 600u) << "bytes without end, nothing asked";
         EXPECT_EQ(got, Bytes(600, 0xAA));
+    }
+    {
+        SCOPED_TRACE("--busy 1 --busy-ms 300");
+        ASSERT_NO_FATAL_FAILURE(serve("--busy 1 --busy-ms 300"));
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(line->send(ping));
+        ASSERT_EQ(line->frames(1).size(), 1u);
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300))
+            << "a busy panel answers when it is free";
     }
     {
         SCOPED_TRACE("--delay 300");
