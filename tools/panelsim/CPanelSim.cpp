@@ -266,15 +266,25 @@ void CPanelSim::input(const unsigned char* data, int count, int64_t now)
     if (assembler_.inFrame())
         assembler_.silence(static_cast<int>(std::min<int64_t>(now - lastInput_, 1000000)));
     lastInput_ = now;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !closing_; ++i) {
         if (assembler_.push(data[i]))
             handleFrame(Bytes(assembler_.frame(), assembler_.frame() + assembler_.length()), now);
+        if (closeQueued_) {
+            closeQueued_ = false;
+            closing_ = true;
+            while (pending_.size() > closeFrom_ + 1)
+                pending_.pop_back();
+        }
     }
 }
 
 int CPanelSim::output(unsigned char* data, int max, int64_t now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_ && pending_.empty()) {
+        closing_ = false;
+        faults_.closed = true;
+    }
     if (faults_.closed)
         return -1;
     if (faults_.flood) {
@@ -313,6 +323,8 @@ void CPanelSim::resetLine()
     pending_.clear();
     lastExecuted_.clear();
     faults_.closed = false;
+    closing_ = false;
+    closeQueued_ = false;
 }
 
 std::vector<CPanelSim::Received> CPanelSim::received() const
@@ -394,6 +406,10 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [](const Pending& p) { return p.resend && p.taken == 0; }),
                    pending_.end());
+    if (faults_.closeAtRequest > 0 && --faults_.closeAtRequest == 0) {
+        closeQueued_ = true;
+        closeFrom_ = pending_.size();
+    }
     if (faults_.silence > 0) {
         --faults_.silence;
         return;
