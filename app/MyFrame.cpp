@@ -403,6 +403,7 @@ void MyFrame::lendControls()
     gestor->app = &eventPump;
     gestor->progressFactory = &progressFactory;
     gestor->prompt = &prompt;
+    gestor->connectionListener = this;
     gestor->initGui();
 }
 
@@ -445,6 +446,13 @@ void MyFrame::setConnected(bool on)
     // ended, whichever road ended it (a command, a lost link, a refused close).
     if (changed && gestor != nullptr) {
         updateTitle();
+    }
+}
+
+void MyFrame::connectionChanged(bool on)
+{
+    if (!destroying) {
+        setConnected(on);
     }
 }
 
@@ -601,7 +609,7 @@ void MyFrame::onLinkTimer(wxTimerEvent&)
     gestor->onLinkTimer();
     // Lost between operations: the protocol has stopped the slow tick too,
     // so nothing else would tell the installer.
-    if (wasConnected && !gestor->isConnected() && connected) {
+    if (wasConnected && !gestor->isConnected()) {
         showError();
     }
     followLostConnection();

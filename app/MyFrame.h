@@ -11,6 +11,7 @@
 #include "app/WxPrompt.h"
 #include "app/WxTimer.h"
 #include "app/WxTreeView.h"
+#include "controller/IConnectionListener.h"
 
 #include <wx/frame.h>
 #include <wx/treectrl.h>
@@ -76,7 +77,7 @@ extern const wxWindowID ID_RECENT_2;
 extern const wxWindowID ID_RECENT_3;
 extern const wxWindowID ID_RECENT_4;
 
-class MyFrame : public wxFrame {
+class MyFrame : public wxFrame, public IConnectionListener {
 public:
     MyFrame(wxWindow* parent, const wxString& title);
     ~MyFrame() override;
@@ -90,6 +91,9 @@ public:
 
     void buildInstallationMenu(wxMenu* menu);
     void setConnected(bool on);
+    // The controller opened or closed the connection: tools, menus and title
+    // follow at once, on whatever road it happened.
+    void connectionChanged(bool on) override;
     void setInstallationOpen(bool open);
     void updateTitle();
     wxTreeItemId getTreeSelection() const;

@@ -29,6 +29,8 @@ CGestor::CGestor(IPrompt* prompt) : prompt(prompt), clock(&SystemClock::instance
 
 CGestor::~CGestor()
 {
+    // The window that listens is being taken down.
+    connectionListener = nullptr;
     if (connected)
         disconnect();
     // Members go in reverse order, the link before the protocol, and the
@@ -217,6 +219,20 @@ void CGestor::closeIfConnectionLost()
 {
     if (!connected || protocol.isStarted())
         return;
+    // A request made after the line went was refused as not connected: the
+    // installer is told what happened to the line instead.
+    if (lastError == ControllerText::NotConnected)
+        lastError = ControllerText::ConnectionLost;
     link.disconnect();
     connected = false;
+    announceConnection();
+}
+
+void CGestor::announceConnection()
+{
+    if (announcedConnected == connected)
+        return;
+    announcedConnected = connected;
+    if (connectionListener)
+        connectionListener->connectionChanged(connected);
 }

@@ -10,6 +10,7 @@
 // the last error.
 
 #include "controller/CTreeIndex.h"
+#include "controller/IConnectionListener.h"
 #include "controller/IPage.h"
 #include "controller/IPrompt.h"
 #include "controller/ITreeView.h"
@@ -155,6 +156,11 @@ public:
     bool receiveRelayStates();
     bool receiveAnalogMeasures();
     bool receiveWirelessState();
+    // A live page (State and its pages) just shown while connected: what it
+    // shows is asked of the panel at once and the page redrawn, instead of
+    // waiting for the next refresh. True with nothing to do for other items
+    // or without a connection.
+    bool readShownPage(TreeItemId item);
 
     // ---- remote commands ----
     // mask: bit j of byte i stands for zone 8 * i + j + 1 (two bytes).
@@ -192,6 +198,8 @@ public:
     int treeIcons[TreeImageCount] = {0, 1, 2, 3, 4, 5, 6};
     // A live page (State, General, Graphic) is shown.
     bool monitoring = false;
+    // The item whose page is shown; NoTreeItem when the page is empty.
+    TreeItemId shownItem = NoTreeItem;
     CInstalacio installation;
     CLink link;
     CLog log;
@@ -211,6 +219,8 @@ public:
     IEventPump* app = nullptr;
     IProgressFactory* progressFactory = nullptr;
     IPrompt* prompt = nullptr;
+    // Told whenever the connection opens or closes.
+    IConnectionListener* connectionListener = nullptr;
     // Every wait of the controller; the real clock unless a test lends another.
     IClock* clock = nullptr;
 
@@ -247,8 +257,14 @@ private:
     // The protocol stops itself when the link reports the connection lost;
     // the controller then closes the link and is no longer connected.
     void closeIfConnectionLost();
+    // Tells the listener when the connected state differs from what it was
+    // last told. Called after every change of connected; Connect raises the
+    // flag before its login, and tells only once the login succeeded.
+    void announceConnection();
     // False, with "Not connected", when no panel connection is open.
     bool requireConnection();
+    // The item is the State item or one of its pages.
+    bool isLivePage(TreeItemId item);
     // The main component when none is current.
     CModel* targetComponent();
     // Abort check between steps: the dialog's Cancel, or a yield without one.
@@ -318,4 +334,6 @@ private:
     int frameDepth = 0;
     // Set by nested() for the one call it makes; taken by refuseWhileBusy.
     bool allowNested = false;
+    // What the connection listener was last told.
+    bool announcedConnected = false;
 };

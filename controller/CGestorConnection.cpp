@@ -140,6 +140,7 @@ void CGestor::closeAfterFailedConnect()
     // Nothing may keep ticking for a connection that never came up.
     protocol.stop();
     connected = false;
+    announceConnection();
 }
 
 bool CGestor::connect()
@@ -159,10 +160,22 @@ bool CGestor::connect()
         if (CModel* component = installation.getComponent(i))
             component->getState().forgetReported();
     }
-    COperationFrame frame(*this);
-    bool ok = connectBody(frame);
-    if (!ok)
-        closeAfterFailedConnect();
+    if (panelEdit && isLivePage(shownItem))
+        panelEdit->showAll();
+    bool ok;
+    {
+        COperationFrame frame(*this);
+        ok = connectBody(frame);
+        if (!ok)
+            closeAfterFailedConnect();
+    }
+    // Told once the dialog is gone and the login went through.
+    announceConnection();
+    // A live page shown meanwhile asks this panel at once. Its failure is
+    // left to the refreshes, as when a page is opened; a line lost in it
+    // leaves no connection to report.
+    if (ok && !readShownPage(shownItem) && !connected)
+        ok = false;
     return ok;
 }
 
@@ -299,11 +312,12 @@ bool CGestor::disconnect()
     }
     sleep(EndSessionSettleMs);
     connected = false;
-    if (!link.disconnect()) {
+    const bool closed = link.disconnect();
+    protocol.stop();
+    announceConnection();
+    if (!closed) {
         lastError = StopFailedText + link.getLastError();
-        protocol.stop();
         return false;
     }
-    protocol.stop();
     return true;
 }

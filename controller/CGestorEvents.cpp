@@ -109,6 +109,12 @@ bool CGestor::receiveEvents()
         int received = 0;
         if (!receiveEventChunk(component, std::min(run, perChunk), received))
             return false;
+        // The line went while the records were awaited: the protocol has
+        // said so, and asking again would only be refused as not connected.
+        if (received == 0 && !protocol.isStarted()) {
+            lastError = protocol.getLastError();
+            return false;
+        }
         if (received == 0) {
             if (!checkAbort())
                 return false;

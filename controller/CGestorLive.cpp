@@ -3,6 +3,7 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/COperationFrame.h"
 #include "controller/ControllerTexts.h"
 #include "link/ProtocolCodes.h"
 #include "model/CEstat.h"
@@ -206,6 +207,30 @@ bool CGestor::receiveWirelessState()
 }
 
 // ---- Receive on the State item and its pages ----
+
+bool CGestor::isLivePage(TreeItemId item)
+{
+    const TreeItemKind kind = treeIndex.getKind(item);
+    return kind == ItemState || kind == ItemStatePage;
+}
+
+bool CGestor::readShownPage(TreeItemId item)
+{
+    if (!connected || !panelEdit || !isLivePage(item))
+        return true;
+    if (refuseWhileBusy())
+        return false;
+    bool ok;
+    {
+        COperationFrame frame(*this);
+        // The read is this period's refresh.
+        frame.postponePoll();
+        ok = receiveStateItem(item);
+    }
+    // What did arrive is shown, also when a later read failed.
+    panelEdit->showAll();
+    return ok;
+}
 
 bool CGestor::receiveStateItem(TreeItemId item)
 {

@@ -5,12 +5,12 @@
 #include "controller/CGestor.h"
 
 #include "controller/COperationFrame.h"
+#include "controller/ControllerTexts.h"
 
 namespace {
 
 constexpr int LinkTickMs = 20;
 constexpr int FailedTicksToClose = 3;
-const char* const ConnectionLostText = "Connection lost";
 
 } // namespace
 
@@ -76,12 +76,13 @@ bool CGestor::onPollTimer()
         if (lost)
             lastError = protocol.getLastError();
         else if (pinged)
-            lastError = ConnectionLostText;
+            lastError = ControllerText::ConnectionLost;
         link.disconnect();
         protocol.stop();
         if (pollTimer)
             pollTimer->stop();
         connected = false;
+        announceConnection();
         return false;
     }
     if (pollTimer && period > 0)

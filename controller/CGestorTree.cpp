@@ -39,6 +39,7 @@ void CGestor::clearTreeAndPage()
     if (panelEdit)
         panelEdit->clear();
     monitoring = false;
+    shownItem = NoTreeItem;
     treeIndex.clear();
     clearAliasGroups();
     if (treeCtrl)
@@ -163,6 +164,7 @@ void CGestor::commitAndClearPage()
         return;
     panelEdit->readAll();
     panelEdit->clear();
+    shownItem = NoTreeItem;
 }
 
 void CGestor::showItem(TreeItemId item)
@@ -177,6 +179,7 @@ void CGestor::showItem(TreeItemId item)
     }
     panelEdit->clear();
     monitoring = false;
+    shownItem = item;
 
     const TreeItemKind kind = treeIndex.getKind(item);
     const AliasGroups names = aliasGroupsOf(treeIndex.getComponent(item));
@@ -260,6 +263,9 @@ void CGestor::showItem(TreeItemId item)
     panelEdit->endAssembly();
     if (kind >= ItemGroup)
         currentComponent = treeIndex.getComponent(item);
+    // A live page shows nothing until the panel reported it: it asks now. A
+    // read that fails is left to the refreshes, as one of theirs would be.
+    readShownPage(item);
 }
 
 TreeMenuKind CGestor::getItemMenuKind(TreeItemId item)

@@ -10,6 +10,7 @@ namespace ControllerText {
 constexpr const char* Aborted = OperationProgress::AbortedText;
 constexpr const char* Busy = "Wait, Automatic proces active";
 constexpr const char* NotConnected = "Not connected";
+constexpr const char* ConnectionLost = "Connection lost";
 constexpr const char* IncorrectValue = "Incorrect value";
 constexpr const char* NothingToReceive = "Nothing to receive";
 constexpr const char* NothingToSend = "Nothing to send";

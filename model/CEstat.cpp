@@ -59,11 +59,14 @@ bool computeAll(List& list)
     return true;
 }
 
-// An output or relay icon shows whether its point is on.
+// An output or relay icon shows whether its point is on, once the panel
+// reported the point.
 void followOnOff(CMapElement& element, const CMesura* point)
 {
+    const bool reported = point != nullptr && point->isReceived();
+    element.setReported(reported);
     if (point != nullptr)
-        element.setActive(point->getValue() != 0.0f);
+        element.setActive(reported && point->getValue() != 0.0f);
 }
 
 }  // namespace
@@ -92,6 +95,8 @@ void CEstat::reset()
     panelStatus_ = 0;
     clock_.fill(0);
     clockReceived_ = false;
+    statusReceived_ = false;
+    wirelessReceived_ = false;
     eventPointer_ = 0;
     hasCoverage_ = false;
     coverageReceived_ = false;
@@ -180,6 +185,14 @@ bool CEstat::setStatusBytes(const std::uint8_t* block, std::size_t length)
         else
             zones_[static_cast<std::size_t>(target)] = block[i];
     }
+    statusReceived_ = true;
+    refreshMapElements();
+    return true;
+}
+
+bool CEstat::setStatusReceived(bool received)
+{
+    statusReceived_ = received;
     refreshMapElements();
     return true;
 }
@@ -301,6 +314,7 @@ bool CEstat::setWirelessFlags(const std::uint8_t* block, std::size_t length)
                 wirelessDevices_[d][static_cast<std::size_t>(f)] = (block[at] >> (d % 8)) & 1;
         }
     }
+    wirelessReceived_ = true;
     return true;
 }
 
@@ -345,6 +359,14 @@ void CEstat::forgetReported()
 {
     coverageReceived_ = false;
     clockReceived_ = false;
+    statusReceived_ = false;
+    wirelessReceived_ = false;
+    for (auto* points : {&analogs_, &outputs_, &relays_})
+        for (auto& point : *points)
+            point->forgetReceived();
+    if (supply_)
+        supply_->forgetReceived();
+    refreshMapElements();
 }
 
 int CEstat::getReportedCoverageLevel()
@@ -370,10 +392,11 @@ void CEstat::refreshMapElements()
         int zone = element.getZone();
         if (zone != -1) {
             // Zones past the bitmaps have no state to show.
-            element.setDetecting(bitmapBit(Detection, zone));
-            element.setAlarm(bitmapBit(Alarm, zone));
-            element.setBypassed(bitmapBit(Bypass, zone));
-            element.setFailure(bitmapBit(Failure, zone));
+            element.setReported(statusReceived_);
+            element.setDetecting(statusReceived_ && bitmapBit(Detection, zone));
+            element.setAlarm(statusReceived_ && bitmapBit(Alarm, zone));
+            element.setBypassed(statusReceived_ && bitmapBit(Bypass, zone));
+            element.setFailure(statusReceived_ && bitmapBit(Failure, zone));
         } else if (element.getOutput() != -1) {
             followOnOff(element, getOutput(element.getOutput()));
         } else if (element.getRelay() != -1) {

@@ -64,8 +64,14 @@ public:
     bool setPanelStatus(std::uint8_t status);
 
     // Applies the 10-byte status block of the panel's state reply; false,
-    // nothing changed, for a shorter block.
+    // nothing changed, for a shorter block. The zones, areas and warnings
+    // count as reported from then on.
     bool setStatusBytes(const std::uint8_t* block, std::size_t length);
+    // The panel sent its status block since the record was built, reset or
+    // its connection opened; until then the zone bitmaps, areas and warnings
+    // are what a file held or nothing, not what a panel said.
+    bool isStatusReceived() const { return statusReceived_; }
+    bool setStatusReceived(bool received);
     // Takes hour, minute, second, day, month, year from bytes 3 to 8 of a
     // memory-read reply; false, nothing changed, for a shorter reply.
     bool setDateTime(const std::uint8_t* reply, std::size_t length);
@@ -107,7 +113,9 @@ public:
     int getWirelessCount() const { return static_cast<int>(wirelessDevices_.size()); }
     // Four bitmaps, one per flag, each of a whole number of bytes (8 devices
     // per byte). Flags whose bytes were not received keep their values.
+    // The devices count as reported from then on.
     bool setWirelessFlags(const std::uint8_t* block, std::size_t length);
+    bool isWirelessReceived() const { return wirelessReceived_; }
     bool isWirelessEnabled(int device) const;
     bool isWirelessTestFailed(int device) const;
     bool isWirelessLowBattery(int device) const;
@@ -123,7 +131,9 @@ public:
     // until then the code's bytes are not a level.
     bool setCoverageReceived(bool received);
     bool isCoverageReceived() const { return coverageReceived_; }
-    // Coverage and clock wait again for the panel, as after a new connection.
+    // Everything the panel reported (status, clock, coverage, outputs,
+    // relays, measures, wireless devices) waits again for the panel, as
+    // after a new connection; the values themselves stay.
     void forgetReported();
     // The coverage level the panel reported, 0 to 100; -1 without coverage,
     // before the panel sent one, and for a byte past 100, which no panel
@@ -147,7 +157,8 @@ public:
     const CGrafic& getGrafic() const { return grafic_; }
 
     // Brings every map icon in step with the zone bitmaps and the output and
-    // relay values.
+    // relay values; an icon whose point the panel has not reported shows no
+    // live state.
     void refreshMapElements();
 
 private:
@@ -166,6 +177,8 @@ private:
     std::uint8_t panelStatus_ = 0;
     std::array<std::uint8_t, 6> clock_{};
     bool clockReceived_ = false;
+    bool statusReceived_ = false;
+    bool wirelessReceived_ = false;
     int zoneCount_ = 0;
     int areaCount_ = 0;
     int eventPointer_ = 0;

@@ -58,3 +58,4 @@ bool CMapElement::setDetecting(bool on) { detecting_ = on; return true; }
 bool CMapElement::setBypassed(bool on) { bypassed_ = on; return true; }
 bool CMapElement::setFailure(bool on) { failure_ = on; return true; }
 bool CMapElement::setActive(bool on) { active_ = on; return true; }
+bool CMapElement::setReported(bool on) { reported_ = on; return true; }

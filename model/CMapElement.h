@@ -48,6 +48,9 @@ public:
     bool setBypassed(bool on);
     bool setFailure(bool on);
     bool setActive(bool on);
+    // The live flags come from what the panel of this connection reported;
+    // until then they mean nothing.
+    bool setReported(bool on);
 
     int getType() const { return kind_; }
     int getZone() const { return zone_; }
@@ -65,6 +68,7 @@ public:
     bool isBypassed() const { return bypassed_; }
     bool isFailure() const { return failure_; }
     bool isActive() const { return active_; }
+    bool isReported() const { return reported_; }
 
 private:
     int kind_ = MapElementNone;
@@ -82,4 +86,5 @@ private:
     bool bypassed_ = false;
     bool failure_ = false;
     bool active_ = false;
+    bool reported_ = false;
 };

@@ -111,6 +111,7 @@ bool CMesura::setType(int type)
 bool CMesura::setRaw(std::uint8_t raw)
 {
     raw_ = raw;
+    received_ = true;
     return true;
 }
 

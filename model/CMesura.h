@@ -30,7 +30,12 @@ public:
     bool setDescr(const std::string& descr);
     bool setUnits(const std::string& units);
     bool setType(int type);
+    // The panel's byte for this point; from then on the measure counts as
+    // reported by the panel.
     bool setRaw(std::uint8_t raw);
+    bool isReceived() const { return received_; }
+    // Waits again for the panel, as after a new connection.
+    void forgetReceived() { received_ = false; }
     bool setVdd(float vdd);
     bool setSupply(float supply);
 
@@ -55,6 +60,7 @@ private:
     std::string units_;
     int type_ = MeasureNone;
     std::uint8_t raw_ = 0;
+    bool received_ = false;
     float value_ = 0.0f;
     std::string valueText_;
     float vdd_ = -1.0f;

@@ -145,6 +145,13 @@ wxBitmap iconBitmap(const wxImage& image)
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
+// "Name: state", or "Name:" alone while this connection's panel has not
+// reported the item: no state is shown that no panel said.
+std::string itemRow(const std::string& name, bool reported, const std::string& word)
+{
+    return reported ? name + ": " + word : name + ":";
+}
+
 void showErrorBox(const std::string& text)
 {
     wxMessageBox(toWx(text), "Error", wxOK | wxCENTRE);
@@ -396,29 +403,30 @@ bool CPanelEstat::showValues()
 
         // The armed-areas byte holds eight areas; the ones past it read
         // disarmed.
+        const bool status = state->isStatusReceived();
         wxArrayString areas;
         unsigned char bit = 1;
         for (int i = 0; i < state->getAreaCount(); ++i) {
             const bool armed = (state->getAreaState() & bit) != 0;
-            areas.Add(toWx(getAreaName(i) + ": " + (armed ? "Armed" : "Disarmed")));
+            areas.Add(toWx(itemRow(getAreaName(i), status, armed ? "Armed" : "Disarmed")));
             bit = static_cast<unsigned char>(bit << 1);
         }
         areaList->Set(areas);
 
         wxArrayString outputs;
         const int outputCount = state->getOutputCount();
-        for (int i = 0; i < outputCount; ++i) {
-            CMesura* output = state->getOutput(i);
-            outputs.Add(toWx(getOutputName(i) + ": " + (output ? output->getValueText() : std::string())));
-        }
-        for (int i = 0; i < state->getRelayCount(); ++i) {
-            CMesura* relay = state->getRelay(i);
-            outputs.Add(toWx(getOutputName(outputCount + i) + ": " + (relay ? relay->getValueText() : std::string())));
-        }
+        auto pointRow = [](const std::string& name, CMesura* point) {
+            const bool reported = point != nullptr && point->isReceived();
+            return toWx(itemRow(name, reported, reported ? point->getValueText() : std::string()));
+        };
+        for (int i = 0; i < outputCount; ++i)
+            outputs.Add(pointRow(getOutputName(i), state->getOutput(i)));
+        for (int i = 0; i < state->getRelayCount(); ++i)
+            outputs.Add(pointRow(getOutputName(outputCount + i), state->getRelay(i)));
         outputList->Set(outputs);
 
         for (int i = 0; i < WarningCount; ++i) {
-            const bool set = (state->getPanelStatus() >> i) & 1;
+            const bool set = status && ((state->getPanelStatus() >> i) & 1);
             warningIcons[i]->Show(set);
             warningTexts[i]->Show(set);
         }
@@ -442,16 +450,23 @@ void CPanelEstat::fillZoneList()
 {
     zoneList->InsertColumn(0, "Zone", wxLIST_FORMAT_LEFT, -1);
     zoneList->InsertColumn(1, "State", wxLIST_FORMAT_LEFT, -1);
+    const bool status = state->isStatusReceived();
     for (int i = 0; i < state->getZoneCount(); ++i) {
         zoneList->InsertItem(i, "-");
         zoneList->SetItemData(i, i);
         zoneList->SetItem(i, 0, toWx(getZoneName(i)));
 
-        const bool bypassed = state->isZoneBypassed(i);
-        const bool alarm = state->isZoneAlarm(i);
-        const bool failure = state->isZoneFailure(i);
-        const bool detecting = state->isZoneDetected(i);
-        const char* text = bypassed ? "Bypassed" : alarm ? "Alarm" : failure ? "Failure" : detecting ? "Detecting" : "ok";
+        // Until this connection's panel sent its state a zone has none.
+        const bool bypassed = status && state->isZoneBypassed(i);
+        const bool alarm = status && state->isZoneAlarm(i);
+        const bool failure = status && state->isZoneFailure(i);
+        const bool detecting = status && state->isZoneDetected(i);
+        const char* text = !status    ? ""
+                           : bypassed ? "Bypassed"
+                           : alarm    ? "Alarm"
+                           : failure  ? "Failure"
+                           : detecting ? "Detecting"
+                                       : "ok";
 
         // The colour tests detecting before failure: a zone failing while it
         // detects reads "Failure" on the detecting colour.
@@ -549,10 +564,15 @@ void CPanelEstat::sendOutputs(bool on)
 
     bool outputSwitched = false;
     bool relaySwitched = false;
+    // A line lost during the series was told by whoever noticed it; the
+    // calls after it would only be refused.
+    const bool connectedAtStart = gestor->isConnected();
+    auto lost = [&] { return connectedAtStart && !gestor->isConnected(); };
     {
         CLentProgress dialog(*gestor, SendingText, OutputsDialogMaximum);
         // Cancel, on the page's own step or inside a call, ends the whole
-        // series: nothing more is switched or read back.
+        // series: nothing more is switched or read back. So does a line
+        // that went.
         bool cancelled = false;
         // One pass over the rows of the outputs or of the relays; a call that
         // fails ends its pass.
@@ -564,7 +584,7 @@ void CPanelEstat::sendOutputs(bool on)
                 }
                 switched = true;
                 if (!(relays ? gestor->setRelay(i, on) : gestor->setOutput(i, on))) {
-                    cancelled = gestor->getLastError() == ControllerText::Aborted;
+                    cancelled = gestor->getLastError() == ControllerText::Aborted || lost();
                     showError();
                     return;
                 }
@@ -573,10 +593,10 @@ void CPanelEstat::sendOutputs(bool on)
         const int outputCount = state->getOutputCount();
         pass(0, outputCount, false, outputSwitched);
         pass(outputCount, state->getRelayCount(), true, relaySwitched);
-        if (!cancelled) {
+        if (!cancelled && !lost()) {
             if (outputSwitched && !gestor->receiveOutputStates())
                 showError();
-            if (relaySwitched && !gestor->receiveRelayStates())
+            if (relaySwitched && !lost() && !gestor->receiveRelayStates())
                 showError();
         }
     }
@@ -587,6 +607,7 @@ void CPanelEstat::sendLent(const std::function<bool()>& command)
 {
     if (gestor == nullptr || refuseWhileBusy())
         return;
+    const bool connectedAtStart = gestor->isConnected();
     CLentProgress dialog(*gestor, SendingText, ClockDialogMaximum);
     if (!command()) {
         dialog.takeBack();
@@ -595,6 +616,13 @@ void CPanelEstat::sendLent(const std::function<bool()>& command)
     }
     if (!dialog.step())
         return;   // Cancel: no read back, no redraw
+    // A line lost after the command was told by the window's link tick,
+    // which noticed it.
+    if (connectedAtStart && !gestor->isConnected()) {
+        dialog.takeBack();
+        showValues();
+        return;
+    }
     const bool read = gestor->readState(false);
     dialog.takeBack();
     if (read)

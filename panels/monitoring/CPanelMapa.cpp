@@ -19,6 +19,7 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -358,6 +359,13 @@ void CPanelMapa::drawMap(wxDC& dc)
         if (editMode) {
             continue;
         }
+        // Not reported by this connection's panel: a dotted frame, no state.
+        if (!element->isReported()) {
+            dc.SetPen(wxPen(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(x - 2, y - 2, bw + 4, bh + 4);
+            continue;
+        }
         const int cx = x + bw / 2;
         const int cy = y + bh / 2;
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -614,6 +622,11 @@ std::string CPanelMapa::infoFor(const CMapElement& element, wxColour& colour) co
         const int outputs = state != nullptr ? state->getOutputCount() : 0;
         text += AliasNames::at(outputNames, outputs + element.getRelay()) + ": " + intToString(element.getRelay() + 1);
     }
+    // A point this connection's panel has not reported has no state yet.
+    if (!element.isReported() && !word.empty()) {
+        word.clear();
+        text += " \n State: \n";
+    }
     if (!word.empty()) {
         text += " \n State: " + word + " \n";
     }
@@ -734,15 +747,31 @@ void CPanelMapa::sendOutputCommand(int index, bool on)
     const bool relay = selected->getType() == MapElementRelay;
     // The switch and the three reads share one dialog, lent to the controller.
     CLentProgress lent(*gestor, "Sending...", 13);
-    bool ok = relay ? gestor->setRelay(index, on) : gestor->setOutput(index, on);
+    // A line lost between two of the calls was told by the window's link
+    // tick, which noticed it; the calls after it would only be refused.
+    const bool connectedAtStart = gestor->isConnected();
+    bool told = false;
+    bool ok = true;
+    auto next = [&](const std::function<bool()>& call) {
+        if (!ok) {
+            return;
+        }
+        if (connectedAtStart && !gestor->isConnected()) {
+            ok = false;
+            told = true;
+            return;
+        }
+        ok = call();
+    };
+    ok = relay ? gestor->setRelay(index, on) : gestor->setOutput(index, on);
     // No state reply answers a switch, on the local bus either: the state is
     // asked for.
-    ok = ok && gestor->readState(false);
-    ok = ok && gestor->receiveOutputStates();
-    ok = ok && gestor->receiveRelayStates();
+    next([this] { return gestor->readState(false); });
+    next([this] { return gestor->receiveOutputStates(); });
+    next([this] { return gestor->receiveRelayStates(); });
     // The controller is free again before the box asks for the user.
     lent.takeBack();
-    if (!ok) {
+    if (!ok && !told) {
         showError();
     }
     Refresh(true);

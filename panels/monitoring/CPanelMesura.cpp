@@ -59,7 +59,10 @@ bool CPanelMesura::showValues()
     if (mesura == nullptr || valueLabel == nullptr) {
         return false;
     }
-    if (mesura->compute()) {
+    // Nothing is computed from a byte this connection's panel has not sent.
+    if (!mesura->isReceived()) {
+        valueLabel->SetLabel(wxEmptyString);
+    } else if (mesura->compute()) {
         valueLabel->SetLabel(toWx(mesura->getValueText()));
     } else {
         valueLabel->SetLabel("-");

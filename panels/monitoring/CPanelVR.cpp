@@ -65,7 +65,8 @@ void CPanelVR::build()
         const bool flags[FlagRowCount] = {estat->isWirelessEnabled(i), estat->isWirelessTestFailed(i),
                                           estat->isWirelessLowBattery(i), estat->isWirelessFailure(i)};
         for (int row = 0; row < FlagRowCount; ++row) {
-            grid->SetCellValue(row, i, flags[row] ? "X" : "-");
+            // Empty until this connection's panel reported the devices.
+            grid->SetCellValue(row, i, !estat->isWirelessReceived() ? "" : flags[row] ? "X" : "-");
             grid->SetCellAlignment(row, i, wxALIGN_CENTRE, wxALIGN_CENTRE);
         }
     }

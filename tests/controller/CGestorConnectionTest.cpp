@@ -291,4 +291,35 @@ TEST_F(CGestorConnection, ALostConnectionIsClosedAndTheWindowsLearnIt)
     EXPECT_FALSE(gestor->isConnected());
 }
 
+// The window's title and tools follow every change of the connection, on
+// whichever road it came: told once per change, a refused login not at all.
+TEST_F(CGestorConnection, TheListenerIsToldOfEveryChangeOnce)
+{
+    struct Recorder : IConnectionListener {
+        std::vector<bool> told;
+        void connectionChanged(bool connected) override { told.push_back(connected); }
+    } listener;
+    gestor->connectionListener = &listener;
+
+    panel.setInstallerCode("9999");
+    configure(ConnectionType::TCPIP);
+    EXPECT_FALSE(gestor->connect());
+    EXPECT_TRUE(listener.told.empty()) << "a connection that never came up";
+
+    panel.setInstallerCode("1234");
+    connectBy(ConnectionType::TCPIP);
+    EXPECT_EQ(listener.told, std::vector<bool>{true});
+    EXPECT_TRUE(gestor->disconnect());
+    EXPECT_EQ(listener.told, (std::vector<bool>{true, false}));
+
+    // Lost during a remote command: told as the command ends, which says why.
+    panel.resetLine();
+    connectBy(ConnectionType::TCPIP);
+    panel.faults().closeAtRequest = 1;
+    EXPECT_FALSE(gestor->armAreas(0x01, true));
+    EXPECT_EQ(gestor->getLastError(), "Connection lost");
+    EXPECT_EQ(listener.told, (std::vector<bool>{true, false, true, false}));
+    gestor->connectionListener = nullptr;
+}
+
 } // namespace

@@ -313,6 +313,40 @@ TEST_F(LiveState, ReadsWithoutConnectionOrWithoutMeasures)
     EXPECT_TRUE(frames(CommandCode::Read).empty());
 }
 
+// A live page shows only what this connection's panel reported: opened while
+// connected it asks the panel at once, each page for what it shows.
+TEST_F(LiveState, LivePageOpenedWhileConnectedAsksThePanelAtOnce)
+{
+    gestor->showItem(item({"State", "Outputs"}));
+    EXPECT_TRUE(panel.received().empty()) << "nothing to ask without a connection";
+
+    connectTo(ConnectionType::Local);
+    const struct {
+        const char* page;
+        std::vector<unsigned char> remote;
+        int firstRead;
+    } cases[] = {
+        {"General", {RemoteCode::StateRequest}, RamAddress::DateTime},
+        {"Outputs", {}, RamAddress::Outputs},
+        {"Analog data", {}, RamAddress::Analog},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        panel.clearReceived();
+        page.calls.clear();
+        gestor->showItem(item({"State", c.page}));
+        EXPECT_EQ(remoteCodes(), c.remote);
+        ASSERT_FALSE(readAddresses().empty());
+        EXPECT_EQ(readAddresses().front(), c.firstRead);
+        EXPECT_EQ(page.calls.back(), "showAll");
+        EXPECT_FALSE(gestor->busy);
+    }
+    // Not a live page: nothing asked.
+    panel.clearReceived();
+    gestor->showItem(item({"Events"}));
+    EXPECT_TRUE(panel.received().empty());
+}
+
 TEST_F(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
 {
     connectTo(ConnectionType::Local);
@@ -341,6 +375,7 @@ TEST_F(LiveState, AFailedOutputRefreshSkipsTheRelaysAndCountsAsAFailedTick)
     connectTo(ConnectionType::Local);
     gestor->showItem(item({"State", "General"}));
     gestor->pollToggle = true;
+    panel.clearReceived();   // what the page asked as it opened
     // The output read is never acknowledged, in any of its transmissions.
     panel.faults().silence = 4;
     page.calls.clear();

@@ -255,16 +255,19 @@ TEST_F(EstatPageTest, AreasOutputsAndRelaysReadNameAndState)
     ASSERT_EQ(state.getRelayCount(), 2);
     state.getOutput(1)->setRaw(1);
     state.getOutput(1)->compute();
+    state.getOutput(2)->setRaw(0);
+    state.getOutput(2)->compute();
     state.getRelay(0)->setRaw(1);
     state.getRelay(0)->compute();
 
     // Without alias groups relays follow the outputs in the one name table.
+    // Points the panel did not report show no state.
     CPanelEstat* page = makePage(&state);
     EXPECT_EQ(rows(page->getAreaList()), (std::vector<std::string>{"Area 1: Armed", "Area 2: Disarmed",
                                                                     "Area 3: Armed", "Area 4: Disarmed"}));
     EXPECT_EQ(rows(page->getOutputList()),
-              (std::vector<std::string>{"Output 1: Disabled", "Output 2: Enabled", "Output 3: Disabled",
-                                        "Output 4: Disabled", "Output 5: Enabled", "Output 6: Disabled"}));
+              (std::vector<std::string>{"Output 1:", "Output 2: Enabled", "Output 3: Disabled", "Output 4:",
+                                        "Output 5: Enabled", "Output 6:"}));
 
     // The armed-areas byte holds eight areas: a ninth always reads disarmed.
     ASSERT_TRUE(state.setAreaCount(9));
@@ -281,7 +284,7 @@ TEST_F(EstatPageTest, AreasOutputsAndRelaysReadNameAndState)
     // Past the four names of the group the name is empty.
     EXPECT_EQ(areas[7], ": Armed");
     EXPECT_EQ(areas[8], ": Disarmed");
-    EXPECT_EQ(rows(named->getOutputList())[0], outputNames->getCode(0)->getValue() + ": Disabled");
+    EXPECT_EQ(rows(named->getOutputList())[2], outputNames->getCode(2)->getValue() + ": Disabled");
 }
 
 TEST_F(EstatPageTest, AliasNamesFollowTheGroupAndKeepWhatAShorterGroupDoesNotReach)
@@ -290,7 +293,7 @@ TEST_F(EstatPageTest, AliasNamesFollowTheGroupAndKeepWhatAShorterGroupDoesNotRea
     CPanelEstat* page = makePage(&state, namesGroup({"A", "B", "C", "D", "E"}));
     EXPECT_EQ(cell(page->getZoneList(), 4, 0), "E");
     EXPECT_EQ(cell(page->getZoneList(), 5, 0), "");
-    EXPECT_EQ(cell(page->getZoneList(), 5, 1), "ok");
+    EXPECT_EQ(cell(page->getZoneList(), 5, 1), "") << "no state before the panel sent one";
     EXPECT_EQ(page->getZoneName(31), "");
 
     // Defaults first, then a shorter group: the names past it stay.

@@ -129,6 +129,8 @@ protected:
         element->setZone(0);
         element->setOutput(0);
         element->setRelay(0);
+        // Its flags stand for what a panel reported.
+        element->setReported(true);
         CMapElement* raw = element.get();
         state.getGrafic().addElement(std::move(element));
         return raw;
@@ -483,6 +485,7 @@ TEST_F(MapViewTest, InformationBoxTellsNameNumberStateAndType)
         shown->setAlarm(c.alarm);
         shown->setDetecting(c.detecting);
         shown->setActive(c.active);
+        shown->setReported(true);
         mouse(view, wxEVT_LEFT_DOWN, 105, 105);
         ASSERT_NE(view->getInfoBox(), nullptr);
         EXPECT_EQ(toStd(view->getInfoBox()->GetLabel()), c.text);
@@ -509,6 +512,27 @@ TEST_F(MapViewTest, InformationBoxTellsNameNumberStateAndType)
 
     mouse(view, wxEVT_LEFT_DOWN, 300, 250);
     EXPECT_EQ(view->getInfoBox(), nullptr) << "no box beside the elements";
+}
+
+// An element whose point this connection's panel has not reported (a file
+// reopened offline, a new connection) tells no state, whatever its flags
+// held before.
+TEST_F(MapViewTest, InformationBoxOfAnElementNotReportedTellsNoState)
+{
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    for (int i = 0; i < CPanelMapa::NameCount; ++i) {
+        view->setName("Zone " + std::to_string(i + 1), "Area", "Out " + std::to_string(i + 1), i);
+    }
+    CMapElement* element = addElement(MapElementFire, 100, 100);
+    element->setBypassed(true);
+    state.setStatusReceived(false);
+    EXPECT_FALSE(element->isReported());
+    EXPECT_FALSE(element->isBypassed());
+    view->rebuildElements();
+    mouse(view, wxEVT_LEFT_DOWN, 105, 105);
+    ASSERT_NE(view->getInfoBox(), nullptr);
+    EXPECT_EQ(toStd(view->getInfoBox()->GetLabel()), " Zone 1: 1 \n State: \n Type: Fire ");
+    mouse(view, wxEVT_LEFT_UP, 105, 105);
 }
 
 TEST_F(MapViewTest, InformationBoxStaysInsideTheView)

@@ -94,6 +94,7 @@ TEST_F(MeasureRowTest, WithoutAMeasureNothingIsShownButNothingFailsToCommit)
     // A measure type the model does not know cannot be computed.
     CMesura unknown;
     unknown.setDescr("Spare");
+    unknown.setRaw(0);
     row->setMesura(&unknown);
     EXPECT_TRUE(row->showValues());
     EXPECT_EQ(shownValue(row), "-");
@@ -110,10 +111,13 @@ TEST_F(MeasureRowTest, SampleModelOutputsEachGetARow)
     for (int i = 0; i < state.getOutputCount(); ++i) {
         CPanelMesura* row = makeRow(state.getOutput(i));
         EXPECT_EQ(toStd(row->getDescrLabel()->GetLabel()), "Output " + std::to_string(i + 1));
-        EXPECT_EQ(shownValue(row), "Disabled");
+        // Nothing is shown before the panel reported the point.
+        EXPECT_EQ(shownValue(row), "");
     }
-    // Analog lines stay unknown until the panel has reported its voltages.
     ASSERT_GT(state.getAnalogCount(), 0);
+    EXPECT_EQ(shownValue(makeRow(state.getAnalog(0))), "");
+    // Analog lines stay unknown until the panel has reported its voltages.
+    state.getAnalog(0)->setRaw(0x40);
     EXPECT_EQ(shownValue(makeRow(state.getAnalog(0))), "-");
 }
 

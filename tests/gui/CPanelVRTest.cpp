@@ -152,6 +152,10 @@ TEST_F(WirelessPageTest, SampleModelHasOneDevicePerZone)
         expected.push_back(std::to_string(zone) + ".1");
     }
     EXPECT_EQ(columnLabels(page->getGrid()), expected);
+    EXPECT_EQ(column(page->getGrid(), 15), "") << "nothing shown before the panel reported the devices";
+    const unsigned char noFlags[8] = {};
+    ASSERT_TRUE(model.getState().setWirelessFlags(noFlags, sizeof noFlags));
+    ASSERT_TRUE(page->showValues());
     EXPECT_EQ(column(page->getGrid(), 15), "----");
 }
 

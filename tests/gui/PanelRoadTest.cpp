@@ -401,21 +401,23 @@ TEST_F(PanelRoadTest, EnterOnADestructiveCommandsQuestionDoesNothing)
 
 // Right after Connect the panel has told nothing: neither the title nor the
 // state page may show a coverage level or a clock until it has sent them,
-// and a level no panel reports (past 100) is shown as none at all.
+// and a level no panel reports (past 100, or the unread code) is shown as
+// none at all. The page, opened while connected, asks the panel at once.
 TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
 {
     startConnected();
     const std::string connectedTitle = "KX100 2 - New Installation - TCP/IP : Connected";
     EXPECT_EQ(title(), connectedTitle + " - QV Kestrin");
+    panel.setClock({14, 7, 9, 5, 3, 26});
     select("General", "State");
     CPanelEstat* page = frame->getPanelEdit()->getEstatPanel();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(title(), connectedTitle + " - QV Kestrin");
     EXPECT_EQ(shownCoverBars(page), 0);
     EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
-    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "");
-    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "14:07:09");
+    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
 
-    panel.setClock({14, 7, 9, 5, 3, 26});
     const struct {
         unsigned char level;
         std::string titlePart, text;

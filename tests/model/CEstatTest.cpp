@@ -134,6 +134,8 @@ TEST(CEstat, MapIconsFollowZonesOutputsAndRelays)
     output9->setActive(true);
     zone20->setAlarm(true);
 
+    // As after the panel's state reply.
+    ASSERT_TRUE(state.setStatusReceived(true));
     ASSERT_TRUE(state.setZoneAlarm(3));
     EXPECT_TRUE(zone3->isAlarm());
     EXPECT_FALSE(zone3->isDetecting());
@@ -297,6 +299,54 @@ TEST(CEstat, ClockIsKnownOnlyOnceThePanelSentIt)
     EXPECT_TRUE(state.isClockReceived());
     state.reset();
     EXPECT_FALSE(state.isClockReceived());
+}
+
+// What a file held or an earlier connection read is not what this
+// connection's panel reported: every live item waits for the panel again,
+// its value kept, and the map icons show no state meanwhile.
+TEST(CEstat, ANewConnectionForgetsEveryReportedItemButKeepsTheValues)
+{
+    CEstat state(16);
+    state.addOutput(makeMeasure(MeasureOutput, 0, 1));
+    state.addRelay(makeMeasure(MeasureRelay, 0, 1));
+    state.addAnalog(makeMeasure(MeasureZoneA, 0, 40));
+    state.setAcMeasure(makeMeasure(MeasureSupply, 1, 90));
+    state.setWirelessCount(8);
+    state.computeOutputs();
+    state.computeRelays();
+    CMapElement* zone = place(state, 2, -1, -1);
+    CMapElement* output = place(state, -1, 0, -1);
+    CMapElement* relay = place(state, -1, -1, 0);
+
+    // A file's bypass bit is not a report.
+    ASSERT_TRUE(state.setZoneBypassed(2));
+    EXPECT_FALSE(state.isStatusReceived());
+    EXPECT_FALSE(zone->isReported());
+    EXPECT_FALSE(zone->isBypassed());
+
+    const Bytes block{0, 0, 0, 0, 0x04, 0, 0, 0, 0x01, 0};
+    ASSERT_TRUE(state.setStatusBytes(block.data(), block.size()));
+    const Bytes flags{0xFF, 0, 0, 0};
+    ASSERT_TRUE(state.setWirelessFlags(flags.data(), flags.size()));
+    state.refreshMapElements();
+    EXPECT_TRUE(state.isStatusReceived());
+    EXPECT_TRUE(state.isWirelessReceived());
+    EXPECT_TRUE(zone->isReported());
+    EXPECT_TRUE(output->isReported());
+    EXPECT_TRUE(output->isActive());
+    EXPECT_TRUE(relay->isReported());
+
+    state.forgetReported();
+    EXPECT_FALSE(state.isStatusReceived());
+    EXPECT_FALSE(state.isWirelessReceived());
+    for (CMesura* point : {state.getOutput(0), state.getRelay(0), state.getAnalog(0), state.getAnalog(1)})
+        EXPECT_FALSE(point->isReceived()) << point->getType();
+    for (CMapElement* element : {zone, output, relay}) {
+        EXPECT_FALSE(element->isReported());
+        EXPECT_FALSE(element->isActive() || element->isBypassed() || element->isAlarm());
+    }
+    EXPECT_EQ(state.getOutput(0)->getValueText(), "Enabled") << "the value itself stays";
+    EXPECT_TRUE(state.isWirelessEnabled(0));
 }
 
 // The unread coverage code's bytes read 0xFF: no level until the panel sent

@@ -366,6 +366,16 @@ TEST_F(DemoPanel, MeetsTheFaultsSeenInRawBytes)
         EXPECT_EQ(got, Bytes(600, 0xAA));
     }
     {
+        SCOPED_TRACE("--close-at-request 2");
+        ASSERT_NO_FATAL_FAILURE(serve("--close-at-request 2"));
+        ASSERT_TRUE(line->send(ping));
+        ASSERT_TRUE(line->send(readEepromRequest(0x15, 0x0100, 2, true)));
+        const Bytes got = line->bytes(100);
+        ASSERT_EQ(got.size(), 10u) << "two ACKs, then the line closes before the read's reply";
+        EXPECT_EQ(got[0], FrameStart::Ack);
+        EXPECT_EQ(got[5], FrameStart::Ack);
+    }
+    {
         SCOPED_TRACE("--busy 1 --busy-ms 300");
         ASSERT_NO_FATAL_FAILURE(serve("--busy 1 --busy-ms 300"));
         const auto sent = std::chrono::steady_clock::now();

@@ -318,9 +318,15 @@ void CPanelSim::input(const unsigned char* data, int count, int64_t now)
     if (assembler_.inFrame())
         assembler_.silence(static_cast<int>(std::min<int64_t>(now - lastInput_, 1000000)));
     lastInput_ = now;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !closing_; ++i) {
         if (assembler_.push(data[i]))
             handleFrame(Bytes(assembler_.frame(), assembler_.frame() + assembler_.length()), now);
+        if (closeQueued_) {
+            closeQueued_ = false;
+            closing_ = true;
+            while (pending_.size() > closeFrom_ + 1)
+                pending_.pop_back();
+        }
     }
 }
 
@@ -328,6 +334,10 @@ int CPanelSim::output(unsigned char* data, int max, int64_t now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     noteTime(now);
+    if (closing_ && pending_.empty()) {
+        closing_ = false;
+        faults_.closed = true;
+    }
     if (faults_.closed)
         return -1;
     if (faults_.flood) {
@@ -370,6 +380,8 @@ void CPanelSim::resetLine()
     firstReplyKept_.clear();
     lastAcknowledged_.clear();
     faults_.closed = false;
+    closing_ = false;
+    closeQueued_ = false;
 }
 
 std::vector<CPanelSim::Received> CPanelSim::received() const
@@ -462,6 +474,10 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     if (write && !broadcast && faults_.replyBeforeAck > 0 && !lastSentData_.empty()) {
         --faults_.replyBeforeAck;
         schedule(std::max(now + faults_.delayMs, busyUntil_), afresh(lastSentData_));
+    }
+    if (faults_.closeAtRequest > 0 && --faults_.closeAtRequest == 0) {
+        closeQueued_ = true;
+        closeFrom_ = pending_.size();
     }
     if (faults_.silence > 0) {
         if (faults_.silenceAfter > 0) {

@@ -53,6 +53,10 @@ public:
         int wrongEcho = 0;        // memory-read replies echoing another address
         int delayMs = 0;          // every answer leaves this much later
         bool closed = false;      // the connection reports lost from now on
+        // The closeAtRequest-th request from now on is carried out and
+        // acknowledged; then the line closes before any data reply leaves
+        // (0: no such loss).
+        int closeAtRequest = 0;
         // Data replies sent once more, afresh, lateDuplicateMs after the
         // first: the panel's answer to a request the program repeated because
         // the first answer came after its acknowledgement wait.
@@ -240,6 +244,12 @@ private:
     CFrameAssembler assembler_;
     int64_t lastInput_ = 0;
     std::deque<Pending> pending_;
+    // The request that closes the line was just handled: only the first
+    // answer it queued (from this position) may still leave.
+    bool closeQueued_ = false;
+    size_t closeFrom_ = 0;
+    // The line closes once what may still leave has left.
+    bool closing_ = false;
     std::vector<Received> received_;
     Bytes lastExecuted_;
     // The end of the busy spell of a slow panel.

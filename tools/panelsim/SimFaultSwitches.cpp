@@ -48,6 +48,9 @@ const std::vector<Switch>& table()
         {"--pause-copy-ms", "MS", "how long after the ACK a pause copy comes (500)",
          [](F& f, int n) { f.pauseCopyMs = n; }},
         {"--delay", "MS", "send every answer MS later (a slow line)", [](F& f, int n) { f.delayMs = n; }},
+        {"--close-at-request", "N",
+         "carry out and acknowledge the Nth request, then close the line before any data reply",
+         [](F& f, int n) { f.closeAtRequest = n; }},
         {"--flood", nullptr, "bring filler bytes without end, as a peer that is no panel",
          [](F& f, int) { f.flood = true; }},
     };
