@@ -379,6 +379,9 @@ void CPanelEstat::buildFull()
                     0, wxEXPAND | wxBOTTOM, 2);
 
     auto* warnings = new wxStaticBoxSizer(warningBox, wxVERTICAL);
+    // With no warning shown the sizer would give the box less than its own
+    // frame needs, and the frame's bottom edge would fall off the page.
+    warnings->SetMinSize(wxSize(wxDefaultCoord, warningBox->GetBestSize().GetHeight()));
     page->Add(warnings, 0, wxEXPAND | wxALL, 2);
     for (int i = 0; i < WarningCount; ++i) {
         warnings->Add(warningRows[i], 0, wxEXPAND, 0);

@@ -244,7 +244,9 @@ TEST_F(LongPageTest, TabAndShiftTabReachTheRowsBeyondThoseBuilt)
 TEST_F(LongPageTest, TabKeyScrollsEachFocusedControlIntoView)
 {
     select("Codes");
-    const wxRect view(page->GetClientSize());
+    // The view as it stands when the key lands: the page's scroll bar may
+    // come or go meanwhile.
+    wxRect view(page->GetClientSize());
     auto inView = [&](const wxWindow* window) {
         return wxRect(page->ScreenToClient(window->GetScreenPosition()), window->GetSize());
     };
@@ -263,8 +265,10 @@ TEST_F(LongPageTest, TabKeyScrollsEachFocusedControlIntoView)
         flushEvents();
         wxWindow* focused = wxWindow::FindFocus();
         ASSERT_NE(focused, nullptr) << press;
+        view = wxRect(page->GetClientSize());
         EXPECT_TRUE(view.Contains(inView(focused)))
-            << press << ": focus at " << inView(focused).y << ".." << inView(focused).GetBottom() << " of "
+            << press << ": focus at " << inView(focused).GetLeft() << "," << inView(focused).GetTop() << ".."
+            << inView(focused).GetRight() << "," << inView(focused).GetBottom() << " of " << view.width << "x"
             << view.height;
     }
     // Typing goes where the installer looks.
@@ -278,7 +282,7 @@ TEST_F(LongPageTest, TabKeyScrollsEachFocusedControlIntoView)
     GtkInput::typeKeys(frame, "12");
     flushEvents();
     EXPECT_EQ(toStd(field->GetValue()), "12");
-    EXPECT_TRUE(view.Contains(inView(field)));
+    EXPECT_TRUE(wxRect(page->GetClientSize()).Contains(inView(field)));
 }
 
 TEST_F(LongPageTest, TabReachesTheFileRowsBeyondThoseBuilt)

@@ -26,6 +26,7 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/statbox.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -202,3 +203,30 @@ TEST_F(PageFitTest, EventsPageBesideAWiderTreeKeepsItsButtonsWhole)
 }
 
 } // namespace
+
+// With nothing to warn of, the empty box still shows its whole frame: the
+// sizer used to give it less than the frame needs, and its bottom edge fell
+// off the page.
+TEST_F(PageFitTest, StatePageWithoutWarningsShowsTheirBoxWhole)
+{
+    start();
+    newInstallation("KX100", "2");
+    CEstat& state = gestor->installation.getMainComponent().getState();
+    unsigned char status[CEstat::StatusBlockSize] = {};
+    ASSERT_TRUE(state.setStatusBytes(status, sizeof status));
+    select("General", "State");
+    CPanelEstat* estat = frame->getPanelEdit()->getEstatPanel();
+    ASSERT_NE(estat, nullptr);
+    wxStaticBox* box = nullptr;
+    for (wxWindow* child : estat->GetChildren()) {
+        if (auto* found = dynamic_cast<wxStaticBox*>(child)) {
+            box = found;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(toStd(box->GetLabel()), "Warning messages");
+    flushEvents();
+    EXPECT_GE(box->GetSize().GetHeight(), box->GetBestSize().GetHeight());
+    EXPECT_TRUE(wholeInView(box)) << inView(box).GetBottom() << " of "
+                                  << frame->getPanelEdit()->GetClientSize().GetHeight();
+}

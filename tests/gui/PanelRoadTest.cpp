@@ -415,8 +415,18 @@ TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
     EXPECT_EQ(title(), connectedTitle + " - QV Kestrin");
     EXPECT_EQ(shownCoverBars(page), 0);
     EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
-    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "14:07:09");
-    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
+    // The panel's clock, set to 14:07:09 on 05/03/26 and running since, as
+    // it answered.
+    auto expectClockAsAnswered = [&] {
+        const std::vector<unsigned char> clock = panel.clockAnswered();
+        ASSERT_EQ(clock.size(), 6u);
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", clock[0], clock[1], clock[2]);
+        EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), time);
+        EXPECT_GE(std::string(time), "14:07:09");
+        EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
+    };
+    expectClockAsAnswered();
 
     const struct {
         unsigned char level;
@@ -434,14 +444,7 @@ TEST_F(PanelRoadTest, CoverageAndClockShowOnlyWhatThePanelSent)
         EXPECT_EQ(title(), connectedTitle + c.titlePart + " - QV Kestrin");
         EXPECT_EQ(shownCoverBars(page), c.bars);
         EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), c.text);
-        // The panel's clock, set to 14:07:09 on 05/03/26 and running since,
-        // as it answered.
-        const std::vector<unsigned char> clock = panel.clockAnswered();
-        ASSERT_EQ(clock.size(), 6u);
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", clock[0], clock[1], clock[2]);
-        EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), time);
-        EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "05/03/26");
+        expectClockAsAnswered();
     }
 }
 
