@@ -100,8 +100,7 @@ bool ConnectionSettings::askPort(const char* label, int port, int& result)
         if (readNumberUpTo(portText, LargestTcpPort, result)) {
             return true;
         }
-        wxMessageBox(toWx("Value " + portText + " of " + label + " is not valid: a port number from 0 to " +
-                          intToString(LargestTcpPort)),
+        wxMessageBox(toWx(invalidValueText(portText, label, numberRangeText("a port number", LargestTcpPort))),
                      "Error", wxOK | wxCENTRE);
     }
 }

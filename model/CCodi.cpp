@@ -533,7 +533,7 @@ bool CCodi::checkValue(std::string_view text, std::string& error) const
         error.clear();
         return true;
     }
-    error = "Value " + std::string(text) + " of code " + getName() + " is not valid: " + fault;
+    error = invalidValueText(text, "code " + getName(), fault);
     return false;
 }
 

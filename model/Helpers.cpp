@@ -151,6 +151,16 @@ bool isBusAddress(std::string_view text)
     return significant == std::string_view::npos || text.size() - significant <= 2;
 }
 
+std::string invalidValueText(std::string_view value, std::string_view what, std::string_view fault)
+{
+    return "Value " + std::string(value) + " of " + std::string(what) + " is not valid: " + std::string(fault);
+}
+
+std::string numberRangeText(std::string_view kind, int32_t largest)
+{
+    return std::string(kind) + " from 0 to " + intToString(largest);
+}
+
 std::string getAttribute(std::string_view attributes, std::string_view name)
 {
     // Plain text search of " name=" in the text with a space put in front:

@@ -33,4 +33,9 @@ bool isHex(std::string_view text);
 // destination byte is made of the text's last two digits, so a longer number
 // would reach another station.
 bool isBusAddress(std::string_view text);
+// How a typed value is refused, wherever it was typed: "Value 70000 of TCP
+// Port is not valid: a port number from 0 to 65535".
+std::string invalidValueText(std::string_view value, std::string_view what, std::string_view fault);
+// The fault of a number out of its range: "a port number from 0 to 65535".
+std::string numberRangeText(std::string_view kind, int32_t largest);
 std::string getAttribute(std::string_view attributes, std::string_view name);

@@ -163,9 +163,8 @@ bool CPanelDades::storeText(Field field, const std::string& text)
     if (!readNumberUpTo(text, spec.largest, number)) {
         // The record keeps its number and the field shows it again.
         fields[field]->ChangeValue(toWx(recordText(field)));
-        wxMessageBox(toWx("Value " + text + " of " + spec.label + " is not valid: " + spec.accepted + " from 0 to " +
-                          intToString(spec.largest)),
-                     "Error", wxOK | wxCENTRE);
+        wxMessageBox(toWx(invalidValueText(text, spec.label, numberRangeText(spec.accepted, spec.largest))), "Error",
+                     wxOK | wxCENTRE);
         return false;
     }
     (dades->*spec.setNumber)(number);

@@ -158,7 +158,7 @@ bool CPanelKeyPad::readValues()
     // station as Add component takes it.
     if (!bus.empty() && !isBusAddress(bus)) {
         busField->ChangeValue(toWx(grup.getBusDir()));
-        wxMessageBox(toWx("Value " + bus + " of bus address is not valid: hexadecimal digits from 0 to FF"), "Error",
+        wxMessageBox(toWx(invalidValueText(bus, "bus address", "hexadecimal digits from 0 to FF")), "Error",
                      wxOK | wxCENTRE);
         return false;
     }
