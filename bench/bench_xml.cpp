@@ -1,6 +1,9 @@
 // Speed of the XML reader on a generated model-like text of about 5 MB, side
 // by side with expat reading the same bytes. Two shapes: a deep tree of
-// groups and subgroups, and a flat list of codes under one element.
+// groups and subgroups, and a flat list of codes under one element. A third
+// text, crafted rather than model-like, nests elements almost as deep as the
+// reader allows around one long value of '/' and many short elements: the
+// time per byte must not grow with the size nor with the nesting.
 
 #include "model/XmlParser.h"
 
@@ -57,6 +60,25 @@ std::string flatText()
     while (text.size() < TargetSize)
         appendCode(text, code++);
     text += "</grup></model>";
+    return text;
+}
+
+// Levels of elements, each of its own name, around content of the given size.
+constexpr int NestedLevels = 250;
+
+std::string nestedText(size_t contentBytes)
+{
+    std::string text;
+    for (int i = 0; i < NestedLevels; ++i)
+        text += "<level" + std::to_string(i) + ">";
+    // Half one value of slashes, half closing tags of empty elements.
+    text += "<value>";
+    text.append(contentBytes / 2, '/');
+    text += "</value>";
+    while (text.size() < contentBytes)
+        text += "<x></x>";
+    for (int i = NestedLevels - 1; i >= 0; --i)
+        text += "</level" + std::to_string(i) + ">";
     return text;
 }
 
@@ -139,5 +161,21 @@ void expatReader(benchmark::State& state)
 
 } // namespace
 
+void ownReaderNested(benchmark::State& state)
+{
+    const std::string input = nestedText(static_cast<size_t>(state.range(0)) * 1024 * 1024);
+    for (auto _ : state) {
+        Counter counter;
+        XmlParser parser;
+        parser.setNotify(&counter);
+        if (!parser.parse(input, 0, static_cast<int>(input.size()) - 1) || counter.nodes != NestedLevels)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(counter.bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    state.SetLabel(std::to_string(state.range(0)) + " MB nested " + std::to_string(NestedLevels) + " deep");
+}
+
 BENCHMARK(ownReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ownReaderNested)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(expatReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "model/XmlParser.h"
 
+#include "model/ClosingTags.h"
+
 #include <cstring>
 
 namespace {
@@ -13,30 +15,6 @@ size_t findChar(std::string_view text, char c, size_t from, size_t last)
         return npos;
     const void* hit = std::memchr(text.data() + from, c, last - from + 1);
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : npos;
-}
-
-// First occurrence of "</" + name + ">" wholly within text[from..last], or npos.
-size_t findClosingTag(std::string_view text, std::string_view name, size_t from, size_t last)
-{
-    const size_t length = name.size() + 3;
-    if (from > last || last - from < length)
-        return npos;
-    const char* base = text.data();
-    const char* end = base + last + 1;
-    const char* p = base + from;
-    // Every candidate starts with "</": look for the '/' and check around it.
-    while (true) {
-        const void* slash = std::memchr(p + 1, '/', static_cast<size_t>(end - (p + 1)));
-        if (!slash)
-            return npos;
-        const char* s = static_cast<const char*>(slash);
-        const char* start = s - 1;
-        if (static_cast<size_t>(end - start) < length)
-            return npos;
-        if (*start == '<' && std::memcmp(s + 1, name.data(), name.size()) == 0 && s[1 + name.size()] == '>')
-            return static_cast<size_t>(start - base);
-        p = s;
-    }
 }
 
 bool isComment(std::string_view text, size_t open, size_t close)
@@ -64,7 +42,8 @@ bool XmlParser::parse(std::string_view text, int first, int last)
     size_t lastIndex = static_cast<size_t>(last);
     if (lastIndex >= text.size())
         lastIndex = text.size() - 1;
-    return parseRange(text, static_cast<size_t>(first), lastIndex, 0);
+    const ClosingTags closingTags(text, static_cast<size_t>(first), lastIndex);
+    return parseRange(text, static_cast<size_t>(first), lastIndex, 0, closingTags);
 }
 
 int XmlParser::findString(std::string_view pattern, std::string_view text, int from, int to)
@@ -78,7 +57,8 @@ int XmlParser::findString(std::string_view pattern, std::string_view text, int f
     return hit == std::string_view::npos ? -1 : from + static_cast<int>(hit);
 }
 
-bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int depth)
+bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int depth,
+                           const ClosingTags& closingTags)
 {
     if (depth >= MaxDepth)
         return false;
@@ -120,7 +100,7 @@ bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int
                 notify->foundElement(name, std::string_view(), attributes);
             end = close;
         } else {
-            size_t closing = findClosingTag(text, name, close, last);
+            size_t closing = closingTags.find(name, close, last);
             if (closing == npos)
                 return false;
             std::string_view content = text.substr(close + 1, closing - close - 1);
@@ -130,7 +110,7 @@ bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int
             } else {
                 if (notify)
                     notify->foundNode(name, attributes);
-                if (!parseRange(text, close + 1, closing - 1, depth + 1))
+                if (!parseRange(text, close + 1, closing - 1, depth + 1, closingTags))
                     return false;
                 if (notify)
                     notify->endNode(name, attributes);

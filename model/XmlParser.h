@@ -13,6 +13,8 @@
 
 #include <string_view>
 
+class ClosingTags;
+
 class XmlParser {
 public:
     // Nesting deeper than this is refused, so a hostile file cannot exhaust
@@ -34,7 +36,7 @@ public:
     static int findString(std::string_view pattern, std::string_view text, int from, int to);
 
 private:
-    bool parseRange(std::string_view text, size_t first, size_t last, int depth);
+    bool parseRange(std::string_view text, size_t first, size_t last, int depth, const ClosingTags& closingTags);
 
     XmlNotify* notify = nullptr;
 };
