@@ -11,6 +11,7 @@
 #include "model/CModelList.h"
 #include "model/Helpers.h"
 #include "panels/toolkit/ChosenFile.h"
+#include "panels/toolkit/ImageFile.h"
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelKeyPad.h"
 #include "panels/programming/CPanelLlegenda.h"
@@ -374,8 +375,8 @@ void MyFrame::setGestor(CGestor* controller)
         if (wxFileExists("icons/lock.ico")) {
             SetIcon(wxIcon("icons/lock.ico", wxBITMAP_TYPE_ICO));
         }
-    } else if (wxFileExists(toWx(iconFile))) {
-        wxImage image(toWx(iconFile), wxBITMAP_TYPE_GIF);
+    } else {
+        wxImage image = ImageFile::read(iconFile, wxBITMAP_TYPE_GIF);
         if (image.IsOk()) {
             image.SetMaskColour(0, 0, 0);
             wxIcon icon;

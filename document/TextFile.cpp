@@ -2,6 +2,7 @@
 
 #include "platform/FileSystemName.h"
 #include "platform/JoinedLines.h"
+#include "platform/RegularFile.h"
 #include "platform/RewriteInPlace.h"
 
 #include <cerrno>
@@ -52,23 +53,22 @@ std::string resolveTarget(const std::string& path)
     return resolved;
 }
 
-// native names the file for the file system; the messages show path, as the
-// program keeps it. A regular file keeps its old contents when the write
-// fails (a full disk must not cost the installer the file); a device has
-// none to keep.
-bool writeInPlace(const std::string& native, const std::string& path, const std::string& text, std::string& error)
+// A writable file in a folder that refuses new files, rewritten where it
+// stands; native names it for the file system, the messages show path, as
+// the program keeps it. A write that fails leaves the old contents (a full
+// disk must not cost the installer the file).
+bool writeInPlace(const std::string& native, const std::string& path, const std::string& text,
+                  const char* writeFailedText, std::string& error)
 {
-    struct stat st;
-    const bool regular = ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    int fd = ::open(native.c_str(), regular ? O_RDWR | O_CLOEXEC : O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
+    const int fd = ::open(native.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || !keepIfRegular(fd)) {
         error = std::string(TextFile::OpenFailedText) + path;
         return false;
     }
-    bool ok = regular ? rewriteInPlace(fd, text) : writeAll(fd, text);
+    bool ok = rewriteInPlace(fd, text);
     ok = (::close(fd) == 0) && ok;
     if (!ok)
-        error = std::string(TextFile::WriteFailedText) + path;
+        error = writeFailedText + path;
     return ok;
 }
 
@@ -79,16 +79,17 @@ bool TextFile::readJoined(const std::string& path, std::string& text)
     return readJoinedLines(path, text);
 }
 
-bool TextFile::writeAtomic(const std::string& path, const std::string& text, std::string& error)
+bool TextFile::writeAtomic(const std::string& path, const std::string& text, std::string& error,
+                           const char* writeFailedText)
 {
     const std::string native = toFileSystemName(path);
     const std::string target = resolveTarget(native);
     struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
-        return writeInPlace(native, path, text, error);
-    // A file its owner made read-only is not replaced behind their back.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    // A FIFO would hold the program until something read it, and a device
+    // is no file to keep: only a regular file is replaced. A file its owner
+    // made read-only is not replaced behind their back.
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
         error = std::string(OpenFailedText) + path;
         return false;
     }
@@ -108,7 +109,7 @@ bool TextFile::writeAtomic(const std::string& path, const std::string& text, std
     // writable file: that file is rewritten where it stands. Any other
     // reason, a full disk above all, keeps the old file untouched.
     if (fd < 0 && exists && (openError == EACCES || openError == EPERM))
-        return writeInPlace(target, path, text, error);
+        return writeInPlace(target, path, text, writeFailedText, error);
     if (fd < 0) {
         error = std::string(OpenFailedText) + path;
         return false;
@@ -124,7 +125,7 @@ bool TextFile::writeAtomic(const std::string& path, const std::string& text, std
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
-        error = std::string(WriteFailedText) + path;
+        error = writeFailedText + path;
     }
     return ok;
 }

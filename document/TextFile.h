@@ -15,12 +15,13 @@ public:
 
     // Writes text to a new file beside path and renames it over path. On
     // failure the old file is untouched, the partial file removed, and error
-    // holds OpenFailedText or WriteFailedText followed by path.
-    // A target that exists but is not a regular file (a device) is written
-    // in place: there is nothing to rename over. So is a writable file in a
-    // folder that refuses new files, the one way it can be saved at all;
+    // holds OpenFailedText or writeFailedText followed by path. A target
+    // that exists but is not a regular file (a FIFO, a device) is refused
+    // as a file that does not open. A writable file in a folder that refuses
+    // new files is rewritten in place, the one way it can be saved at all;
     // there too a write that fails leaves the old contents in the file.
-    static bool writeAtomic(const std::string& path, const std::string& text, std::string& error);
+    static bool writeAtomic(const std::string& path, const std::string& text, std::string& error,
+                            const char* writeFailedText = WriteFailedText);
 
     static const char* const OpenFailedText;
     static const char* const WriteFailedText;

@@ -1,6 +1,6 @@
 #include "model/CFitxer.h"
 
-#include "platform/FileSystemName.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,7 +113,7 @@ bool CFitxer::load()
         return true;
     if (path.empty())
         return false;
-    std::FILE* file = openFile(path, "rb");
+    std::FILE* file = openRegularFile(path);
     if (!file)
         return false;
     long fileSize = -1;

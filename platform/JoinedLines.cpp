@@ -1,24 +1,14 @@
 #include "platform/JoinedLines.h"
 
-#include "platform/FileSystemName.h"
+#include "platform/RegularFile.h"
 
-#include <cstdio>
 #include <cstring>
 
 bool readJoinedLines(const std::string& path, std::string& text)
 {
     text.clear();
-    FILE* file = openFile(path, "rb");
-    if (file == nullptr)
-        return false;
     std::string raw;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        raw.append(buffer, n);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok)
+    if (!readRegularFile(path, raw))
         return false;
 
     text.reserve(raw.size());

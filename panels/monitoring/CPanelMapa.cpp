@@ -1,5 +1,6 @@
 #include "panels/monitoring/CPanelMapa.h"
 
+#include "panels/toolkit/ImageFile.h"
 #include "panels/toolkit/Text1252.h"
 #include "controller/CGestor.h"
 #include "model/CEstat.h"
@@ -204,9 +205,8 @@ bool CPanelMapa::loadMapImage(const std::string& path)
         return false;
     }
     // An unreadable map is shown as no image, never reported.
-    wxLogNull quiet;
-    mapBitmap = std::make_unique<wxBitmap>();
-    mapBitmap->LoadFile(toWx(path), wxBITMAP_TYPE_GIF);
+    const wxImage image = ImageFile::read(path, wxBITMAP_TYPE_GIF);
+    mapBitmap = image.IsOk() ? std::make_unique<wxBitmap>(image) : std::make_unique<wxBitmap>();
     return mapBitmap->IsOk();
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/document/TempDir.h"
 #include "tests/platform/AccentedNames.h"
+#include "tests/platform/Fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -260,5 +261,5 @@ TEST(CConfig, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ("I couldn't open file for write: \n" + unreachable, config.getError());
 
     EXPECT_FALSE(config.save("/dev/full"));
-    EXPECT_EQ("I couldn't write file: \n/dev/full", config.getError());
+    EXPECT_EQ("I couldn't open file for write: \n/dev/full", config.getError());
 }

@@ -6,6 +6,7 @@
 #include "platform/ILogSink.h"
 #include "tests/document/TempDir.h"
 #include "tests/platform/AccentedNames.h"
+#include "tests/platform/Fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,14 @@ TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
     std::string error;
     EXPECT_FALSE(InstallationFile::load(site, "missing.qvi", nullptr, error));
     EXPECT_EQ("I couldn't open file for read: \nmissing.qvi", error);
+
+    // A FIFO reads as a file that does not open, without waiting for a writer.
+    TempDir dir;
+    Fifo fifo(dir.path("fifo.qvi"));
+    ASSERT_TRUE(fifo.isMade());
+    EXPECT_FALSE(InstallationFile::load(site, fifo.getPath(), nullptr, error));
+    EXPECT_EQ("I couldn't open file for read: \n" + fifo.getPath(), error);
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 // The reader itself (before the caller clears the installation) never keeps
@@ -452,9 +461,16 @@ TEST(InstallationFile, AFailedSaveKeepsTheOldFileAndTheModifiedState)
     EXPECT_TRUE(site.isModified());
     EXPECT_EQ(2u, dir.entryCount());
 
-    site.setPath("/dev/full");
-    EXPECT_FALSE(InstallationFile::save(site, error));
-    EXPECT_TRUE(site.isModified());
+    // No device, nor a FIFO that would hold the save until something read it.
+    Fifo fifo(dir.path("fifo.qvi"));
+    ASSERT_TRUE(fifo.isMade());
+    for (const std::string& path : {std::string("/dev/full"), fifo.getPath()}) {
+        site.setPath(path);
+        EXPECT_FALSE(InstallationFile::save(site, error));
+        EXPECT_EQ("I couldn't open file for write: \n" + path, error);
+        EXPECT_TRUE(site.isModified());
+    }
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 // Paths under a folder named with an accented letter stay Windows-1252 text

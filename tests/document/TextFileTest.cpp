@@ -2,6 +2,7 @@
 
 #include "tests/document/TempDir.h"
 #include "tests/platform/AccentedNames.h"
+#include "tests/platform/Fifo.h"
 #include "tests/platform/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -103,14 +104,30 @@ TEST(TextFile, SaveThatCannotWriteEverythingKeepsTheOldFile)
     EXPECT_EQ(1u, dir.entryCount());
 }
 
-TEST(TextFile, SaveOnAFullDeviceReportsTheWriteFailure)
+// A FIFO would hold the save until something read it, and a device is no
+// file to keep: both are refused as a file that does not open, and stay.
+TEST(TextFile, SaveOntoWhatIsNoRegularFileIsRefusedWithoutWaiting)
 {
-    std::string error;
-    EXPECT_FALSE(TextFile::writeAtomic("/dev/full", "text", error));
-    EXPECT_EQ("I couldn't write file: \n/dev/full", error);
+    TempDir dir;
+    Fifo fifo(dir.path("site.qvi"));
+    ASSERT_TRUE(fifo.isMade());
+    ::symlink(fifo.getPath().c_str(), dir.path("link.qvi").c_str());
+    for (const std::string& path : {fifo.getPath(), dir.path("link.qvi"), std::string("/dev/full")}) {
+        std::string error;
+        EXPECT_FALSE(TextFile::writeAtomic(path, "text", error)) << path;
+        EXPECT_EQ("I couldn't open file for write: \n" + path, error);
+    }
+    EXPECT_FALSE(fifo.waitedOn());
     struct stat st;
+    ASSERT_EQ(0, ::stat(fifo.getPath().c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(0, ::stat("/dev/full", &st));
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(2u, dir.entryCount());
+
+    std::string text;
+    EXPECT_FALSE(TextFile::readJoined(fifo.getPath(), text));
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 TEST(TextFile, SavesAndReadsUnderAFolderNamedOutsideAscii)

@@ -11,6 +11,8 @@
 #include "model/CMesura.h"
 #include "panels/monitoring/CPanelMapa.h"
 
+#include "tests/platform/Fifo.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
@@ -387,6 +389,24 @@ TEST_F(MapViewTest, WithoutImageNothingIsDrawnButElementsStillWork)
     EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
     EXPECT_FALSE(view->loadMapImage(""));
     EXPECT_EQ(view->getMapBitmap(), nullptr);
+}
+
+// A map whose file is a FIFO shows as a file that does not load: the page
+// never waits in open() for something to write to it.
+TEST_F(MapViewTest, AMapThatIsNoRegularFileShowsNoImageWithoutWaiting)
+{
+    Fifo fifo(folder->file("plan.gif"));
+    ASSERT_TRUE(fifo.isMade());
+    state.getGrafic().setMapFile(0, fifo.getPath());
+    CPanelMapa* view = makeView(wxSize(800, 800));
+    ASSERT_NE(view->getMapBitmap(), nullptr);
+    EXPECT_FALSE(view->getMapBitmap()->IsOk());
+    EXPECT_FALSE(view->setMapFile(fifo.getPath()));
+    render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+    EXPECT_FALSE(fifo.waitedOn());
+    // The same view shows a map once its file is one.
+    EXPECT_TRUE(view->setMapFile(PlanGif));
 }
 
 TEST_F(MapViewTest, FlagsChooseIconAndMarks)

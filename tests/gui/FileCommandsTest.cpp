@@ -10,6 +10,7 @@
 #include "model/CCodi.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
+#include "tests/platform/Fifo.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -290,6 +291,54 @@ TEST_F(FileCommandsTest, RecentItemWhoseFileIsGoneShowsTheErrorAndOpensNothing)
     EXPECT_EQ(dialogs.seen()[0].title, "Error");
     EXPECT_FALSE(frame->isInstallationOpen());
     EXPECT_EQ(title(), "QV Kestrin");
+}
+
+// A FIFO named as an installation, on the command line, in the open dialog
+// or in the recent list, is refused as a file that does not open; the
+// window never waits in open() for something to write to it. Saving onto
+// one is refused the same way.
+TEST_F(FileCommandsTest, AnInstallationThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    Fifo fifo(folder->file("fifo.qvi"));
+    ASSERT_TRUE(fifo.isMade());
+    const std::string refusal = "I couldn't open file for read: \n" + fifo.getPath();
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        start({fifo.getPath()});
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].message, refusal);
+        EXPECT_FALSE(frame->isInstallationOpen());
+    }
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(fifo.getPath()).press(wxID_OK);
+        command(ID_TOOL_OPEN);
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(dialogs.seen()[1].message, refusal);
+        EXPECT_FALSE(frame->isInstallationOpen());
+    }
+    gestor->config.addLastInstallation(fifo.getPath());
+    frame->buildInstallationMenu(frame->GetMenuBar()->GetMenu(0));
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_RECENT_1);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].message, refusal);
+        EXPECT_FALSE(frame->isInstallationOpen());
+    }
+    newInstallation("KX100", "1");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(fifo.getPath()).press(wxID_YES).press(wxID_OK);
+        command(ID_MENU_SAVE_AS);
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[2].title, "Error");
+        EXPECT_EQ(dialogs.seen()[2].message, "I couldn't open file for write: \n" + fifo.getPath());
+    }
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 TEST_F(FileCommandsTest, ExportWritesTheProgrammingText)

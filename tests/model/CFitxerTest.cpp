@@ -2,6 +2,8 @@
 
 #include "model/CFlashGrup.h"
 
+#include "tests/platform/Fifo.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +139,16 @@ TEST_F(CFitxerTest, UnreadableFilesStayUnloaded)
     file.setFileName(folder.string());
     EXPECT_EQ(file.getDataLength(), -1);
     EXPECT_EQ(file.loadFile(), nullptr);
+
+    // Nor is a FIFO waited on (the Web server page would hang), nor a device read.
+    Fifo fifo((folder / "fifo.rom").string());
+    ASSERT_TRUE(fifo.isMade());
+    for (const std::string& path : {fifo.getPath(), std::string("/dev/zero")}) {
+        file.setFileName(path);
+        EXPECT_EQ(file.getDataLength(), -1) << path;
+        EXPECT_EQ(file.loadFile(), nullptr) << path;
+    }
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 TEST_F(CFitxerTest, RomImagesKeepTheirHeaderApart)
