@@ -10,11 +10,13 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
 bool MyApp::OnInit()
 {
+    ignoreFileSizeSignal();
     // The program folder is that of the executable, whatever folder the
     // program was started from: config.xml, models/ and icons/ live there.
     // A file named on the command line is relative to the folder the program
@@ -33,6 +35,11 @@ bool MyApp::OnInit()
     }
     startUp(folder, commandLineFiles(startFolder, named));
     return true;
+}
+
+void MyApp::ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> MyApp::commandLineFiles(const wxString& startFolder, const std::vector<wxString>& named)

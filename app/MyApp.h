@@ -14,6 +14,11 @@ class MyApp : public wxApp {
 public:
     bool OnInit() override;
 
+    // A write past the process's file-size limit fails as on a full disk,
+    // instead of ending the program with SIGXFSZ and its unsaved edits: the
+    // save that met the limit keeps the old file and says so.
+    static void ignoreFileSizeSignal();
+
     // The folder of the running executable, as the file system names it;
     // empty when it cannot be read.
     static std::string programFolder();

@@ -1,13 +1,13 @@
 #include "panels/monitoring/CPanelEvents.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "document/TextFile.h"
 #include "model/CEvent.h"
 #include "model/CEvents.h"
 #include "model/Helpers.h"
 #include "panels/monitoring/AliasNames.h"
 #include "panels/toolkit/ChosenFile.h"
 #include "panels/programming/PanelGeometry.h"
-#include "platform/FileSystemName.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -18,8 +18,6 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/wrapsizer.h>
-
-#include <fstream>
 
 const wxSize CPanelEvents::DefaultSize(300, 150);
 
@@ -75,6 +73,9 @@ constexpr unsigned char NewAlarmColour[] = {255, 187, 187};
 const char* const ReceiveAllQuestion =
     "If you check this you may receive erroneous and repeated events.\n"
     " Are you sure you want to check this option?";
+
+const char* const WriteFailedText = "I couldn't write the whole file: \n";
+
 const char* const ExportedMessage =
     "Events list succesfully exported.\n"
     " After that, we recommend to clear the events list\n"
@@ -321,22 +322,11 @@ bool CPanelEvents::buildCsv(std::string& out)
 
 bool CPanelEvents::writeCsv(const std::string& path)
 {
-    std::ofstream file(toFileSystemName(path), std::ios::out | std::ios::trunc);
-    if (!file.good()) {
-        lastError = "I couldn't open file for write: \n" + path;
-        return false;
-    }
     std::string text;
     buildCsv(text);
-    file << text;
-    file.close();
-    // A full disk shows only when the text is flushed; an export reported as
-    // done must be on the disk.
-    if (file.fail()) {
-        lastError = "I couldn't write the whole file: \n" + path;
-        return false;
-    }
-    return true;
+    // Written as installations are saved: an export that fails part way (a
+    // full disk, a quota) leaves the file it would have replaced as it was.
+    return TextFile::writeAtomic(path, text, lastError, WriteFailedText);
 }
 
 void CPanelEvents::takeFilter(bool& flag, const wxCheckBox* box)

@@ -4,6 +4,7 @@
 
 #include "tests/gui/GuiHarness.h"
 
+#include "app/MyApp.h"
 #include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "model/CEvent.h"
@@ -16,7 +17,13 @@
 #include "panels/monitoring/CPanelMesura.h"
 #include "panels/monitoring/CPanelVR.h"
 
+#include "tests/platform/Fifo.h"
+#include "tests/platform/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -650,13 +657,66 @@ TEST_F(EventsCsvTest, FailuresAreShownAndCancelWritesNothing)
     EXPECT_EQ(seen[1].message, "I couldn't open file for write: \n/proc/kestrin-events.csv");
     EXPECT_EQ(page->getLastError(), seen[1].message);
 
-    // A file that opens but cannot take the text is a failure too, not an
-    // export reported as done.
-    if (fs::exists("/dev/full")) {
-        EXPECT_FALSE(page->writeCsv("/dev/full"));
-        EXPECT_EQ(page->getLastError(), "I couldn't write the whole file: \n/dev/full");
+    // A file that cannot take the whole text (a full disk, a quota) is a
+    // failure too, not an export reported as done, and the file it would
+    // have replaced keeps its old contents.
+    const std::string old = tempFile("old.csv");
+    const std::string oldText = "Date;Time;Code;\n01/01/26;10:00:00;1130;\n";
+    std::ofstream(old) << oldText;
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(old).press(wxID_YES).press(wxID_OK);
+        {
+            FileSizeLimit limit;
+            press("Export");
+        }
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[1].message, "File '" + old + "' already exists, do you really want to overwrite it?");
+        EXPECT_EQ(dialogs.seen()[2].title, "Error");
+        EXPECT_EQ(dialogs.seen()[2].message, "I couldn't write the whole file: \n" + old);
     }
+    EXPECT_EQ(readBytes(old), oldText);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(old).parent_path()), fs::directory_iterator()), 1);
+
+    // Nothing but a regular file is written: a FIFO would hold the export
+    // until something read it, a device is no file to keep.
+    Fifo fifo(tempFile("fifo.csv"));
+    ASSERT_TRUE(fifo.isMade());
+    for (const std::string& path : {fifo.getPath(), std::string("/dev/full")}) {
+        EXPECT_FALSE(page->writeCsv(path));
+        EXPECT_EQ(page->getLastError(), "I couldn't open file for write: \n" + path);
+    }
+    EXPECT_FALSE(fifo.waitedOn());
     EXPECT_EQ(events.getCount(), 5);
+}
+
+// The program as it starts: a write past the process's file-size limit
+// fails like any other, where it used to end the program (SIGXFSZ) with
+// everything unsaved. The limit is set in a child process of its own.
+TEST_F(EventsCsvTest, AnExportPastTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    addSiteEvents();
+    makePage(EventLogCompact);
+    const std::string old = tempFile("old.csv");
+    const std::string oldText = "Date;Time;Code;\n01/01/26;10:00:00;1130;\n";
+    std::ofstream(old) << oldText;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        MyApp::ignoreFileSizeSignal();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = FileSizeLimit::Bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool refused = !page->writeCsv(old) && page->getLastError() == "I couldn't write the whole file: \n" + old;
+        ::_exit(refused ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the export ended the program with signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the export did not report the failed write";
+    EXPECT_EQ(readBytes(old), oldText);
 }
 
 // The monitoring pages stacked as the editing page stacks them, in a window
