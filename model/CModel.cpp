@@ -149,9 +149,32 @@ CModel::~CModel()
     clear();
 }
 
+namespace {
+
+// The model and version of a component come from the installation file and
+// become the name of a file in the models folder: a name that climbs out of
+// the folder, or holds what no catalogue file name holds, is no model of it.
+bool isFileNamePart(const std::string& text)
+{
+    if (text.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : text)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool CModel::load()
 {
+    loadError.clear();
     if (modelId.empty() || version.empty()) {
+        return false;
+    }
+    if (!isFileNamePart(modelId) || !isFileNamePart(version)) {
+        loadError = "Component " + componentId + " names model \"" + modelId + "\" version \"" + version +
+                    "\": neither may hold '/', '\\', \"..\" or control characters";
         return false;
     }
     std::string path = std::string(ModelFolder) + "/" + modelId + "-" + version + ".xml";

@@ -376,6 +376,54 @@ TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
     EXPECT_FALSE(fifo.waitedOn());
 }
 
+// The model and version of a component name a file of the models folder,
+// and the model decides which addresses Send writes: a name that reaches
+// out of the folder is refused, naming the component.
+TEST(InstallationFile, AComponentNamesOnlyAFileOfTheModelsFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path("program/models"));
+    std::filesystem::create_directories(dir.path("elsewhere"));
+    const std::string model = documentFixtures() + "/models/TINY-1.xml";
+    std::filesystem::copy_file(model, dir.path("program/models/TINY-1.xml"));
+    std::filesystem::copy_file(model, dir.path("elsewhere/evil-1.xml"));
+    WorkingFolder folder(dir.path("program"));
+    struct Case {
+        const char* id;
+        const char* model; // as the file writes them
+        const char* version;
+        const char* reason;
+    } cases[] = {
+        {"0", "../../elsewhere/evil", "1",
+         "../../elsewhere/evil-1\nComponent 0 names model \"../../elsewhere/evil\" version \"1\""},
+        {"20", "TINY", "1/../../../elsewhere/evil-1",
+         "TINY-1/../../../elsewhere/evil-1\nComponent 20 names model \"TINY\" version \"1/../../../elsewhere/evil-1\""},
+        {"0", "..\\evil", "1", "..\\evil-1\nComponent 0 names model \"..\\evil\" version \"1\""},
+        {"0", "TI\\NY", "1", "TI\\NY-1\nComponent 0 names model \"TI\\NY\" version \"1\""},
+        {"0", "TINY", "1&#10;", "TINY-1\n\nComponent 0 names model \"TINY\" version \"1\n\""},
+        {"0", "TI&#9;NY", "1", "TI\tNY-1\nComponent 0 names model \"TI\tNY\" version \"1\""},
+    };
+    for (const Case& c : cases) {
+        const std::string tag = std::string("\t<component id=\"") + c.id + "\" model=\"" + c.model + "\" versio=\""
+            + c.version + "\">\n";
+        std::string text = "<instalacio>\n" + tag + Busdir + TinyEnd;
+        if (std::string(c.id) != "0")
+            text = TinyStart + Busdir + "\t</component>\n" + tag + Busdir + TinyEnd;
+        CInstalacio site;
+        Opened opened = openText(site, text);
+        EXPECT_FALSE(opened.ok) << tag;
+        EXPECT_EQ(std::string("Can not create model: ") + c.reason
+                      + ": neither may hold '/', '\\', \"..\" or control characters",
+                  opened.error)
+            << tag;
+        EXPECT_EQ(0, site.getComponentCount()) << tag;
+    }
+
+    // The catalogue's own names still load.
+    CInstalacio site;
+    EXPECT_TRUE(openText(site, TinyStart + Busdir + TinyEnd).ok);
+}
+
 // The reader itself (before the caller clears the installation) never keeps
 // a component whose model could not be built.
 TEST(InstallationFile, AComponentThatCannotBeBuiltIsNotKept)
