@@ -18,8 +18,8 @@ constexpr int EventChunkBytes = 64;
 
 CGestor::CGestor(IPrompt* prompt) : prompt(prompt), clock(&SystemClock::instance())
 {
-    if (!config.load()) {
-        // Start-up goes on with the settings as they stand.
+    if (!config.loadOrShipped()) {
+        // Start-up goes on with the settings the program ships.
         if (prompt)
             prompt->message(config.getError(), "Error");
     }

@@ -1,5 +1,6 @@
 #include "document/CConfig.h"
 
+#include "document/ShippedSettings.h"
 #include "document/TextFile.h"
 #include "document/XmlEscape.h"
 #include "model/XmlParser.h"
@@ -78,6 +79,37 @@ bool CConfig::load(const std::string& path)
     }
     badFilePath.clear();
     return true;
+}
+
+bool CConfig::loadOrShipped(const std::string& path)
+{
+    if (load(path))
+        return true;
+    if (badFilePath.empty()) {
+        error += "; the defaults are used";
+    } else if (keepBadFile(path)) {
+        error = path + ": " + FormatErrorText + "; kept as " + path + BadFileSuffix + ", the defaults are used";
+    } else {
+        // The next save tries again before it writes over the file.
+        error = path + ": " + FormatErrorText + "; I couldn't keep it as " + path + BadFileSuffix +
+                ", the defaults are used";
+    }
+    takeShippedSettings();
+    return false;
+}
+
+void CConfig::takeShippedSettings()
+{
+    oem.clear();
+    clear();
+    lastNode.clear();
+    const std::string_view text = ShippedSettingsText;
+    XmlParser parser;
+    parser.setNotify(this);
+    parser.parse(text, 0, static_cast<int>(text.size()) - 1);
+    inConnections = false;
+    currentMap = nullptr;
+    lastNode.clear();
 }
 
 bool CConfig::keepBadFile(const std::string& path)

@@ -22,6 +22,10 @@ public:
     // another path is given). When the file is malformed, what was read before
     // the fault stays, and the next save first keeps the file as <path>.bad.
     bool load(const std::string& path = DefaultFileName);
+    // The same at start-up: a file that cannot be used gives way to the
+    // settings the program ships, and a malformed one is kept as <path>.bad
+    // at once. False then, with the error naming the file and what was done.
+    bool loadOrShipped(const std::string& path = DefaultFileName);
     // Writes the settings file; the old file stays whole when writing fails.
     bool save(const std::string& path = DefaultFileName);
     bool toXml(std::string& text) const;
@@ -53,6 +57,7 @@ private:
     static bool isSectionName(std::string_view name);
     static void appendMap(std::string& text, const Map& map, const char* indent);
     bool keepBadFile(const std::string& path);
+    void takeShippedSettings();
 
     Map* currentMap = nullptr;
     std::string error;

@@ -215,7 +215,9 @@ TEST_F(CGestorCore, AboutTextFromTheBrandingSettings)
 {
     std::string about;
     gestor->getAboutText(about);
-    EXPECT_EQ(about, " version: 1.06\n\n\n\n\n\nPhone: \nemail: \nWebsite: ");
+    // The folder holds no config.xml: the texts are those the program ships.
+    EXPECT_EQ(about, " version: 1.06\n\nProgramming, checking and watching of intrusion-alarm control panels.\n\n"
+                     "Kestrin\n\nPhone: \nemail: \nWebsite: ");
     ASSERT_TRUE(gestor->saveConfig()) << gestor->getLastError();
     std::ifstream in(path("config.xml"));
     std::stringstream text;

@@ -263,3 +263,61 @@ TEST(CConfig, AFailedSaveKeepsTheOldFile)
     EXPECT_FALSE(config.save("/dev/full"));
     EXPECT_EQ("I couldn't open file for write: \n/dev/full", config.getError());
 }
+
+// At start-up a file that cannot be used gives way to the settings the
+// program ships, and the message says which file and what was done.
+TEST(CConfig, AFileThatCannotBeUsedGivesWayToTheShippedSettings)
+{
+    TempDir dir;
+    const std::string path = dir.path("config.xml");
+    Fifo fifo(dir.path("fifo.xml"));
+    ASSERT_TRUE(fifo.isMade());
+    const std::string typo = TempDir::read(Fixtures + "config-typo.xml");
+    struct Case {
+        std::string path;
+        std::string contents; // written first unless empty
+        std::string error;
+        bool keptAside;
+    } cases[] = {
+        {path, typo, path + ": Incorrect XML format; kept as " + path + ".bad, the defaults are used", true},
+        {path, "", "I couldn't open file for read: \n" + path + "; the defaults are used", false},
+        {fifo.getPath(), "", "I couldn't open file for read: \n" + fifo.getPath() + "; the defaults are used", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".bad");
+        if (!c.contents.empty())
+            TempDir::write(path, c.contents);
+        CConfig config;
+        EXPECT_FALSE(config.loadOrShipped(c.path));
+        EXPECT_EQ(c.error, config.getError());
+        EXPECT_EQ(c.keptAside, std::filesystem::exists(path + ".bad")) << c.error;
+        if (c.keptAside) {
+            EXPECT_EQ(typo, TempDir::read(path + ".bad"));
+        }
+        // Nothing of the bad file: the shipped texts and connection settings.
+        EXPECT_EQ("", config.getOem("nom-programa")) << c.error;
+        EXPECT_EQ("Kestrin", config.getOem("empresa")) << c.error;
+        EXPECT_EQ("", config.getLastInstallation(0)) << c.error;
+        config.setConnectionType(1);
+        EXPECT_EQ("19200", config.getConnectionValue("baud")) << c.error;
+        config.setConnectionType(3);
+        EXPECT_EQ("9600", config.getConnectionValue("baud")) << c.error;
+        EXPECT_EQ("1", config.getConnectionValue("portcom")) << c.error;
+    }
+    EXPECT_FALSE(fifo.waitedOn());
+
+    // What the program ships is what it starts from.
+    CConfig shipped;
+    ASSERT_TRUE(shipped.load(std::string(KESTRIN_DATA) + "/config.xml"));
+    CConfig taken;
+    taken.loadOrShipped(path);
+    std::string shippedText;
+    std::string takenText;
+    shipped.toXml(shippedText);
+    taken.toXml(takenText);
+    EXPECT_EQ(shippedText, takenText);
+
+    TempDir::write(path, TempDir::read(std::string(KESTRIN_DATA) + "/config.xml"));
+    EXPECT_TRUE(taken.loadOrShipped(path));
+}

@@ -27,7 +27,10 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include "tests/platform/Fifo.h"
+
 #include <filesystem>
+#include <memory>
 #include <set>
 
 namespace {
@@ -231,17 +234,58 @@ TEST(CommandIds, DrawnInTheOrderOfTheCommandTable)
     }
 }
 
-TEST_F(MainWindowTest, MissingSettingsFileIsReportedAndStartUpGoesOn)
+// A settings file that cannot be used is named at start-up with what was
+// done, and the program starts from the settings it ships: those are the
+// ones written at the end, not empty connection settings.
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeUsedGivesWayToTheShippedSettings)
 {
-    std::filesystem::remove(folder->file("config.xml"));
-    DialogScript dialogs;
-    dialogs.press(wxID_OK);
-    start();
-    ASSERT_EQ(dialogs.seen().size(), 1u);
-    EXPECT_EQ(dialogs.seen()[0].title, "Error");
-    EXPECT_EQ(dialogs.seen()[0].message, "I couldn't open file for read: \nconfig.xml");
-    EXPECT_EQ(title(), "QV Kestrin");
-    EXPECT_TRUE(toolEnabled(ID_TOOL_NEW));
+    const std::string shipped = folder->readFile("config.xml");
+    const std::string typo = "<config>\n\t<oem>\n\t\t<nom-programa>Mine</nom-programa>\n\t</oem>\n\t<ini>\n";
+    struct Case {
+        const char* contents; // none: no file, or the FIFO
+        bool fifo;
+        std::string message;
+    } cases[] = {
+        {nullptr, false, "I couldn't open file for read: \nconfig.xml; the defaults are used"},
+        {typo.c_str(), false, "config.xml: Incorrect XML format; kept as config.xml.bad, the defaults are used"},
+        // A start-up that waited on it would never come back.
+        {nullptr, true, "I couldn't open file for read: \nconfig.xml; the defaults are used"},
+    };
+    for (const Case& c : cases) {
+        if (frame != nullptr) {
+            frame->Destroy();
+            frame = nullptr;
+            flushEvents();
+        }
+        std::filesystem::remove(folder->file("config.xml"));
+        std::filesystem::remove(folder->file("config.xml.bad"));
+        if (c.contents != nullptr)
+            folder->writeFile("config.xml", c.contents);
+        std::unique_ptr<Fifo> fifo;
+        if (c.fifo)
+            fifo = std::make_unique<Fifo>(folder->file("config.xml"));
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        start();
+        ASSERT_EQ(dialogs.seen().size(), 1u) << c.message;
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_EQ(dialogs.seen()[0].message, c.message);
+        EXPECT_EQ(title(), "QV Kestrin") << c.message;
+        EXPECT_TRUE(toolEnabled(ID_TOOL_NEW));
+        if (fifo) {
+            EXPECT_FALSE(fifo->waitedOn());
+        }
+        fifo.reset();
+        EXPECT_EQ(std::filesystem::exists(folder->file("config.xml.bad")), c.contents != nullptr) << c.message;
+        if (c.contents != nullptr) {
+            EXPECT_EQ(folder->readFile("config.xml.bad"), typo);
+        }
+
+        // What the close writes.
+        std::filesystem::remove(folder->file("config.xml"));
+        EXPECT_TRUE(gestor->saveConfig()) << gestor->getLastError();
+        EXPECT_EQ(folder->readFile("config.xml"), shipped) << c.message;
+    }
 }
 
 TEST_F(MainWindowTest, ProgramNameFromTheSettingsTitlesTheWindowUntilTheFirstRecomposition)
