@@ -70,6 +70,7 @@ void CProtocol::start(unsigned char ownAddress)
     transmitLength_ = 0;
     replyLength_ = 0;
     sequenceBit_ = 0;
+    awaiting_ = Awaiting::Nothing;
     assembler_.reset();
     idleSilence_ = 0;
     lastDataQueued_.clear();
@@ -98,6 +99,7 @@ void CProtocol::stop()
     started_ = false;
     transmitLength_ = 0;
     replyLength_ = 0;
+    awaiting_ = Awaiting::Nothing;
     assembler_.reset();
 }
 
@@ -168,8 +170,9 @@ void CProtocol::dropEarlierReplies()
     const int sequenceBit = sequenceBit_;
     for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
     }
-    // A fresh frame read now moved the sequence bit, as it would have done
-    // had it been read before the request was built.
+    // A fresh frame, or the late ACK of our last frame, read now moved the
+    // sequence bit, as it would have done had it been read before the
+    // request was built.
     if (sequenceBit_ != sequenceBit && transmitLength_ > 0) {
         transmit_[1] = static_cast<unsigned char>((transmit_[1] & ~StationAddress::SequenceBit) |
                                                   (sequenceBit_ ? StationAddress::SequenceBit : 0));
@@ -191,6 +194,7 @@ void CProtocol::connectionLost()
     clearQueue();
     transmitLength_ = 0;
     replyLength_ = 0;
+    awaiting_ = Awaiting::Nothing;
     started_ = false;
     assembler_.reset();
 }
@@ -226,12 +230,19 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
         lastDataQueued_.assign(frame, frame + length);
     logFrame('<', frame, length);
 
-    // An ACK moves the sequence bit only once send() has taken it as the
-    // acknowledgement of its frame: a second ACK of the panel (to a repeat it
-    // had already carried out) would otherwise give the next frame the bit
-    // of the last, and the panel would take it for that frame once more.
-    if (!data)
+    // The sequence bit moves in the order the frames arrive: an ACK and the
+    // panel's data may come in one read, in either order. An ACK moves it
+    // once, for the frame waiting for it: a panel's second ACK, to a repeat
+    // of a frame it had already carried out, would give the next frame the
+    // bit of the last, and the panel would take it for that frame once more.
+    if (!data) {
+        if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast && awaiting_ != Awaiting::Nothing &&
+            (from == awaitedFrom_ || from == 0)) {
+            sequenceBit_ ^= 1;
+            awaiting_ = Awaiting::Nothing;
+        }
         return;
+    }
 
     sleep(PauseBeforeAck);
     if (to == StationAddress::Broadcast) {
@@ -239,8 +250,11 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
             sendAckOrNak(FrameStart::Ack, from);
         return;
     }
-    if (frame[0] == FrameStart::Fresh)
+    if (frame[0] == FrameStart::Fresh) {
+        if (awaiting_ == Awaiting::AckOrData)
+            awaiting_ = Awaiting::Nothing;
         sequenceBit_ = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
+    }
     sendAckOrNak(FrameStart::Ack, from);
     sequenceBit_ ^= 1;
 }
@@ -374,6 +388,10 @@ bool CProtocol::send()
             return broadcast && sentOnce;
         }
         sentOnce = true;
+        if (transmission == 0 && !broadcast) {
+            awaiting_ = answeredByData() ? Awaiting::AckOrData : Awaiting::Ack;
+            awaitedFrom_ = destination_ & StationAddress::Mask;
+        }
         logFrame('>', transmit_.data(), length);
         transmit_[0] = FrameStart::Repeat;
         Frame::sealCrc(transmit_.data(), length);
@@ -419,13 +437,11 @@ bool CProtocol::send()
     sending_ = false;
     if (broadcast)
         return true;
+    // The ACK moved the sequence bit as it arrived; a data frame that stood
+    // for the acknowledgement set it and our ACK to it moved it.
     if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
-        if (!Frame::isBroadcast(reply_[1]))
-            sequenceBit_ ^= 1;
         removeReplyFromQueue();
         replyLength_ = 0;
-    } else if ((transmit_[2] & StationAddress::SourceFlag) == 0 && reply_[0] == FrameStart::Fresh) {
-        sequenceBit_ ^= 1;
     }
     if (!success) {
         lastError_ = "No response";

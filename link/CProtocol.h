@@ -198,6 +198,13 @@ private:
     int idleSilence_ = 0;
     bool started_ = false;
     int sequenceBit_ = 0;
+    // Our last frame, from its first transmission until the ACK of its
+    // station: only that ACK moves the sequence bit. A frame without source
+    // flag that writes nothing is answered by the panel's fresh data frame
+    // as well, and an ACK after that answer waits for nothing.
+    enum class Awaiting { Nothing, Ack, AckOrData };
+    Awaiting awaiting_ = Awaiting::Nothing;
+    unsigned char awaitedFrom_ = 0;
     bool timedOut_ = false;
     bool sending_ = false;
     bool polling_ = false;

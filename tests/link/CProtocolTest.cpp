@@ -19,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -409,6 +413,26 @@ TEST_F(ProtocolTest, ASlowPanelsSecondAckAnswersNoLaterFrame)
     EXPECT_EQ(0, protocol.getQueueSize());
 }
 
+// The same slow panel, holding the sequence bit: the second ACK moves it no
+// more, so the write after is no repeat to the panel and is carried out.
+TEST_F(ProtocolTest, ASlowPanelsSecondAckLeavesTheNextWriteItsOwnBit)
+{
+    panel.faults().holdSequence = true;
+    connectToPanel();
+    panel.faults().busy = 1;
+    const Bytes first = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes second = {9, 10, 11, 12, 13, 14, 15, 16};
+    for (const Bytes* data : {&first, &second}) {
+        std::string address = data == &first ? "0200" : "0208";
+        ASSERT_TRUE(protocol.buildWrite("15", address, false, data->data(), 8, 0));
+        ASSERT_TRUE(protocol.send()) << protocol.getLastError();
+    }
+    // The first write went twice: fresh, and repeated while the panel was busy.
+    EXPECT_EQ(3u, panel.receivedCommands(CommandCode::DataEeprom).size());
+    EXPECT_EQ(first, panel.readEeprom(0x0200, 8));
+    EXPECT_EQ(second, panel.readEeprom(0x0208, 8));
+}
+
 // A copy of the last read's reply comes while a write waits for its ACK. It
 // is no acknowledgement: here the write itself was lost, and goes again.
 TEST_F(ProtocolTest, AWriteIsAcknowledgedOnlyByAnAck)
@@ -454,6 +478,108 @@ TEST_F(ProtocolTest, AReplyArrivingInThePauseBeforeAReadIsNotItsAnswer)
     EXPECT_EQ(0, panel.faults().pauseCopy);
     protocol.poll(0);
     EXPECT_EQ(0, protocol.getQueueSize());
+}
+
+// A panel that spots repeats by the sequence bit takes a frame with the bit
+// of the last one it carried out for that frame once more: it acknowledges it
+// and does nothing. Reads, and a write after them, must each carry the bit
+// that follows the frames as they arrived, whether the panel answers a read
+// with its data alone or acknowledges it too, ahead of its data or after it,
+// in one read of the line or apart.
+struct ReadAnswer {
+    const char* name;
+    CPanelSim::Faults::ReadAck readAck;
+    int gapMs;
+};
+
+void PrintTo(const ReadAnswer& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
+class AnsweredReads : public ProtocolTest, public ::testing::WithParamInterface<std::tuple<ReadAnswer, int>> {
+protected:
+    void SetUp() override
+    {
+        const auto& [answer, type] = GetParam();
+        panel.faults().holdSequence = true;
+        panel.faults().readAck = answer.readAck;
+        panel.faults().ackGapMs = answer.gapMs;
+        connectToPanel(type);
+    }
+    // The byte the panel answers a one-byte read of its EEPROM with; 0x100
+    // when no answer came.
+    int readByte(int address)
+    {
+        char text[5];
+        std::snprintf(text, sizeof text, "%04X", address);
+        std::string place = text;
+        if (!protocol.buildRead("15", place, false, 1) || !protocol.send() ||
+            !protocol.waitReply(CommandCode::DataEeprom))
+            return 0x100;
+        int count = 0;
+        return protocol.getReplyData(count)[3];
+    }
+};
+
+TEST_P(AnsweredReads, EachFrameCarriesTheSequenceBitThatFollowsTheLast)
+{
+    panel.writeEeprom(0x0100, {0x11, 0x22});
+    EXPECT_EQ(0x11, readByte(0x0100)) << protocol.getLastError();
+    EXPECT_EQ(0x22, readByte(0x0101)) << protocol.getLastError();
+    const Bytes written = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::string address = "0200";
+    ASSERT_TRUE(protocol.buildWrite("15", address, false, written.data(), 8, 0));
+    ASSERT_TRUE(protocol.send()) << protocol.getLastError();
+    EXPECT_EQ(written, panel.readEeprom(0x0200, 8));
+    EXPECT_EQ(1, readByte(0x0200)) << protocol.getLastError();
+    EXPECT_EQ(0x22, readByte(0x0101)) << protocol.getLastError();
+}
+
+using ReadAck = CPanelSim::Faults::ReadAck;
+INSTANTIATE_TEST_SUITE_P(
+    Panels, AnsweredReads,
+    ::testing::Combine(::testing::Values(ReadAnswer{"DataAlone", ReadAck::None, 0},
+                                         ReadAnswer{"AckAndDataInOneRead", ReadAck::First, 0},
+                                         ReadAnswer{"DataAndAckInOneRead", ReadAck::AfterData, 0},
+                                         ReadAnswer{"Ack10MsBeforeData", ReadAck::First, 10},
+                                         ReadAnswer{"Ack10MsAfterData", ReadAck::AfterData, 10},
+                                         ReadAnswer{"Ack150MsBeforeData", ReadAck::First, 150},
+                                         ReadAnswer{"Ack150MsAfterData", ReadAck::AfterData, 150}),
+                       ::testing::Values(ConnectionType::TCPIP, ConnectionType::Local)),
+    [](const ::testing::TestParamInfo<std::tuple<ReadAnswer, int>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == ConnectionType::Local ? "OnTheLocalBus" : "OnTcp");
+    });
+
+// Requests with source flag are acknowledged ahead of their data, and both
+// arrive in one read: an address lookup, a one-block flash read. The write
+// after each must reach a panel that holds the sequence bit.
+TEST_F(ProtocolTest, AnAckAndItsDataInOneReadLeaveTheNextWriteItsOwnBit)
+{
+    panel.faults().holdSequence = true;
+    connectToPanel();
+    panel.setDescriptor(0x0004, 0x08, 0x05);
+    std::string keypad = "0004";
+    std::string flash = "0010";
+    const std::vector<std::function<bool()>> requests = {
+        [&] {
+            return protocol.buildResolveAddress("15", keypad, false) && protocol.send() &&
+                   protocol.waitReply(CommandCode::AddressReply);
+        },
+        [&] {
+            return protocol.buildReadFlash("15", flash, 1) && protocol.send() &&
+                   protocol.waitReply(CommandCode::FlashData);
+        }};
+    unsigned char value = 0x40;
+    for (const auto& request : requests) {
+        ASSERT_TRUE(request()) << protocol.getLastError();
+        std::string address = "0105";
+        ++value;
+        ASSERT_TRUE(protocol.buildWrite("15", address, false, &value, 1, 0));
+        ASSERT_TRUE(protocol.send()) << protocol.getLastError();
+        EXPECT_EQ(Bytes{value}, panel.readEeprom(0x0105, 1));
+    }
 }
 
 TEST_F(ProtocolTest, CancelEndsTheWait)

@@ -351,6 +351,76 @@ TEST_F(PanelSimTest, RepeatOfAFrameCarriedOutIsOnlyAcknowledgedAgain)
     EXPECT_EQ(1, panel.controlCount(ControlCode::Apply));
 }
 
+// A panel that holds the sequence bit takes a frame carrying the bit of the
+// last frame it carried out for a repeat, fresh or not: acknowledged, not
+// carried out; a read the same as that frame is answered again. Its answers
+// carry the bit of the request.
+TEST_F(PanelSimTest, HoldingTheSequenceBitAFrameWithTheLastBitIsARepeat)
+{
+    panel.faults().holdSequence = true;
+    constexpr unsigned char Bit = StationAddress::SequenceBit;
+    auto write = [](unsigned char to, unsigned char value) {
+        return request(to, CommandCode::DataEeprom, {0x20, 0x00, 0, value, 0, 0, 0, 0, 0, 0, 0});
+    };
+    auto out = exchange(write(0x15, 1));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(0x13, out[0][1]);
+    EXPECT_EQ(Bytes{1}, panel.readEeprom(0x0000, 1));
+    out = exchange(write(0x15, 2));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(Bytes{1}, panel.readEeprom(0x0000, 1));
+    exchange(write(0x15 | Bit, 3));
+    EXPECT_EQ(Bytes{3}, panel.readEeprom(0x0000, 1));
+
+    Bytes read = readEepromRequest(0x15, 0x0000, 1, false);
+    out = exchange(read);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(0x13, out[0][1]) << "the data carries the request's bit";
+    EXPECT_EQ(1u, exchange(read).size()) << "the same read is answered again";
+
+    // A new session starts the sequence afresh.
+    exchange(request(0x40, CommandCode::Control, {ControlCode::EndSession}, false));
+    exchange(write(0x15, 4));
+    EXPECT_EQ(Bytes{4}, panel.readEeprom(0x0000, 1));
+}
+
+// Reads answered by their data alone are acknowledged too when asked: ahead
+// of their data or after it, at once or apart.
+TEST_F(PanelSimTest, ReadsAreAcknowledgedAheadOfTheirDataOrAfterIt)
+{
+    using ReadAck = CPanelSim::Faults::ReadAck;
+    Bytes read = readEepromRequest(0x15, 0x0000, 1, false);
+    panel.faults().readAck = ReadAck::First;
+    auto out = exchange(read);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    EXPECT_EQ(CommandCode::DataEeprom, out[1][3]);
+
+    panel.faults().readAck = ReadAck::AfterData;
+    out = exchange(request(0x15, CommandCode::Login, {0, 0x12, 0x34, 0}, false));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(CommandCode::LoginReply, out[0][3]);
+    EXPECT_EQ(FrameStart::Ack, out[1][0]);
+
+    panel.faults().ackGapMs = 150;
+    out = exchange(request(0x15, CommandCode::RemoteCommand, {RemoteCode::StateRequest, 0, 0, 0, 0}, false));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(CommandCode::StateReply, out[0][3]);
+    EXPECT_TRUE(collect(now + 149).empty());
+    out = collect(now + 150);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+
+    // A request with source flag: its ACK, then its data after the gap.
+    out = exchange(request(0x15, CommandCode::ResolveAddress, {0x00, 0x04}));
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(FrameStart::Ack, out[0][0]);
+    out = collect(now + 150);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(CommandCode::AddressReply, out[0][3]);
+}
+
 TEST_F(PanelSimTest, FaultsSpoilTheFramesToCome)
 {
     std::vector<Bytes> out;

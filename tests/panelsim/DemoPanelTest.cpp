@@ -331,6 +331,23 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
              EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
              EXPECT_TRUE(isCode(f[1], FrameStart::Fresh));
          }},
+        // The second read carries the first one's sequence bit: a repeat to
+        // this panel, only acknowledged.
+        {"--hold-sequence", {read, readEepromRequest(0x15, 0x0102, 2, false)}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isAck(f[1]));
+         }},
+        {"--ack-reads", {read}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isAck(f[0]));
+             EXPECT_TRUE(isCode(f[1], FrameStart::Fresh));
+         }},
+        {"--ack-reads-after", {read}, 2,
+         [&](const Frames& f) {
+             EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));
+             EXPECT_TRUE(isAck(f[1]));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.simArgs);
@@ -386,6 +403,18 @@ TEST_F(DemoPanel, MeetsTheFaultsSeenInRawBytes)
         // once.
         EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(250))
             << "a busy panel answers when it is free";
+    }
+    {
+        SCOPED_TRACE("--ack-reads --ack-gap-ms 300");
+        ASSERT_NO_FATAL_FAILURE(serve("--ack-reads --ack-gap-ms 300"));
+        ASSERT_TRUE(line->send(readEepromRequest(0x15, 0x0100, 2, false)));
+        const std::vector<Bytes> ack = line->frames(1);
+        const auto acknowledged = std::chrono::steady_clock::now();
+        ASSERT_EQ(ack.size(), 1u);
+        EXPECT_EQ(ack[0][0], FrameStart::Ack);
+        ASSERT_EQ(line->frames(1).size(), 1u);
+        EXPECT_GE(std::chrono::steady_clock::now() - acknowledged, std::chrono::milliseconds(250))
+            << "the data leaves its gap after the ACK";
     }
     {
         SCOPED_TRACE("--delay 300");

@@ -376,6 +376,7 @@ void CPanelSim::resetLine()
     assembler_.reset();
     pending_.clear();
     lastExecuted_.clear();
+    heldBit_ = -1;
     busyUntil_ = 0;
     firstReplyKept_.clear();
     lastAcknowledged_.clear();
@@ -502,9 +503,18 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
         --faults_.busy;
         busyUntil_ = now + faults_.busyMs;
     }
+    // A panel that holds the sequence bit knows a repeat by its bit alone,
+    // fresh or not; one that does not knows it by its start byte.
+    const int bit = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
+    const bool heldBit = faults_.holdSequence && bit == heldBit_;
+    answerBit_ = bit;
+    if (heldBit && !sameFrame(frame, lastExecuted_)) {
+        sendAck(FrameStart::Ack, from, to, now);
+        return;
+    }
     // A repeat of what was carried out already: our answer went astray. Reads
     // are answered again, anything else is only acknowledged again.
-    if (frame[0] == FrameStart::Repeat && sameFrame(frame, lastExecuted_)) {
+    if ((heldBit || frame[0] == FrameStart::Repeat) && sameFrame(frame, lastExecuted_)) {
         bool answerAgain = command == CommandCode::Read || command == CommandCode::Login ||
                            command == CommandCode::ReadFlash || command == CommandCode::ResolveAddress ||
                            (command == CommandCode::RemoteCommand && frame[4] == RemoteCode::StateRequest);
@@ -514,6 +524,7 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
         }
     }
     lastExecuted_ = frame;
+    heldBit_ = bit;
     carryOut(*c, frame, to, from, true, now);
 }
 
@@ -527,11 +538,23 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
     // flag, the panel acknowledges first.
     bool sourceFlag = (frame[2] & StationAddress::SourceFlag) != 0;
     bool acknowledged = false;
-    auto ack = [&]() {
+    // The data answer leaves the gap the fault asks for after an ACK ahead
+    // of it.
+    int64_t answerAt = now;
+    auto ackAt = [&](int64_t at) {
         if (!answer)
             return;
-        sendAck(FrameStart::Ack, program, answerFrom, now);
+        sendAck(FrameStart::Ack, program, answerFrom, at);
         acknowledged = true;
+        answerAt = std::max(answerAt, at + faults_.ackGapMs);
+    };
+    auto ack = [&]() { ackAt(now); };
+    // A read answered by its data: acknowledged also when the fault asks.
+    using ReadAck = Faults::ReadAck;
+    const bool ackFirst = sourceFlag || faults_.readAck == ReadAck::First;
+    auto ackAfterData = [&]() {
+        if (!sourceFlag && faults_.readAck == ReadAck::AfterData)
+            ackAt(answerAt + faults_.ackGapMs);
     };
     auto reply = [&](unsigned char command, const Bytes& parameters) {
         if (!answer)
@@ -541,10 +564,10 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             // The request itself went through; what comes back holds nothing.
             if (!acknowledged)
                 ack();
-            sendAck(FrameStart::Nak, program, answerFrom, now);
+            sendAck(FrameStart::Nak, program, answerFrom, answerAt);
             return;
         }
-        sendData(program, answerFrom, command, parameters, now);
+        sendData(program, answerFrom, command, parameters, answerAt);
     };
 
     switch (frame[3]) {
@@ -559,11 +582,12 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         loggedIn_ = accepted;
         if (accepted && param(0) == 1)
             callbackRequested_ = true;
-        if (sourceFlag)
+        if (ackFirst)
             ack();
         Bytes data(LoginReplyBytes, 0);
         data[0] = accepted ? 1 : 0;
         reply(CommandCode::LoginReply, data);
+        ackAfterData();
         break;
     }
     case CommandCode::Read: {
@@ -576,7 +600,7 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             schedule(std::max(now + faults_.delayMs, busyUntil_), afresh(firstReplyKept_));
             firstReplyKept_.clear();
         }
-        if (sourceFlag)
+        if (ackFirst)
             ack();
         Bytes data = readMemory(c, ram, high * 256 + low, offset, count, now);
         if (ram && high * 256 + low == RamAddress::DateTime && offset == 0)
@@ -610,6 +634,7 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
                              afresh(sent), true);
             }
         }
+        ackAfterData();
         break;
     }
     case CommandCode::DataEeprom:
@@ -678,17 +703,21 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             c.eeprom = c.factory;
         else if (code == ControlCode::StoreFactoryDefaults)
             c.factory = c.eeprom;
-        else if (code == ControlCode::EndSession)
+        else if (code == ControlCode::EndSession) {
             loggedIn_ = false;
+            // The next session's first frame starts the sequence afresh.
+            heldBit_ = -1;
+        }
         ack();
         break;
     }
     case CommandCode::RemoteCommand: {
         unsigned char code = param(0);
         if (code == RemoteCode::StateRequest) {
-            if (sourceFlag)
+            if (ackFirst)
                 ack();
             reply(CommandCode::StateReply, c.status);
+            ackAfterData();
             break;
         }
         applyRemote(c, Bytes(p, p + n));
@@ -768,19 +797,21 @@ void CPanelSim::applyRemote(Component& c, const Bytes& p)
 
 void CPanelSim::sendAck(unsigned char start, unsigned char to, unsigned char from, int64_t now)
 {
-    Bytes frame = {start, static_cast<unsigned char>(to | (sequenceBit_ ? StationAddress::SequenceBit : 0)), from,
-                   0, 0};
+    const int bit = faults_.holdSequence ? answerBit_ : sequenceBit_;
+    Bytes frame = {start, static_cast<unsigned char>(to | (bit ? StationAddress::SequenceBit : 0)), from, 0, 0};
     queueFrame(frame, false, now);
 }
 
 void CPanelSim::sendData(unsigned char to, unsigned char from, unsigned char command, const Bytes& parameters,
                          int64_t now)
 {
-    Bytes frame = {FrameStart::Fresh, static_cast<unsigned char>(to | (sequenceBit_ ? StationAddress::SequenceBit : 0)),
-                   from, command};
+    const int bit = faults_.holdSequence ? answerBit_ : sequenceBit_;
+    Bytes frame = {FrameStart::Fresh, static_cast<unsigned char>(to | (bit ? StationAddress::SequenceBit : 0)), from,
+                   command};
     frame.insert(frame.end(), parameters.begin(), parameters.end());
     frame.resize(frame.size() + 2);
-    sequenceBit_ ^= 1;
+    if (!faults_.holdSequence)
+        sequenceBit_ ^= 1;
     queueFrame(frame, true, now);
 }
 

@@ -80,6 +80,20 @@ public:
         // goes out when it is free, one answer after the other.
         int busy = 0;
         int busyMs = 2050;
+        // The panel holds the sequence bit as a panel that spots repeats
+        // does: a frame carrying the bit of the last frame it carried out
+        // is a repeat, acknowledged and not carried out (a read the same as
+        // that frame is answered again). Its ACKs and data answers carry the
+        // bit of the request they answer.
+        bool holdSequence = false;
+        // Reads that the panel's data answers (Read, Login and the state
+        // request, without source flag) are acknowledged as well: ahead of
+        // their data, or after it.
+        enum class ReadAck { None, First, AfterData };
+        ReadAck readAck = ReadAck::None;
+        // Time between a request's ACK and its data (0: both leave at once
+        // and arrive in one read).
+        int ackGapMs = 0;
         // The next reads answered in more than one reply leave a copy of
         // their first reply behind, which comes afresh when the next read
         // arrives, ahead of that read's answer.
@@ -260,6 +274,10 @@ private:
     Bytes lastAcknowledged_;
     int64_t lastAckAt_ = 0;
     int sequenceBit_ = 0;
+    // With holdSequence: the bit of the last frame carried out (-1: none
+    // since the line or the session began) and of the request being answered.
+    int heldBit_ = -1;
+    int answerBit_ = 0;
     bool loggedIn_ = false;
     bool callbackRequested_ = false;
     std::map<unsigned char, int> controls_;
