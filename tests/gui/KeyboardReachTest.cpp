@@ -10,6 +10,7 @@
 #include "panels/programming/CPanelBitGrup.h"
 #include "panels/programming/CPanelDades.h"
 #include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelKeyPad.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,16 @@ TEST_F(KeyboardReachTest, TabThroughTheDataPageOfAShortWindowKeepsTheFocusInView
 
 // On the page of a bit group the grid is the last control: Tab past its
 // last cell goes round to the tree, and Shift+Tab from the tree comes back.
+// The keypad bar shown while not connected has nothing the keyboard may
+// reach (its fields are disabled), so the way out passes it by, in both
+// directions.
 TEST_F(KeyboardReachTest, TabLeavesTheBitGridOfAPageForTheTree)
 {
     start();
     newInstallation("KX100", "2");
+    toggleTool(ID_TOOL_KEYPAD, true);
+    flushEvents();
+    ASSERT_TRUE(frame->getKeyPad()->IsShown());
     select("Zone attributes");
     CPanelBitGrup* panel = frame->getPanelEdit()->getBitGrupPanel();
     ASSERT_NE(panel, nullptr);
@@ -77,6 +84,18 @@ TEST_F(KeyboardReachTest, TabLeavesTheBitGridOfAPageForTheTree)
     GtkInput::pressKey(frame, GtkInput::KeyTab);
     flushEvents();
     EXPECT_FALSE(GtkInput::hasKeyboard(grid));
+    EXPECT_FALSE(GtkInput::hasKeyboard(frame->getKeyPad()));
+    EXPECT_TRUE(GtkInput::hasKeyboard(frame->getTree()));
+
+    // Shift+Tab from the tree, then from the grid's first cell: back to the
+    // grid, then on to the tree again.
+    GtkInput::pressKey(frame, GtkInput::KeyShiftTab, GtkInput::ShiftHeld);
+    flushEvents();
+    EXPECT_TRUE(GtkInput::hasKeyboard(grid));
+    grid->SetGridCursor(0, 0);
+    GtkInput::pressKey(frame, GtkInput::KeyShiftTab, GtkInput::ShiftHeld);
+    flushEvents();
+    EXPECT_FALSE(GtkInput::hasKeyboard(frame->getKeyPad()));
     EXPECT_TRUE(GtkInput::hasKeyboard(frame->getTree()));
 }
 
