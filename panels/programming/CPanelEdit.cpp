@@ -70,6 +70,10 @@ void CPanelEdit::init()
     mesuraRows = std::make_unique<DeferredRows>(this, sizer);
     Bind(wxEVT_CHILD_FOCUS, &CPanelEdit::onChildFocus, this);
     SetScrollRate(20, 20);
+    // A page wider than its window (the state page beside a wide tree, or
+    // in a small window) scrolls sideways as well: its right-hand column
+    // holds commands.
+    ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
     Scroll(0, 0);
     Show(true);
     Refresh();
@@ -93,6 +97,16 @@ void CPanelEdit::stack(wxWindow* panel, int proportion, int flags)
 {
     sizer->Add(panel, proportion, flags, 5);
     layoutOutsideAssembly();
+}
+
+void CPanelEdit::stackWhole(wxWindow* panel)
+{
+    // Its controls stand side by side at the width they need: a narrower
+    // panel would squeeze them or cut the right-hand ones off, so the page
+    // scrolls sideways over it instead. Pages of lists, grids and maps keep
+    // giving way to the window, and scroll their contents themselves.
+    panel->SetMinSize(wxSize(wxDefaultCoord, panel->GetMinSize().GetHeight()));
+    stack(panel, 1, wxEXPAND | wxALL);
 }
 
 void CPanelEdit::layoutOutsideAssembly()
@@ -288,7 +302,7 @@ bool CPanelEdit::addDadesPanel(CDades* dades)
 {
     dadesPanel = new CPanelDades(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
     dadesPanel->setDades(dades);
-    stack(dadesPanel, 1, wxEXPAND | wxALL);
+    stackWhole(dadesPanel);
     return true;
 }
 
@@ -300,7 +314,7 @@ bool CPanelEdit::addEstatPanel(CEstat* state, CGestor* gestor, CGrup* zoneAlias,
     // The page builds itself before it knows the controller.
     estatPanel->setState(state);
     estatPanel->setGestor(gestor);
-    stack(estatPanel, 1, wxEXPAND | wxALL);
+    stackWhole(estatPanel);
     return true;
 }
 
