@@ -1,6 +1,9 @@
 #include "tests/gui/GtkInput.h"
 
+#include "tests/gui/GuiHarness.h"
+
 #include <wx/dialog.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 // The project builds against the toolkit, which hides GTK's headers; the
@@ -234,17 +237,25 @@ double runOf(GtkRange* bar)
     return gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
 }
 
-} // namespace
-
-bool GtkInput::scrollBarShown(wxWindow* window, Bar which)
+// True while the window shows that scroll bar with room to scroll: a bar the
+// scrolled window keeps hidden is none the installer can drag. GTK shows or
+// hides a bar when it next lays the window out, some turns after its range
+// changed.
+bool scrollBarShown(wxWindow* window, GtkInput::Bar which)
 {
-    // A bar the scrolled window keeps hidden is none the installer can drag.
     GtkRange* bar = scrollBarOf(window, which);
     return bar != nullptr && gtk_widget_get_child_visible(reinterpret_cast<GtkWidget*>(bar)) && runOf(bar) > 0;
 }
 
+} // namespace
+
 bool GtkInput::dragScrollBar(wxWindow* window, double fraction, Bar which)
 {
+    // GTK shows the bar when it next lays the window out.
+    for (int turn = 0; turn < 50 && !scrollBarShown(window, which); ++turn) {
+        flushEvents();
+        wxMilliSleep(10);
+    }
     if (!scrollBarShown(window, which)) {
         return false;
     }

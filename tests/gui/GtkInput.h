@@ -59,11 +59,8 @@ public:
     // Printable ASCII text typed key by key into what has the focus.
     static void typeKeys(wxWindow* window, const char* text);
     // Drags the window's vertical (or horizontal) scroll bar to a fraction of
-    // its run; false when it has none or nothing to scroll.
+    // its run, once GTK shows it (a bounded wait); false when it shows none
+    // or there is nothing to scroll.
     enum class Bar { Vertical, Horizontal };
     static bool dragScrollBar(wxWindow* window, double fraction, Bar which = Bar::Vertical);
-    // True while the window shows that scroll bar with room to scroll. GTK
-    // shows or hides a bar when it next lays the window out, some turns
-    // after its range changed.
-    static bool scrollBarShown(wxWindow* window, Bar which);
 };

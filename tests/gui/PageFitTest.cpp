@@ -34,7 +34,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
-#include <wx/utils.h>
 
 #include <functional>
 #include <memory>
@@ -261,11 +260,6 @@ TEST_F(PageFitTest, PagesWiderThanTheWindowScrollSidewaysToTheirRightEdge)
         select(c.item, c.within);
         settle();
         const std::vector<wxWindow*> rightmost = c.rightmost();
-        // GTK shows the bar once it lays the page out again.
-        for (int turn = 0; turn < 50 && !GtkInput::scrollBarShown(page, GtkInput::Bar::Horizontal); ++turn) {
-            settle();
-            wxMilliSleep(10);
-        }
         if (!GtkInput::dragScrollBar(page, 1.0, GtkInput::Bar::Horizontal)) {
             ADD_FAILURE() << "the page does not scroll sideways";
             continue;
