@@ -303,14 +303,5 @@ wxWindow* CPanelBitGrup::neighbour(bool forward) const
     }
     // Nothing after the grid: the keyboard goes round to the window's first
     // control (its last, going back), as GTK's own Tab does.
-    const wxWindowList& children = level->GetChildren();
-    if (children.empty()) {
-        return nullptr;
-    }
-    for (wxWindow* child = forward ? children.front() : children.back(); child != nullptr; child = step(child)) {
-        if (wxWindow* found = firstIn(child)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return firstIn(level);
 }
