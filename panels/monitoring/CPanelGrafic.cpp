@@ -159,8 +159,12 @@ void CPanelGrafic::build()
         }
     }
 
+    // The field names the image Browse chose and takes no typing: the
+    // chooser takes a typed or pasted path as well, and only a file it
+    // found is one the map can show. The path can still be selected and
+    // copied.
     mapFileText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, -1),
-                                 wxSUNKEN_BORDER);
+                                 wxSUNKEN_BORDER | wxTE_READONLY);
     browseButton = new wxButton(this, BrowseButtonId, "Browse...");
     if (!editMode) {
         mapFileText->Hide();

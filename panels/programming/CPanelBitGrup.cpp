@@ -270,36 +270,38 @@ wxWindow* CPanelBitGrup::neighbour(bool forward) const
 {
     auto* self = const_cast<CPanelBitGrup*>(this);
     auto step = [forward](wxWindow* window) { return forward ? window->GetNextSibling() : window->GetPrevSibling(); };
-    auto takes = [self](wxWindow* window) {
-        return window != self && window->IsShown() && window->IsEnabled() && !window->IsDescendant(self) &&
-               window->CanAcceptFocusFromKeyboard();
+    // The first control inside a window (the window itself included) that
+    // shows the focus and lets the keyboard go on from it. A panel is only a
+    // box of controls: it shows no focus, and GTK keeps the keyboard in one
+    // whose controls are all disabled (the keypad bar while not connected),
+    // so the keyboard goes to its controls or past it, never to it.
+    std::function<wxWindow*(wxWindow*)> firstIn = [&](wxWindow* window) -> wxWindow* {
+        if (window == self || !window->IsShown() || !window->IsEnabled()) {
+            return nullptr;
+        }
+        const wxWindowList& children = window->GetChildren();
+        if (!children.empty()) {
+            for (wxWindow* child = forward ? children.front() : children.back(); child != nullptr;
+                 child = step(child)) {
+                if (wxWindow* inside = firstIn(child)) {
+                    return inside;
+                }
+            }
+            // A control made of windows of its own (the tree, a grid) takes
+            // the focus through one of them.
+            return nullptr;
+        }
+        return dynamic_cast<wxPanel*>(window) == nullptr && window->CanAcceptFocusFromKeyboard() ? window : nullptr;
     };
     wxWindow* level = self;
     for (; !level->IsTopLevel() && level->GetParent() != nullptr; level = level->GetParent()) {
         for (wxWindow* next = step(level); next != nullptr; next = step(next)) {
-            if (takes(next)) {
-                return next;
+            if (wxWindow* found = firstIn(next)) {
+                return found;
             }
         }
     }
     // Nothing after the grid: the keyboard goes round to the window's first
     // control (its last, going back), as GTK's own Tab does.
-    std::function<wxWindow*(wxWindow*)> firstIn = [&](wxWindow* parent) -> wxWindow* {
-        const wxWindowList& children = parent->GetChildren();
-        if (children.empty()) {
-            return nullptr;
-        }
-        for (wxWindow* child = forward ? children.front() : children.back(); child != nullptr; child = step(child)) {
-            if (takes(child)) {
-                return child;
-            }
-            if (child->IsShown() && child != self) {
-                if (wxWindow* inside = firstIn(child)) {
-                    return inside;
-                }
-            }
-        }
-        return nullptr;
-    };
     return firstIn(level);
 }

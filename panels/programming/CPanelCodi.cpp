@@ -104,6 +104,9 @@ void CPanelCodi::buildTextRow()
     text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, -1), style);
     text->ChangeValue(toWx(codi->getValue()));
     text->SetMaxLength(static_cast<unsigned long>(codi->getTextLength()));
+    if (codi->isEditable()) {
+        text->Bind(wxEVT_KILL_FOCUS, &CPanelCodi::onTextLeft, this);
+    }
 
     sizer->Add(label, 3, 0, 0);
     // A horizontal sizer aligns vertically only; the field's place on the
@@ -164,8 +167,7 @@ bool CPanelCodi::readValues()
         return true;
     }
     std::string typed;
-    if (!TypedText::take(text->GetValue(), typed)) {
-        text->ChangeValue(toWx(codi->getValue()));
+    if (!takeTypedText(typed)) {
         return false;
     }
     // A value the code cannot hold as typed would reach the panel as another
@@ -178,6 +180,31 @@ bool CPanelCodi::readValues()
         return false;
     }
     return codi->setValue(typed);
+}
+
+bool CPanelCodi::takeTypedText(std::string& typed)
+{
+    if (TypedText::take(text->GetValue(), typed, codi->getDescr())) {
+        return true;
+    }
+    text->ChangeValue(toWx(codi->getValue()));
+    return false;
+}
+
+void CPanelCodi::onTextLeft(wxFocusEvent& event)
+{
+    event.Skip();
+    // No box while GTK is still moving the focus. Should the page be left
+    // (and this row deleted) first, its commit pass has told the same.
+    CallAfter(&CPanelCodi::checkTypedText);
+}
+
+void CPanelCodi::checkTypedText()
+{
+    std::string typed;
+    if (codi != nullptr && text != nullptr) {
+        takeTypedText(typed);
+    }
 }
 
 void CPanelCodi::onTextEnter(wxCommandEvent&)

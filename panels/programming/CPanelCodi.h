@@ -6,12 +6,14 @@
 
 #include <wx/panel.h>
 
+#include <string>
 #include <vector>
 
 class CCodi;
 class wxBoxSizer;
 class wxCheckBox;
 class wxCommandEvent;
+class wxFocusEvent;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -32,7 +34,7 @@ public:
     bool showValues();
     // The code := the controls; false without a code or its controls, and
     // for a typed value the code cannot hold as it stands (told in a message
-    // box, the field showing the code's value again).
+    // box that names the code, the field showing the code's value again).
     bool readValues();
 
     wxTextCtrl* getTextControl() const { return text; }
@@ -47,6 +49,13 @@ private:
     // value has no panel form.
     unsigned char valueByte() const;
     void onTextEnter(wxCommandEvent& event);
+    // Leaving the field checks what was typed there (once the focus has
+    // moved), so that a text the code cannot take is told at once.
+    void onTextLeft(wxFocusEvent& event);
+    void checkTypedText();
+    // The field's text as the program keeps it; false after a box naming
+    // the code, the field showing the code's value again.
+    bool takeTypedText(std::string& typed);
 
     CCodi* codi = nullptr;
     wxTextCtrl* text = nullptr;

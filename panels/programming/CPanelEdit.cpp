@@ -70,6 +70,10 @@ void CPanelEdit::init()
     mesuraRows = std::make_unique<DeferredRows>(this, sizer);
     Bind(wxEVT_CHILD_FOCUS, &CPanelEdit::onChildFocus, this);
     SetScrollRate(20, 20);
+    // A page wider than its window (the state page beside a wide tree, or
+    // in a small window) scrolls sideways as well: its right-hand column
+    // holds commands.
+    ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
     Scroll(0, 0);
     Show(true);
     Refresh();
@@ -93,6 +97,16 @@ void CPanelEdit::stack(wxWindow* panel, int proportion, int flags)
 {
     sizer->Add(panel, proportion, flags, 5);
     layoutOutsideAssembly();
+}
+
+void CPanelEdit::stackWhole(wxWindow* panel)
+{
+    // Its controls stand side by side at the width they need: a narrower
+    // panel would squeeze them or cut the right-hand ones off, so the page
+    // scrolls sideways over it instead. Pages of lists, grids and maps keep
+    // giving way to the window, and scroll their contents themselves.
+    panel->SetMinSize(wxSize(wxDefaultCoord, panel->GetMinSize().GetHeight()));
+    stack(panel, 1, wxEXPAND | wxALL);
 }
 
 void CPanelEdit::layoutOutsideAssembly()
@@ -182,11 +196,31 @@ void CPanelEdit::onChildFocus(wxChildFocusEvent& event)
     }
 }
 
+namespace {
+
+// The scroll position, in whole units, that shows the band first..last of a
+// view size pixels long now scrolled by scrolled pixels: back to the start of
+// what lies before the view, or on just far enough to show the end of what
+// lies after it; wxDefaultCoord when the band is in view already.
+int unitShowing(int first, int last, int size, int scrolled, int unit)
+{
+    if (unit <= 0 || (first >= 0 && last < size)) {
+        return wxDefaultCoord;
+    }
+    if (first < 0 || last - first + 1 > size) {
+        return std::max((scrolled + first) / unit, 0);
+    }
+    return std::max((scrolled + last + 1 - size + unit - 1) / unit, 0);
+}
+
+} // namespace
+
 void CPanelEdit::scrollIntoView(wxWindow* focused)
 {
     // Where the control lies in the view, from the places the sizers gave
     // it and its parents (the screen learns of them some turns later). The
-    // whole row is shown when it fits, as Tab moves from row to row.
+    // whole row is shown when it fits, as Tab moves from row to row; across,
+    // the control itself is shown, as a row may be wider than the view.
     wxRect rect(focused->GetPosition(), focused->GetSize());
     wxWindow* row = focused;
     for (wxWindow* parent = focused->GetParent(); parent != this; parent = parent->GetParent()) {
@@ -196,29 +230,20 @@ void CPanelEdit::scrollIntoView(wxWindow* focused)
         rect.Offset(parent->GetPosition() + parent->GetClientAreaOrigin());
         row = parent;
     }
-    const int viewHeight = GetClientSize().GetHeight();
-    if (row != focused && row->GetSize().GetHeight() <= viewHeight) {
-        rect = row->GetRect();
-    }
-    if (rect.GetTop() >= 0 && rect.GetBottom() < viewHeight) {
-        return;
+    const wxSize view = GetClientSize();
+    wxRect band = rect;
+    if (row != focused && row->GetSize().GetHeight() <= view.GetHeight()) {
+        band = row->GetRect();
     }
     int unitX = 0;
     int unitY = 0;
     GetScrollPixelsPerUnit(&unitX, &unitY);
-    if (unitY <= 0) {
-        return;
+    const wxPoint scrolled = CalcUnscrolledPosition(wxPoint(0, 0));
+    const int column = unitShowing(rect.GetLeft(), rect.GetRight(), view.GetWidth(), scrolled.x, unitX);
+    const int line = unitShowing(band.GetTop(), band.GetBottom(), view.GetHeight(), scrolled.y, unitY);
+    if (column != wxDefaultCoord || line != wxDefaultCoord) {
+        Scroll(column, line);
     }
-    // Scrolled whole units: up to the top of what lies above the view, or
-    // down just far enough to show the bottom of what lies below it.
-    const int scrolled = CalcUnscrolledPosition(wxPoint(0, 0)).y;
-    int unit = 0;
-    if (rect.GetTop() < 0 || rect.GetHeight() > viewHeight) {
-        unit = (scrolled + rect.GetTop()) / unitY;
-    } else {
-        unit = (scrolled + rect.GetBottom() + 1 - viewHeight + unitY - 1) / unitY;
-    }
-    Scroll(wxDefaultCoord, std::max(unit, 0));
 }
 
 void CPanelEdit::beginAssembly()
@@ -288,7 +313,7 @@ bool CPanelEdit::addDadesPanel(CDades* dades)
 {
     dadesPanel = new CPanelDades(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, "scrolledWindow");
     dadesPanel->setDades(dades);
-    stack(dadesPanel, 1, wxEXPAND | wxALL);
+    stackWhole(dadesPanel);
     return true;
 }
 
@@ -300,7 +325,7 @@ bool CPanelEdit::addEstatPanel(CEstat* state, CGestor* gestor, CGrup* zoneAlias,
     // The page builds itself before it knows the controller.
     estatPanel->setState(state);
     estatPanel->setGestor(gestor);
-    stack(estatPanel, 1, wxEXPAND | wxALL);
+    stackWhole(estatPanel);
     return true;
 }
 

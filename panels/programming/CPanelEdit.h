@@ -92,6 +92,9 @@ private:
     // Appends a panel to the stack and, outside an assembly, lays the page
     // out again.
     void stack(wxWindow* panel, int proportion, int flags);
+    // The same for a page of controls side by side, never narrower than
+    // they need.
+    void stackWhole(wxWindow* panel);
     // The page laid out again unless an assembly will do it at its end.
     void layoutOutsideAssembly();
     // Sizer layout and scroll area fitted to the stack, then the rows that

@@ -8,9 +8,15 @@ const char* const TypedText::UnusableText = "I couldn't use this text, it has ch
 
 bool TypedText::take(const wxString& typed, std::string& text)
 {
+    return take(typed, text, std::string());
+}
+
+bool TypedText::take(const wxString& typed, std::string& text, const std::string& field)
+{
     if (toStdChecked(typed, text)) {
         return true;
     }
-    wxMessageBox(UnusableText + outside1252(typed), wxGetTranslation("Error"), wxOK | wxCENTRE);
+    const wxString named = field.empty() ? wxString() : toWx(field) + ": ";
+    wxMessageBox(named + UnusableText + outside1252(typed), wxGetTranslation("Error"), wxOK | wxCENTRE);
     return false;
 }

@@ -16,4 +16,8 @@ public:
     // False after an error box naming the characters that have no
     // Windows-1252 byte; the caller then shows the value it keeps again.
     static bool take(const wxString& typed, std::string& text);
+    // The same for the text of a named field: the box begins with its name
+    // ("Installer name: ..."), so that the installer knows which field to
+    // type again.
+    static bool take(const wxString& typed, std::string& text, const std::string& field);
 };

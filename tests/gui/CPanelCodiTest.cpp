@@ -1,11 +1,16 @@
 // Code rows: what each code type shows, what the row writes back in the
-// commit pass and what it leaves alone.
+// commit pass and what it leaves alone, and what it refuses as the installer
+// leaves a field.
 
+#include "tests/gui/FrameFixture.h"
+#include "tests/gui/GtkInput.h"
 #include "tests/gui/GuiHarness.h"
 
 #include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
 #include "panels/programming/CPanelCodi.h"
+#include "app/MyFrame.h"
+#include "panels/programming/CPanelEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +225,8 @@ TEST_F(CodeRowTest, CommitRefusesValuesTheCodeCannotHoldAndShowsTheStoredValueAg
 }
 
 // A character the files and the panel have no byte for is not put in as
-// another one: the installer is told which, and sees the stored value again.
+// another one: the installer is told which, in which code, and sees the
+// stored value again.
 TEST_F(CodeRowTest, CommitRefusesCharactersOutsideWindows1252AndShowsTheStoredValueAgain)
 {
     CCodi& code = makeCode(CCodi::TypeString, "0007", "Name", "Shop");
@@ -235,7 +241,7 @@ TEST_F(CodeRowTest, CommitRefusesCharactersOutsideWindows1252AndShowsTheStoredVa
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.seen()[0].title, "Error");
     EXPECT_EQ(dialogs.seen()[0].shownMessage,
-              wxString::FromUTF8("I couldn't use this text, it has characters outside Windows-1252: "
+              wxString::FromUTF8("Name: I couldn't use this text, it has characters outside Windows-1252: "
                                  "\xe6\x97\xa5\xe6\x9c\xac"));
     EXPECT_EQ(code.getValue().substr(0, 4), "Shop");
     EXPECT_FALSE(code.isModified());
@@ -285,6 +291,57 @@ TEST_F(CodeRowTest, NonAsciiValuesCrossUnchanged)
     row->getTextControl()->ChangeValue(wxString::FromUTF8("\xc3\x91u \xe2\x82\xac"));
     row->readValues();
     EXPECT_EQ(code.getValue().substr(0, 4), "\xd1u \x80");
+}
+
+class CodeRowInWindowTest : public FrameTest {};
+
+// A text the code cannot take is refused as the installer leaves the field,
+// not first at Send: the box names the code, the field shows the stored value
+// again, and nothing is left for the next commit to refuse.
+TEST_F(CodeRowInWindowTest, LeavingAFieldRefusesTextOutsideWindows1252AndNamesTheCode)
+{
+    start();
+    newInstallation("KX100", "2");
+    select("System");
+    CPanelCodi* name = row("Installer name");
+    ASSERT_NE(name, nullptr);
+    wxTextCtrl* field = name->getTextControl();
+    const std::string stored = shown("Installer name");
+    field->SetFocus();
+    flushEvents();
+    ASSERT_TRUE(GtkInput::hasKeyboard(field));
+    field->SelectAll();
+    GtkInput::typeKeys(frame, "Shop ");
+    // A character no Windows-1252 byte holds, as a keyboard of its script
+    // delivers it.
+    GtkInput::pressKey(frame, GtkInput::UnicodeKey | 0x65E5);
+    flushEvents();
+    ASSERT_EQ(field->GetValue(), wxString::FromUTF8("Shop \xe6\x97\xa5"));
+
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    GtkInput::pressKey(frame, GtkInput::KeyTab);
+    flushEvents();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_EQ(dialogs.seen()[0].shownMessage,
+              wxString::FromUTF8("Installer name: I couldn't use this text, it has characters outside "
+                                 "Windows-1252: \xe6\x97\xa5"));
+    EXPECT_EQ(shown("Installer name"), stored);
+    EXPECT_EQ(name->getCodi()->getValue(), stored);
+    EXPECT_TRUE(GtkInput::hasKeyboard(row("GPRS access point")->getTextControl())) << "the focus stays where Tab took it";
+
+    // Text the code takes is left without a word, and committed as typed.
+    field->SetFocus();
+    flushEvents();
+    field->SelectAll();
+    GtkInput::typeKeys(frame, "Shop");
+    DialogScript quiet;
+    GtkInput::pressKey(frame, GtkInput::KeyTab);
+    flushEvents();
+    EXPECT_TRUE(frame->getPanelEdit()->readAll());
+    EXPECT_TRUE(quiet.seen().empty());
+    EXPECT_EQ(name->getCodi()->getValue().substr(0, 5), "Shop ");
 }
 
 } // namespace

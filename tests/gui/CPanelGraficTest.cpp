@@ -2,6 +2,7 @@
 // it offers when an element is added, and choosing a map image.
 
 #include "tests/gui/FrameFixture.h"
+#include "tests/gui/GtkInput.h"
 #include "tests/gui/GuiHarness.h"
 
 #include "app/MyFrame.h"
@@ -415,6 +416,28 @@ TEST_F(GraphicPageTest, AMapShownLargeNamesItsImageInThePathField)
     EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), "");
     chooseMap(page, "Map 2");
     EXPECT_EQ(toStd(page->getMapFileText()->GetValue()), MapsFolder + "/plan.gif");
+}
+
+// The path field names the image Browse chose; typing into it changes
+// nothing, and the field says so by taking no typing at all.
+TEST_F(GraphicPageTest, ThePathFieldTakesNoTyping)
+{
+    const std::string path = MapsFolder + "/plan.gif";
+    state.getGrafic().setMapFile(1, path);
+    CPanelGrafic* page = makePage();
+    chooseMap(page, "Map 2");
+    send(page, wxEVT_BUTTON, CPanelGrafic::EditButtonId);
+    wxTextCtrl* field = page->getMapFileText();
+    ASSERT_TRUE(field->IsShown());
+    field->SetFocus();
+    flushEvents();
+    ASSERT_TRUE(GtkInput::hasKeyboard(field));
+    field->SetInsertionPointEnd();
+    GtkInput::pressKey(window, GtkInput::KeyBackSpace);
+    GtkInput::typeKeys(window, "x.gif");
+    flushEvents();
+    EXPECT_EQ(toStd(field->GetValue()), path);
+    EXPECT_EQ(state.getGrafic().getMapFile(1), path);
 }
 
 TEST_F(GraphicPageTest, BrowseTakesAMapUnderAFolderNamedOutsideAscii)

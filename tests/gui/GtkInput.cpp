@@ -1,6 +1,9 @@
 #include "tests/gui/GtkInput.h"
 
+#include "tests/gui/GuiHarness.h"
+
 #include <wx/dialog.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 // The project builds against the toolkit, which hides GTK's headers; the
@@ -18,6 +21,7 @@ void g_signal_emit_by_name(void* instance, const char* signal, ...);
 void g_object_get(void* object, const char* property, ...);
 void g_list_free(GList* list);
 int gtk_widget_get_mapped(GtkWidget* widget);
+int gtk_widget_get_child_visible(GtkWidget* widget);
 int gtk_widget_child_focus(GtkWidget* widget, int direction);
 void gtk_container_forall(GtkWidget* container, void (*visit)(GtkWidget*, void*), void* data);
 int gtk_window_activate_default(GtkWidget* window);
@@ -220,18 +224,43 @@ void GtkInput::pressTab(wxWindow* window, bool forward)
     gtk_widget_child_focus(window->GetHandle(), forward ? GtkDirTabForward : GtkDirTabBackward);
 }
 
-bool GtkInput::dragScrollBar(wxWindow* window, double fraction)
+namespace {
+
+GtkRange* scrollBarOf(wxWindow* window, GtkInput::Bar which)
 {
-    GtkRange* bar = window->m_scrollBar[wxWindow::ScrollDir_Vert];
-    if (bar == nullptr) {
-        return false;
-    }
+    return window->m_scrollBar[which == GtkInput::Bar::Vertical ? wxWindow::ScrollDir_Vert : wxWindow::ScrollDir_Horz];
+}
+
+double runOf(GtkRange* bar)
+{
     void* adjustment = gtk_range_get_adjustment(bar);
-    const double run = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
-    if (run <= 0) {
+    return gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
+}
+
+// True while the window shows that scroll bar with room to scroll: a bar the
+// scrolled window keeps hidden is none the installer can drag. GTK shows or
+// hides a bar when it next lays the window out, some turns after its range
+// changed.
+bool scrollBarShown(wxWindow* window, GtkInput::Bar which)
+{
+    GtkRange* bar = scrollBarOf(window, which);
+    return bar != nullptr && gtk_widget_get_child_visible(reinterpret_cast<GtkWidget*>(bar)) && runOf(bar) > 0;
+}
+
+} // namespace
+
+bool GtkInput::dragScrollBar(wxWindow* window, double fraction, Bar which)
+{
+    // GTK shows the bar when it next lays the window out.
+    for (int turn = 0; turn < 50 && !scrollBarShown(window, which); ++turn) {
+        flushEvents();
+        wxMilliSleep(10);
+    }
+    if (!scrollBarShown(window, which)) {
         return false;
     }
-    gtk_range_set_value(bar, run * fraction);
+    GtkRange* bar = scrollBarOf(window, which);
+    gtk_range_set_value(bar, runOf(bar) * fraction);
     return true;
 }
 

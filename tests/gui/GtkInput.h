@@ -43,6 +43,10 @@ public:
     static constexpr unsigned KeyRight = 0xff53;
     static constexpr unsigned KeyDown = 0xff54;
     static constexpr unsigned KeySpace = 0x20;
+    static constexpr unsigned KeyBackSpace = 0xff08;
+    // Or'ed with a character's code point: the key value of a character
+    // outside the Latin keyboard's keys.
+    static constexpr unsigned UnicodeKey = 0x01000000;
     static constexpr unsigned ShiftHeld = 1;
     // A key pressed and released in a top-level window as the keyboard
     // delivers it: GTK offers it to the focused widget and its parents, then
@@ -54,7 +58,9 @@ public:
     static bool hasKeyboard(wxWindow* window);
     // Printable ASCII text typed key by key into what has the focus.
     static void typeKeys(wxWindow* window, const char* text);
-    // Drags the window's vertical scroll bar to a fraction of its run; false
-    // when it has none or nothing to scroll.
-    static bool dragScrollBar(wxWindow* window, double fraction);
+    // Drags the window's vertical (or horizontal) scroll bar to a fraction of
+    // its run, once GTK shows it (a bounded wait); false when it shows none
+    // or there is nothing to scroll.
+    enum class Bar { Vertical, Horizontal };
+    static bool dragScrollBar(wxWindow* window, double fraction, Bar which = Bar::Vertical);
 };

@@ -16,12 +16,14 @@
 #include "panels/monitoring/CPanelEstat.h"
 #include "panels/monitoring/CPanelEvents.h"
 #include "panels/monitoring/CPanelGrafic.h"
+#include "panels/programming/CPanelDades.h"
 #include "panels/programming/CPanelEdit.h"
 #include "panels/toolkit/Text1252.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -200,6 +202,82 @@ TEST_F(PageFitTest, EventsPageBesideAWiderTreeKeepsItsButtonsWhole)
         }
     }
     EXPECT_EQ(complaints.messages(), std::vector<std::string>());
+}
+
+// Pages of controls side by side are wider than the page of a small window,
+// or beside a widened tree: the page scrolls sideways to their right edge,
+// every control keeps the width it needs, and GTK has nothing to say about
+// it. A page that fits does not scroll sideways.
+TEST_F(PageFitTest, PagesWiderThanTheWindowScrollSidewaysToTheirRightEdge)
+{
+    start();
+    newInstallation("KX100", "2");
+    auto* inner = dynamic_cast<wxSplitterWindow*>(frame->getOuterSplitter()->GetWindow1());
+    ASSERT_NE(inner, nullptr);
+    CPanelEdit* page = frame->getPanelEdit();
+    const wxSize firstSize = frame->GetSize();
+    auto settle = [this] {
+        for (int turn = 0; turn < 5; ++turn) {
+            flushEvents();
+            frame->Update();
+        }
+    };
+    select("General", "State");
+    settle();
+    ASSERT_GE(page->GetClientSize().GetWidth(), page->getEstatPanel()->GetBestSize().GetWidth());
+    EXPECT_FALSE(GtkInput::dragScrollBar(page, 1.0, GtkInput::Bar::Horizontal)) << "a page that fits scrolls";
+
+    // The controls at the right edge of the state page and of the Data form.
+    auto stateRight = [page] {
+        return std::vector<wxWindow*>{wxWindow::FindWindowByLabel("Disarm", page->getEstatPanel()),
+                                      wxWindow::FindWindowByLabel("Disable", page->getEstatPanel())};
+    };
+    auto dataRight = [page] {
+        CPanelDades* form = page->getDadesPanel();
+        return std::vector<wxWindow*>{form->getField(CPanelDades::FieldNomInstal),
+                                      form->getField(CPanelDades::FieldIpCraLnkPort), form->getCallbackCheck()};
+    };
+    const wxSize small(800, 600);
+    const int widened = firstSize.GetWidth() - 420;
+    struct Case {
+        const char* what;
+        wxSize window;
+        int sash;
+        const char* item;
+        const char* within;
+        std::function<std::vector<wxWindow*>()> rightmost;
+    } cases[] = {
+        {"state page, window of 800 x 600", small, 150, "General", "State", stateRight},
+        {"state page, tree widened", firstSize, widened, "General", "State", stateRight},
+        {"Data, tree widened", firstSize, widened, "Data", "", dataRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GtkComplaints complaints;
+        frame->Maximize(false);
+        frame->SetSize(c.window);
+        inner->SetSashPosition(c.sash);
+        select(c.item, c.within);
+        settle();
+        const std::vector<wxWindow*> rightmost = c.rightmost();
+        if (!GtkInput::dragScrollBar(page, 1.0, GtkInput::Bar::Horizontal)) {
+            ADD_FAILURE() << "the page does not scroll sideways";
+            continue;
+        }
+        settle();
+        const int viewWidth = page->GetClientSize().GetWidth();
+        for (wxWindow* control : rightmost) {
+            ASSERT_NE(control, nullptr);
+            EXPECT_LT(inView(control).GetRight(), viewWidth) << toStd(control->GetLabel());
+            EXPECT_GE(control->GetSize().GetWidth(), control->GetBestSize().GetWidth())
+                << toStd(control->GetLabel());
+        }
+        // Back at the left edge the page shows its left column again.
+        ASSERT_TRUE(GtkInput::dragScrollBar(page, 0.0, GtkInput::Bar::Horizontal));
+        settle();
+        EXPECT_EQ(page->CalcUnscrolledPosition(wxPoint(0, 0)).x, 0);
+        EXPECT_EQ(complaints.messages(), std::vector<std::string>());
+    }
 }
 
 } // namespace
