@@ -628,8 +628,19 @@ bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
         descriptor[0] = data[0];
         descriptor[1] = data[1];
     }
+    const int memoryBefore = code->getMemory();
     if (!code->setFromDescriptor(descriptor[0], descriptor[1])) {
         lastError = "Not valid address";
+        return false;
+    }
+    // The model gives the code's offset, the panel its address: together
+    // they may lie where a frame's address would wrap round to another
+    // code's bytes. Such a place is not kept, so no later transfer uses it.
+    const std::string beyond = CModel::placeBeyondFrames(*code, code->getAddress());
+    if (!beyond.empty()) {
+        lastError = "The panel places code " + code->getName() + " at " + beyond + CModel::BeyondFramesText;
+        code->setAddress("");
+        code->setMemory(memoryBefore);
         return false;
     }
     log.writeLine("Adre\xE7" "a del codi " + code->getKpAddress() + ": " + code->getAddress());
