@@ -303,25 +303,44 @@ private:
     // own request; replies to other requests are dropped.
     bool waitMemoryReply(int address, unsigned char command1, unsigned char command2,
                          unsigned char command3 = CommandCode::None);
-    // The data of the replies to one memory read of wanted bytes whose first
-    // byte lies at offset. A read longer than one reply comes back in several;
-    // each reply's offset byte says where its data belong, a reply for bytes
-    // already held is dropped, and only the bytes up to the first gap count,
-    // so a reply never takes the place of one that was lost. The first wait
-    // that fails ends the collection. Returns the number of bytes held (bytes
-    // is cut to them).
-    int collectMemoryReplies(int address, int offset, int wanted, std::vector<unsigned char>& bytes,
-                             unsigned char command1, unsigned char command2 = CommandCode::None,
-                             unsigned char command3 = CommandCode::None);
+    // The last wait of the protocol that failed ended by the user's Cancel.
+    bool waitCancelled() const;
+    // How the collection of a read's replies ended.
+    enum class Collected {
+        Whole,      // every byte asked for
+        Stopped,    // a wait failed (time-out, line lost): the bytes up to the first gap
+        Disagreed,  // two replies gave the same bytes different values: nothing kept,
+                    // the queue emptied, the last error says so
+        Cancelled,  // Cancel: the bytes up to the first gap, "Aborted by user"
+    };
+    // The data of the replies to the memory read just sent, of wanted bytes
+    // whose first byte lies at offset, put together as the station numbers
+    // its replies (CMemoryReplies); bytes is cut to those held.
+    Collected collectMemoryReplies(int address, int offset, int wanted, std::vector<unsigned char>& bytes,
+                                   unsigned char command1, unsigned char command2 = CommandCode::None,
+                                   unsigned char command3 = CommandCode::None);
+    // Whether the station the last request went to is known to number the
+    // replies of a read, as this connection has seen it.
+    bool& repliesNumberedBy(unsigned char station) { return numberedStations[station]; }
+    // A read whose replies disagree is not trusted: what is left of it on
+    // the line is dropped and the last error says why.
+    void distrustRead();
     bool waitFlashReply(int block);
     // The data of the replies to one flash read from firstBlock on, without
     // its first skip bytes, up to wanted bytes; the first wait that fails
     // ends the collection. stepEach advances the dialog after every reply
-    // that leaves it incomplete; false only on Cancel there.
-    bool collectFlashBlocks(int firstBlock, int skip, int wanted, std::vector<unsigned char>& bytes, bool stepEach);
+    // that leaves it incomplete (Cancel there ends it as Cancelled).
+    Collected collectFlashBlocks(int firstBlock, int skip, int wanted, std::vector<unsigned char>& bytes,
+                                 bool stepEach);
+    // The replies of a live read of wanted bytes at a RAM address; false
+    // (with its text) when they disagree or the user cancels. bytes holds
+    // what came, none when the panel did not answer.
+    bool liveReplies(int address, int wanted, std::vector<unsigned char>& bytes);
     bool receiveSwitchStates(bool relays);
     bool setSwitch(int index, bool on, bool relay);
-    bool receiveEventChunk(CModel* component, int slots, int& received);
+    // One request of the event download; false when it could not be sent.
+    // received: the records that arrived whole, decoded and added.
+    bool receiveEventChunk(CModel* component, int slots, int& received, Collected& end);
     bool sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count);
     bool waitAfterErase(int pauseSlices);
     // Bypass, arm and disarm: their frames under their own dialog, then the
@@ -336,4 +355,7 @@ private:
     bool allowNested = false;
     // What the connection listener was last told.
     bool announcedConnected = false;
+    // Stations of this connection whose replies were seen to carry the
+    // offset of their own first byte.
+    std::map<unsigned char, bool> numberedStations;
 };

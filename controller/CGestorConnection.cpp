@@ -244,6 +244,8 @@ bool CGestor::connectBody(COperationFrame& frame)
         return false;
     }
     connected = true;
+    // The panel reached may not number its replies as the last one did.
+    numberedStations.clear();
     targetComponent();
     if (!stepProgress(1, "Establishing..."))
         return false;

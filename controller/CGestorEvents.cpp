@@ -19,6 +19,9 @@ namespace {
 
 // Largest number of record bytes one request asks for.
 constexpr int ChunkBytes = 64;
+// A chunk whose replies disagree is asked for again as often as a block
+// group that brings nothing.
+constexpr int DistrustedChunkRetries = 3;
 constexpr int FlashBlockBytes = 16;
 constexpr unsigned char ErasedCell = 0xFF;
 constexpr unsigned char PhoneCallMark = 0xFE;
@@ -101,14 +104,28 @@ bool CGestor::receiveEvents()
         events.setReadPointer(end + 1 < capacity ? end + 1 : 0);
     }
     const int perChunk = ChunkBytes / size;
+    int distrusted = 0;
     // The read pointer moves by the records that arrived whole: what is
     // missing is asked for again, so no event is passed over.
     while (events.getReadPointer() != end) {
         const int pointer = events.getReadPointer();
         const int run = pointer < end ? end - pointer : capacity - pointer;
         int received = 0;
-        if (!receiveEventChunk(component, std::min(run, perChunk), received))
+        Collected collected = Collected::Whole;
+        if (!receiveEventChunk(component, std::min(run, perChunk), received, collected))
             return false;
+        events.setReadPointer(pointer + received);
+        // What came before the Cancel is kept; nothing more is asked for.
+        if (collected == Collected::Cancelled)
+            return false;
+        if (collected == Collected::Disagreed) {
+            if (++distrusted > DistrustedChunkRetries)
+                return false;
+            if (!checkAbort())
+                return false;
+            continue;
+        }
+        distrusted = 0;
         // The line went while the records were awaited: the protocol has
         // said so, and asking again would only be refused as not connected.
         if (received == 0 && !protocol.isStarted()) {
@@ -120,14 +137,13 @@ bool CGestor::receiveEvents()
                 return false;
             continue;
         }
-        events.setReadPointer(pointer + received);
         if (!stepProgress(1, std::string()))
             return false;
     }
     return true;
 }
 
-bool CGestor::receiveEventChunk(CModel* component, int slots, int& received)
+bool CGestor::receiveEventChunk(CModel* component, int slots, int& received, Collected& end)
 {
     CEvents& events = component->getEvents();
     const int size = events.getBytesPerEvent();
@@ -145,7 +161,7 @@ bool CGestor::receiveEventChunk(CModel* component, int slots, int& received)
             lastError = protocol.getLastError();
             return false;
         }
-        collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom, CommandCode::DataRam);
+        end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom, CommandCode::DataRam);
     } else {
         // The first record need not start a block: the block that holds it
         // is read and the bytes before the record are dropped, enough blocks
@@ -159,7 +175,7 @@ bool CGestor::receiveEventChunk(CModel* component, int slots, int& received)
             lastError = protocol.getLastError();
             return false;
         }
-        collectFlashBlocks(firstBlock, lead, wanted, bytes, false);
+        end = collectFlashBlocks(firstBlock, lead, wanted, bytes, false);
     }
 
     received = static_cast<int>(bytes.size()) / size;

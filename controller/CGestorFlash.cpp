@@ -196,8 +196,7 @@ bool CGestor::receiveFlashTable(CFlashGrup* flashGroup, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        if (!collectFlashBlocks(base, 0, length, bytes, true))
-            return false;
+        const Collected end = collectFlashBlocks(base, 0, length, bytes, true);
 
         // Elements that arrived whole are kept even when the rest did not.
         const int whole = static_cast<int>(bytes.size()) / elementBytes;
@@ -212,7 +211,7 @@ bool CGestor::receiveFlashTable(CFlashGrup* flashGroup, bool verify)
                 flashGroup->setElementBytes(e, element);
             }
         }
-        if (!checkAbort())
+        if (end == Collected::Cancelled || !checkAbort())
             return false;
         if (bytes.empty()) {
             if (protocol.isTimedOut() && retries < TableReadRetries)

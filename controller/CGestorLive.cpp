@@ -66,7 +66,12 @@ bool CGestor::readState(bool localShortcut)
         lastError = protocol.getLastError();
         return false;
     }
-    if (waitMemoryReply(RamAddress::DateTime, CommandCode::DataRam, CommandCode::None)) {
+    const bool clockCame = waitMemoryReply(RamAddress::DateTime, CommandCode::DataRam, CommandCode::None);
+    if (!clockCame && waitCancelled()) {
+        lastError = ControllerText::Aborted;
+        return false;
+    }
+    if (clockCame) {
         data = protocol.getReplyData(count);
         if (count < ClockReplyBytes) {
             lastError = ControllerText::IncorrectValue;
@@ -82,7 +87,12 @@ bool CGestor::readState(bool localShortcut)
         lastError = protocol.getLastError();
         return false;
     }
-    if (waitMemoryReply(RamAddress::EventPointer, CommandCode::DataRam, CommandCode::None)) {
+    const bool pointerCame = waitMemoryReply(RamAddress::EventPointer, CommandCode::DataRam, CommandCode::None);
+    if (!pointerCame && waitCancelled()) {
+        lastError = ControllerText::Aborted;
+        return false;
+    }
+    if (pointerCame) {
         data = protocol.getReplyData(count);
         const int capacity = component->getEvents().getCapacity();
         const bool wide = capacity > OneBytePointerSlots;
@@ -110,6 +120,15 @@ bool CGestor::readState(bool localShortcut)
 
 // ---- outputs and relays ----
 
+bool CGestor::liveReplies(int address, int wanted, std::vector<unsigned char>& bytes)
+{
+    // Live reads are never asked again: a panel that does not answer leaves
+    // the record as it was, while replies that cannot be trusted, like a
+    // Cancel, end the read.
+    const Collected end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataRam);
+    return end != Collected::Disagreed && end != Collected::Cancelled;
+}
+
 bool CGestor::receiveSwitchStates(bool relays)
 {
     if (!requireConnection())
@@ -129,7 +148,9 @@ bool CGestor::receiveSwitchStates(bool relays)
     // The panel answers in frames of eight: every frame of this read is
     // taken here, so none is left for the next read to mistake for its own.
     std::vector<unsigned char> bytes;
-    if (collectMemoryReplies(relays ? RamAddress::Relays : RamAddress::Outputs, 0, n, bytes, CommandCode::DataRam) == 0)
+    if (!liveReplies(relays ? RamAddress::Relays : RamAddress::Outputs, n, bytes))
+        return false;
+    if (bytes.empty())
         return true;
     for (size_t k = 0; k < bytes.size(); ++k) {
         CMesura* measure = relays ? state.findRelay(static_cast<int>(k)) : state.findOutput(static_cast<int>(k));
@@ -172,7 +193,9 @@ bool CGestor::receiveAnalogMeasures()
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (collectMemoryReplies(RamAddress::Analog, 0, n, bytes, CommandCode::DataRam) == 0)
+    if (!liveReplies(RamAddress::Analog, n, bytes))
+        return false;
+    if (bytes.empty())
         return true;
     // Measures whose byte did not come keep what they showed.
     for (size_t k = 0; k < bytes.size(); ++k) {
@@ -199,7 +222,9 @@ bool CGestor::receiveWirelessState()
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (collectMemoryReplies(RamAddress::Wireless, 0, wanted, bytes, CommandCode::DataRam) == 0)
+    if (!liveReplies(RamAddress::Wireless, wanted, bytes))
+        return false;
+    if (bytes.empty())
         return true;
     // Flags whose bytes did not come keep their values.
     state.setWirelessFlags(bytes.data(), bytes.size());

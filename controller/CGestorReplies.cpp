@@ -1,18 +1,16 @@
 // Telling the replies of one request from those of others: the address a
 // memory reply echoes, the place its offset byte gives its data, the block a
-// flash reply carries.
+// flash reply carries; and ending every collection at the first Cancel.
 
 #include "controller/CGestor.h"
 
+#include "controller/CMemoryReplies.h"
 #include "controller/ControllerTexts.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
-// Parameter bytes before the data of a memory reply: count, address, offset.
-constexpr int MemoryReplyHeader = 3;
 // Parameter bytes before the data of a flash reply: the block, low first.
 constexpr int FlashReplyHeader = 2;
 // Block addresses are 16 bits wide.
@@ -38,36 +36,41 @@ bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char
     }
 }
 
-int CGestor::collectMemoryReplies(int address, int offset, int wanted, std::vector<unsigned char>& bytes,
-                                  unsigned char command1, unsigned char command2, unsigned char command3)
+bool CGestor::waitCancelled() const
 {
-    bytes.assign(static_cast<size_t>(std::max(wanted, 0)), 0);
-    std::vector<bool> arrived(bytes.size(), false);
-    int held = 0;
-    while (held < wanted) {
-        if (!waitMemoryReply(address, command1, command2, command3))
+    return !protocol.isTimedOut() && protocol.getLastError() == ControllerText::Aborted;
+}
+
+CGestor::Collected CGestor::collectMemoryReplies(int address, int offset, int wanted,
+                                                 std::vector<unsigned char>& bytes, unsigned char command1,
+                                                 unsigned char command2, unsigned char command3)
+{
+    CMemoryReplies replies(offset, wanted, repliesNumberedBy(protocol.getDestination()));
+    Collected end = Collected::Whole;
+    while (!replies.complete()) {
+        if (!waitMemoryReply(address, command1, command2, command3)) {
+            end = waitCancelled() ? Collected::Cancelled : Collected::Stopped;
             break;
+        }
         int count = 0;
         const unsigned char* data = protocol.getReplyData(count);
-        if (count <= MemoryReplyHeader)
-            continue;
-        // A read carries at most 255 bytes, so the one-byte offset names
-        // every place of it. Bytes already held stay: a second reply for
-        // them is a copy (a late one, or one for an earlier read of the same
-        // memory), and moving it elsewhere would shift every reply after it.
-        const int place = (data[2] - offset) & 0xFF;
-        for (int i = MemoryReplyHeader; i < count && place + i - MemoryReplyHeader < wanted; ++i) {
-            const size_t at = static_cast<size_t>(place + i - MemoryReplyHeader);
-            if (arrived[at])
-                continue;
-            bytes[at] = data[i];
-            arrived[at] = true;
+        if (replies.take(data, count) == CMemoryReplies::Disagrees) {
+            distrustRead();
+            bytes.clear();
+            return Collected::Disagreed;
         }
-        while (held < wanted && arrived[static_cast<size_t>(held)])
-            ++held;
     }
-    bytes.resize(static_cast<size_t>(held));
-    return held;
+    if (end == Collected::Cancelled)
+        lastError = ControllerText::Aborted;
+    bytes = replies.bytes();
+    return end;
+}
+
+void CGestor::distrustRead()
+{
+    protocol.clearQueue();
+    log.writeLine(ControllerText::RepliesDisagree);
+    lastError = ControllerText::RepliesDisagree;
 }
 
 bool CGestor::waitFlashReply(int block)
@@ -84,15 +87,19 @@ bool CGestor::waitFlashReply(int block)
     }
 }
 
-bool CGestor::collectFlashBlocks(int firstBlock, int skip, int wanted, std::vector<unsigned char>& bytes,
-                                 bool stepEach)
+CGestor::Collected CGestor::collectFlashBlocks(int firstBlock, int skip, int wanted,
+                                               std::vector<unsigned char>& bytes, bool stepEach)
 {
     bytes.clear();
     for (int b = 0; static_cast<int>(bytes.size()) < wanted; ++b) {
         // Blocks come in order: once one is lost, those after it are
         // dropped until the wait gives up.
-        if (!waitFlashReply((firstBlock + b) & LastFlashBlock))
-            break;
+        if (!waitFlashReply((firstBlock + b) & LastFlashBlock)) {
+            if (!waitCancelled())
+                return Collected::Stopped;
+            lastError = ControllerText::Aborted;
+            return Collected::Cancelled;
+        }
         int count = 0;
         const unsigned char* data = protocol.getReplyData(count);
         for (int i = FlashReplyHeader; i < count && static_cast<int>(bytes.size()) < wanted; ++i) {
@@ -102,7 +109,7 @@ bool CGestor::collectFlashBlocks(int firstBlock, int skip, int wanted, std::vect
                 bytes.push_back(data[i]);
         }
         if (stepEach && static_cast<int>(bytes.size()) < wanted && !stepProgress(1, std::string()))
-            return false;
+            return Collected::Cancelled;
     }
-    return true;
+    return Collected::Whole;
 }

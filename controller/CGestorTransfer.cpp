@@ -5,6 +5,7 @@
 
 #include "controller/CGestor.h"
 
+#include "controller/CMemoryReplies.h"
 #include "controller/COperationFrame.h"
 #include "controller/ControllerTexts.h"
 #include "link/ProtocolCodes.h"
@@ -357,6 +358,7 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
 
     std::vector<unsigned char> image;
     int held = 0;
+    Collected end = Collected::Whole;
     for (int retries = 0;; ++retries) {
         std::string address = first->getAddress();
         if (!protocol.buildRead(destination, address, isRam(first), layout.length) || !protocol.send()) {
@@ -365,9 +367,17 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        held = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, CommandCode::DataEeprom,
-                                    CommandCode::DataRam, CommandCode::FlashData);
-        if (held > 0)
+        end = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, CommandCode::DataEeprom,
+                                   CommandCode::DataRam, CommandCode::FlashData);
+        held = static_cast<int>(image.size());
+        if (end == Collected::Disagreed) {
+            if (!checkAbort())
+                return false;
+            if (retries >= BlockRetries)
+                return false;
+            continue;
+        }
+        if (held > 0 || end == Collected::Cancelled)
             break;
         if (!checkAbort())
             return false;
@@ -395,6 +405,8 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
             code->setValueFromBytes(&image[offset]);
         }
     }
+    if (end == Collected::Cancelled)
+        return false;
     if (held < layout.length) {
         lastError = protocol.getLastError();
         return false;
@@ -471,7 +483,6 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
     unsigned char low = 0;
     addressBytes(code->getAddress(), high, low);
 
-    unsigned char value[MaxCodeBytes] = {};
     int requests = 0;
     for (;;) {
         std::string address = code->getAddress();
@@ -482,10 +493,13 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        int held = 0;
+        // A code longer than one frame is put together as the station
+        // numbers its replies, like a block.
+        CMemoryReplies replies(code->getOffset(), size, repliesNumberedBy(protocol.getDestination()));
         int mismatches = 0;
         bool endedByMismatches = false;
-        while (held < size) {
+        bool disagreed = false;
+        while (!replies.complete()) {
             if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
                 break;
             int count = 0;
@@ -496,8 +510,11 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
             }
             const bool echoed = (data[0] & 0x1F) == (high & 0x1F) && data[1] == low;
             if (echoed) {
-                for (int i = ReplyHeader; i < count && held < size; ++i)
-                    value[held++] = data[i];
+                if (replies.take(data, count) == CMemoryReplies::Disagrees) {
+                    distrustRead();
+                    disagreed = true;
+                    break;
+                }
                 continue;
             }
             if (++mismatches <= EchoMismatches) {
@@ -508,25 +525,36 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
             ++requests;
             log.writeLine(ControllerText::AddressMismatch);
             lastError = ControllerText::IncorrectValue;
-            held = 0;
             endedByMismatches = true;
             break;
         }
-        if (held >= size) {
+        if (!disagreed && !endedByMismatches && replies.complete()) {
+            const std::vector<unsigned char> value = replies.bytes();
             if (verify) {
-                if (!code->compareBytes(value)) {
+                if (!code->compareBytes(value.data())) {
                     lastError = differenceText(code);
                     return false;
                 }
             } else {
-                code->setValueFromBytes(value);
+                code->setValueFromBytes(value.data());
             }
             return stepProgress(1, std::string());
         }
         // Part of a value is no value: the code keeps what it held and the
         // request is made again or the read fails.
+        if (!disagreed && !endedByMismatches && waitCancelled()) {
+            lastError = ControllerText::Aborted;
+            return false;
+        }
         if (!checkAbort())
             return false;
+        if (disagreed) {
+            // Asked again, the panel's own answer comes on a line cleared
+            // of the copies; one that keeps disagreeing is not read.
+            if (++requests < CodeRequests)
+                continue;
+            return false;
+        }
         if (endedByMismatches) {
             if (requests < CodeRequests)
                 continue;
@@ -600,8 +628,19 @@ bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
         descriptor[0] = data[0];
         descriptor[1] = data[1];
     }
+    const int memoryBefore = code->getMemory();
     if (!code->setFromDescriptor(descriptor[0], descriptor[1])) {
         lastError = "Not valid address";
+        return false;
+    }
+    // The model gives the code's offset, the panel its address: together
+    // they may lie where a frame's address would wrap round to another
+    // code's bytes. Such a place is not kept, so no later transfer uses it.
+    const std::string beyond = CModel::placeBeyondFrames(*code, code->getAddress());
+    if (!beyond.empty()) {
+        lastError = "The panel places code " + code->getName() + " at " + beyond + CModel::BeyondFramesText;
+        code->setAddress("");
+        code->setMemory(memoryBefore);
         return false;
     }
     log.writeLine("Adre\xE7" "a del codi " + code->getKpAddress() + ": " + code->getAddress());

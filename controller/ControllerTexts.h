@@ -16,4 +16,8 @@ constexpr const char* NothingToReceive = "Nothing to receive";
 constexpr const char* NothingToSend = "Nothing to send";
 constexpr const char* NoValidOption = "No valid option";
 constexpr const char* AddressMismatch = "Address doesn't match";
+// Two replies to one read gave the same bytes different values: one is a
+// copy left from an earlier read, and nothing tells which.
+constexpr const char* RepliesDisagree =
+    "Replies disagree: the panel answered the same bytes twice with different values";
 }

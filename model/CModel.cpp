@@ -16,6 +16,8 @@
 #include <limits>
 
 const char* const CModel::ModelFolder = "models";
+const char* const CModel::BeyondFramesText =
+    ", beyond the panel memory the frames reach (addresses 0000 to 1FFF, offsets up to 255)";
 
 namespace {
 
@@ -231,8 +233,11 @@ bool CModel::checkCodePlaces()
         return false;
     }
     // The codes of a block lie after its first one, one every stride bytes.
+    // A block in RAM is written at its first code's address with the offset
+    // of each chunk in a byte of its own, so only that address is carried.
     for (const auto& group : groups) {
-        if (!group->isSeguits() || group->getCodeCount() == 0 || group->getCode(0)->getAddress().empty()) {
+        if (!group->isSeguits() || group->getCodeCount() == 0 || group->getCode(0)->getAddress().empty() ||
+            group->getCode(0)->getMemory() == CCodi::MemoryRam) {
             continue;
         }
         const int64_t first = hexToInt(group->getCode(0)->getAddress());
@@ -250,14 +255,28 @@ bool CModel::checkCodePlaces()
 
 bool CModel::checkCodePlace(CCodi& code, const std::string& address)
 {
+    const std::string place = placeBeyondFrames(code, address);
+    if (place.empty()) {
+        return true;
+    }
+    loadError = "Code " + code.getDescr() + " (" + code.getId() + ") lies at " + place + BeyondFramesText;
+    return false;
+}
+
+std::string CModel::placeBeyondFrames(CCodi& code, const std::string& address)
+{
     const int64_t size = std::max(code.updateSize(), 1);
     const int64_t lastOffset = code.getOffset() + (size > WriteBytes ? WriteBytes : 0);
-    // A code without an address is placed by the panel, inside what the
-    // frames carry; only its offset is the model's.
     const int64_t first = address.empty() ? 0 : hexToInt(address);
-    const int64_t lastByte = address.empty() ? 0 : first + code.getOffset() + size - 1;
-    if (address.size() <= AddressDigits && lastByte <= LastCarriedAddress && lastOffset <= LastCarriedOffset) {
-        return true;
+    // An EEPROM write adds the offset to the address it carries, while a RAM
+    // write carries the offset in a byte of its own for the panel to add:
+    // only the address itself must fit then.
+    int64_t lastCarried = first;
+    if (code.getMemory() != CCodi::MemoryRam && !address.empty()) {
+        lastCarried = first + code.getOffset() + size - 1;
+    }
+    if (address.size() <= AddressDigits && lastCarried <= LastCarriedAddress && lastOffset <= LastCarriedOffset) {
+        return std::string();
     }
     std::string place;
     if (!address.empty()) {
@@ -267,9 +286,7 @@ bool CModel::checkCodePlace(CCodi& code, const std::string& address)
     if (code.getOffset() != 0) {
         place += (place.empty() ? "offset " : " + offset ") + std::to_string(code.getOffset());
     }
-    loadError = "Code " + code.getDescr() + " (" + code.getId() + ") lies at " + place +
-                ", beyond the panel memory the frames reach (addresses 0000 to 1FFF, offsets up to 255)";
-    return false;
+    return place;
 }
 
 void CModel::resetReading()

@@ -52,6 +52,13 @@ public:
     // that lies where the panel's frames cannot reach, named. Empty after a
     // load that succeeded or failed for another reason.
     const std::string& getLoadError() const { return loadError; }
+    // Where the code lies, at that address text, when its frames cannot
+    // carry it ("RAM 2000", "EEPROM 1FFF + offset 3", "offset 256"); empty
+    // when they can. An empty address is the panel's to give: only the
+    // code's offset is checked then.
+    static std::string placeBeyondFrames(CCodi& code, const std::string& address);
+    // What follows such a place in every text that names one.
+    static const char* const BeyondFramesText;
 
     // Empties the component; only the bus addresses stay.
     void clear();

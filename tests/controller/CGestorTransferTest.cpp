@@ -241,6 +241,39 @@ TEST_F(CGestorTransfer, ResolvesAMissingAddressFromTheKeypadAddress)
     EXPECT_EQ(gestor->getLastError(), "Not valid address");
 }
 
+// The model gives a code its offset, the panel its address: a place the
+// frames cannot carry is refused with a text before any frame would carry an
+// address wrapped round to other bytes, and it is not kept.
+TEST_F(CGestorTransfer, ACodeThePanelPlacesBeyondWhatTheFramesReachIsNeitherSentNorRead)
+{
+    CCodi far;
+    // A text the panel keeps at 1FF0, placed without asking.
+    far.setKpAddress("0FFF");
+    far.setOffset(16);
+    gestor->currentComponent = &main();
+    gestor->busy = true;
+    for (bool sending : {true, false}) {
+        SCOPED_TRACE(sending ? "Send" : "Receive");
+        EXPECT_FALSE(sending ? gestor->sendCode(&far) : gestor->receiveCode(&far, false));
+        EXPECT_EQ(gestor->getLastError(),
+                  "The panel places code 0FFF at EEPROM 1FF0 + offset 16, beyond the panel memory the frames reach "
+                  "(addresses 0000 to 1FFF, offsets up to 255)");
+        EXPECT_TRUE(far.getAddress().empty());
+    }
+    EXPECT_EQ(writeFrames(), 0);
+    EXPECT_TRUE(frames(CommandCode::Read).empty());
+    gestor->busy = false;
+
+    // Placed within reach, the same code goes.
+    far.setOffset(0);
+    far.setKpAddress("0FFE");
+    far.setValue("Near");
+    gestor->busy = true;
+    EXPECT_TRUE(gestor->sendCode(&far)) << gestor->getLastError();
+    gestor->busy = false;
+    EXPECT_EQ(panel.readEeprom(0x1FE0, 4), (Bytes{'N', 'e', 'a', 'r'}));
+}
+
 TEST_F(CGestorTransfer, WrongEchoesArePausedForThenGivenUp)
 {
     CCodi* entry = main().findCode("tentrada");

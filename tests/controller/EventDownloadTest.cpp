@@ -5,7 +5,7 @@ namespace {
 constexpr int MemoryRing = 0x0600;
 constexpr int FlashRing = 0x3000;
 
-class EventDownload : public LiveFixture {
+class EventDownloadFixture : public LiveFixture {
 protected:
     // The same ring in the model and in the panel.
     void ring(bool inFlash, int bytesPerEvent, int capacity, int format)
@@ -56,7 +56,14 @@ protected:
     }
 };
 
-TEST_F(EventDownload, MemoryRingIsReadInChunksAcrossItsEnd)
+// Every panel, however it numbers the replies of a read.
+class EventDownload : public AgainstEveryPanel<EventDownloadFixture> {};
+INSTANTIATE_TEST_SUITE_P(Panels, EventDownload, ::testing::ValuesIn(EveryReplyOffsets), replyOffsetsName);
+
+// A panel that gives each reply its own offset, which shows a lost one.
+using NumberedEventDownload = EventDownloadFixture;
+
+TEST_P(EventDownload, MemoryRingIsReadInChunksAcrossItsEnd)
 {
     ring(false, 8, 100, EventLogCompact);
     // 104 events: the panel has wrapped and writes slot 4 next.
@@ -83,7 +90,7 @@ TEST_F(EventDownload, MemoryRingIsReadInChunksAcrossItsEnd)
     EXPECT_TRUE(progress.last().closed);
 }
 
-TEST_F(EventDownload, ReceiveAllFetchesTheWholeRingButOneSlot)
+TEST_P(EventDownload, ReceiveAllFetchesTheWholeRingButOneSlot)
 {
     struct Case {
         int written;
@@ -108,7 +115,7 @@ TEST_F(EventDownload, ReceiveAllFetchesTheWholeRingButOneSlot)
     }
 }
 
-TEST_F(EventDownload, FlashRecordsThatDoNotStartABlockAreNotShifted)
+TEST_P(EventDownload, FlashRecordsThatDoNotStartABlockAreNotShifted)
 {
     // Records of 10 bytes: the second chunk begins 12 bytes into a block.
     ring(true, 10, 50, EventLogCompact);
@@ -125,7 +132,7 @@ TEST_F(EventDownload, FlashRecordsThatDoNotStartABlockAreNotShifted)
     EXPECT_EQ(reads[1][6], 5);
 }
 
-TEST_F(EventDownload, LostBlockIsAskedForAgainAndNoEventIsSkipped)
+TEST_P(EventDownload, LostBlockIsAskedForAgainAndNoEventIsSkipped)
 {
     ring(true, 16, 1000, EventLogContactIdExtended);
     for (int n = 0; n < 8; ++n)
@@ -134,9 +141,7 @@ TEST_F(EventDownload, LostBlockIsAskedForAgainAndNoEventIsSkipped)
     connectBy(ConnectionType::Local);
     ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
     panel.clearReceived();
-    CPanelSim::Faults faults;
-    faults.drop = 1;
-    panel.setFaults(faults);
+    panel.faults().drop = 1;
 
     ASSERT_TRUE(gestor->receiveEvents()) << gestor->getLastError();
     EXPECT_EQ(minutes(), range(0, 8));
@@ -146,7 +151,7 @@ TEST_F(EventDownload, LostBlockIsAskedForAgainAndNoEventIsSkipped)
     EXPECT_EQ(frames(CommandCode::ReadFlash).size(), 3u);
 }
 
-TEST_F(EventDownload, ARecordAfterALostReplyIsNotTakenForTheOneLost)
+TEST_F(NumberedEventDownload, ARecordAfterALostReplyIsNotTakenForTheOneLost)
 {
     // Records of 8 bytes: a chunk of 8 records comes back in 8 replies, the
     // fourth of which is lost.
@@ -167,7 +172,7 @@ TEST_F(EventDownload, ARecordAfterALostReplyIsNotTakenForTheOneLost)
     EXPECT_EQ(readCounts(), (std::vector<int>{64, 40}));
 }
 
-TEST_F(EventDownload, EachLayoutGoesToItsDecoder)
+TEST_P(EventDownload, EachLayoutGoesToItsDecoder)
 {
     struct Case {
         const char* name;
@@ -210,7 +215,7 @@ TEST_F(EventDownload, EachLayoutGoesToItsDecoder)
     }
 }
 
-TEST_F(EventDownload, NothingToFetch)
+TEST_P(EventDownload, NothingToFetch)
 {
     connectBy(ConnectionType::Local);
     // Every record size the chunks cannot carry, and a ring without news.
@@ -238,7 +243,7 @@ TEST_F(EventDownload, NothingToFetch)
     EXPECT_EQ(gestor->getLastError(), "Not connected");
 }
 
-TEST_F(EventDownload, CancelKeepsWhatCameAndTheNextReceiveResumes)
+TEST_P(EventDownload, CancelKeepsWhatCameAndTheNextReceiveResumes)
 {
     ring(false, 8, 100, EventLogCompact);
     addEvents(0, 60);
@@ -258,6 +263,40 @@ TEST_F(EventDownload, CancelKeepsWhatCameAndTheNextReceiveResumes)
     progress.onUpdate = nullptr;
     ASSERT_TRUE(gestor->receive(item({"Events"}))) << gestor->getLastError();
     EXPECT_EQ(minutes(), range(0, 60));
+}
+
+// A Cancel while the replies of a chunk are awaited ends the download with
+// the records that came before it, whether or not the dialog goes on
+// answering Cancel afterwards: no further chunk is asked for.
+TEST_P(EventDownload, ACancelWhileAChunkIsAwaitedEndsTheDownload)
+{
+    ring(false, 8, 100, EventLogCompact);
+    for (bool dialogKeepsCancelling : {true, false}) {
+        SCOPED_TRACE(dialogKeepsCancelling ? "dialog keeps answering Cancel" : "Cancel answered once");
+        events().reset();
+        ring(false, 8, 100, EventLogCompact);
+        addEvents(0, 24);
+        connectBy(ConnectionType::Local);
+        // The state, clock, event pointer and coverage come, then seven of
+        // the first chunk's eight replies; the last is lost.
+        panel.faults().dropAfter = 4 + 7;
+        panel.faults().drop = 1;
+        int waitedForTheLostReply = 0;
+        progress.onUpdate = [&] {
+            if (readCounts().size() == 4 && ++waitedForTheLostReply == 20)
+                progress.cancelArmed = true;
+            else if (progress.cancelled && !dialogKeepsCancelling)
+                progress.reset();
+        };
+        EXPECT_FALSE(gestor->receive(item({"Events"})));
+        EXPECT_EQ(gestor->getLastError(), "Aborted by user");
+        EXPECT_EQ(readCounts(), (std::vector<int>{6, 3, 3, 64})) << "no chunk after the Cancel";
+        EXPECT_EQ(minutes(), range(0, 7));
+        EXPECT_EQ(events().getReadPointer(), 7);
+        EXPECT_FALSE(gestor->busy);
+        progress.onUpdate = nullptr;
+        gestor->disconnect();
+    }
 }
 
 } // namespace

@@ -282,16 +282,23 @@ public:
             record.messages.push_back(message);
             if (factory.onUpdate)
                 factory.onUpdate();
+            ++factory.updates;
+            // Once Cancel is pressed the dialog answers it until it is reset.
+            if (factory.cancelled)
+                return false;
+            bool cancel = false;
             if (factory.cancelArmed) {
                 factory.cancelArmed = false;
-                return false;
+                cancel = true;
             }
             if (!factory.cancelAfterMessage.empty() && message == factory.cancelAfterMessage) {
                 factory.cancelAfterMessage.clear();
                 factory.cancelArmed = true;
             }
-            return !(++factory.updates == factory.cancelAtUpdate) &&
-                   !(factory.cancelOnMessage.size() && message == factory.cancelOnMessage);
+            cancel = cancel || factory.updates == factory.cancelAtUpdate ||
+                     (factory.cancelOnMessage.size() && message == factory.cancelOnMessage);
+            factory.cancelled = cancel;
+            return !cancel;
         }
 
     private:
@@ -301,6 +308,8 @@ public:
 
     std::unique_ptr<IProgress> open(const std::string& title, const std::string& message, int maximum) override
     {
+        // A dialog opens without Cancel pressed.
+        cancelled = false;
         dialogs.push_back(std::make_unique<DialogRecord>());
         DialogRecord& record = *dialogs.back();
         record.title = title;
@@ -318,6 +327,10 @@ public:
     DialogRecord& last() { return *dialogs.back(); }
 
     std::vector<std::unique_ptr<DialogRecord>> dialogs;
+    // Cancel was pressed: every update answers it until reset() or the next
+    // dialog opens.
+    bool cancelled = false;
+    void reset() { cancelled = false; }
     // Cancel on the n-th update over all dialogs (0: never).
     int cancelAtUpdate = 0;
     int updates = 0;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int RamCoverage = 0x0090;
 
-class LiveState : public LiveFixture {
+class LiveStateFixture : public LiveFixture {
 protected:
     void SetUp() override
     {
@@ -61,7 +61,14 @@ protected:
     }
 };
 
-TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
+// Every panel, however it numbers the replies of a read.
+class LiveState : public AgainstEveryPanel<LiveStateFixture> {};
+INSTANTIATE_TEST_SUITE_P(Panels, LiveState, ::testing::ValuesIn(EveryReplyOffsets), replyOffsetsName);
+
+// A panel that gives each reply its own offset, which shows a lost one.
+using NumberedLiveState = LiveStateFixture;
+
+TEST_P(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
 {
     connectTo(ConnectionType::TCPIP);
     ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
@@ -96,7 +103,7 @@ TEST_F(LiveState, GeneralPageReadsStateClockPointerCoverageOutputsAndRelays)
 
 // What one connection's panel reported is not shown as the next one's: the
 // coverage level and the clock wait for the panel reached now.
-TEST_F(LiveState, ANewConnectionForgetsTheCoverageAndClockOfTheLastOne)
+TEST_P(LiveState, ANewConnectionForgetsTheCoverageAndClockOfTheLastOne)
 {
     connectTo(ConnectionType::TCPIP);
     ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();
@@ -109,7 +116,7 @@ TEST_F(LiveState, ANewConnectionForgetsTheCoverageAndClockOfTheLastOne)
     EXPECT_FALSE(state().isClockReceived());
 }
 
-TEST_F(LiveState, OutputAndRelayReadsUpdateTheMapElementsThatShowThem)
+TEST_P(LiveState, OutputAndRelayReadsUpdateTheMapElementsThatShowThem)
 {
     auto place = [&](int kind, int index) {
         auto element = std::make_unique<CMapElement>();
@@ -143,7 +150,7 @@ TEST_F(LiveState, OutputAndRelayReadsUpdateTheMapElementsThatShowThem)
     EXPECT_FALSE(relay->isActive());
 }
 
-TEST_F(LiveState, EachItemReadsItsOwnParts)
+TEST_P(LiveState, EachItemReadsItsOwnParts)
 {
     struct Case {
         std::vector<std::string> item;
@@ -173,7 +180,7 @@ TEST_F(LiveState, EachItemReadsItsOwnParts)
     }
 }
 
-TEST_F(LiveState, EventPointerWidthFollowsTheRingSize)
+TEST_P(LiveState, EventPointerWidthFollowsTheRingSize)
 {
     struct Case {
         int capacity;
@@ -194,7 +201,7 @@ TEST_F(LiveState, EventPointerWidthFollowsTheRingSize)
     }
 }
 
-TEST_F(LiveState, PointerOutsideTheRingIsRefusedAndDownloadsNothing)
+TEST_P(LiveState, PointerOutsideTheRingIsRefusedAndDownloadsNothing)
 {
     events().setCapacity(100);
     connectTo(ConnectionType::Local);
@@ -217,7 +224,7 @@ TEST_F(LiveState, PointerOutsideTheRingIsRefusedAndDownloadsNothing)
     EXPECT_EQ(events().getCount(), 0);
 }
 
-TEST_F(LiveState, OutputsBeyondEightTakeEveryFrameOfTheirOwnRead)
+TEST_P(LiveState, OutputsBeyondEightTakeEveryFrameOfTheirOwnRead)
 {
     addOutputs(4, 12);
     panel.setOutputs({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0});
@@ -232,7 +239,7 @@ TEST_F(LiveState, OutputsBeyondEightTakeEveryFrameOfTheirOwnRead)
     EXPECT_EQ(relayTexts(), "10");
 }
 
-TEST_F(LiveState, OutputsAfterALostFrameKeepTheirValues)
+TEST_F(NumberedLiveState, OutputsAfterALostFrameKeepTheirValues)
 {
     addOutputs(4, 12);
     panel.setOutputs({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0});
@@ -250,16 +257,14 @@ TEST_F(LiveState, OutputsAfterALostFrameKeepTheirValues)
     EXPECT_EQ(outputTexts(), "110011001010");
 }
 
-TEST_F(LiveState, AReplyEchoingAnotherAddressIsNotTakenForTheClock)
+TEST_P(LiveState, AReplyEchoingAnotherAddressIsNotTakenForTheClock)
 {
     connectTo(ConnectionType::Local);
     ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
     ASSERT_EQ(state().getTimeText(), "14:07:09");
 
     panel.setClock({23, 59, 58, 31, 12, 26});
-    CPanelSim::Faults faults;
-    faults.wrongEcho = 1;
-    panel.setFaults(faults);
+    panel.faults().wrongEcho = 1;
     // The clock reply echoes another cell: dropped, the clock keeps what it
     // showed, and the event pointer read goes on.
     ASSERT_TRUE(gestor->readState(false)) << gestor->getLastError();
@@ -268,7 +273,7 @@ TEST_F(LiveState, AReplyEchoingAnotherAddressIsNotTakenForTheClock)
     EXPECT_EQ(state().getEventPointer(), 300);
 }
 
-TEST_F(LiveState, AnalogAndWirelessTakeTheirBytes)
+TEST_P(LiveState, AnalogAndWirelessTakeTheirBytes)
 {
     connectTo(ConnectionType::Local);
     panel.setAnalog(std::vector<unsigned char>(8, 0));
@@ -299,7 +304,7 @@ TEST_F(LiveState, AnalogAndWirelessTakeTheirBytes)
     EXPECT_TRUE(state().isWirelessFailure(8));
 }
 
-TEST_F(LiveState, ReadsWithoutConnectionOrWithoutMeasures)
+TEST_P(LiveState, ReadsWithoutConnectionOrWithoutMeasures)
 {
     EXPECT_FALSE(gestor->readState(false));
     EXPECT_EQ(gestor->getLastError(), "Not connected");
@@ -315,7 +320,7 @@ TEST_F(LiveState, ReadsWithoutConnectionOrWithoutMeasures)
 
 // A live page shows only what this connection's panel reported: opened while
 // connected it asks the panel at once, each page for what it shows.
-TEST_F(LiveState, LivePageOpenedWhileConnectedAsksThePanelAtOnce)
+TEST_P(LiveState, LivePageOpenedWhileConnectedAsksThePanelAtOnce)
 {
     gestor->showItem(item({"State", "Outputs"}));
     EXPECT_TRUE(panel.received().empty()) << "nothing to ask without a connection";
@@ -347,7 +352,7 @@ TEST_F(LiveState, LivePageOpenedWhileConnectedAsksThePanelAtOnce)
     EXPECT_TRUE(panel.received().empty());
 }
 
-TEST_F(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
+TEST_P(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
 {
     connectTo(ConnectionType::Local);
     gestor->showItem(item({"State", "General"}));
@@ -370,7 +375,7 @@ TEST_F(LiveState, ShownLivePageIsRefreshedAlternatelyOnSlowTicks)
     }
 }
 
-TEST_F(LiveState, AFailedOutputRefreshSkipsTheRelaysAndCountsAsAFailedTick)
+TEST_P(LiveState, AFailedOutputRefreshSkipsTheRelaysAndCountsAsAFailedTick)
 {
     connectTo(ConnectionType::Local);
     gestor->showItem(item({"State", "General"}));

@@ -17,6 +17,20 @@
 #include <string>
 #include <vector>
 
+// The two ways a panel gives the offset byte of the replies to a read longer
+// than one frame: each reply the offset of its own first byte, or every
+// reply the request's offset (its replies then placed by the order they
+// come in).
+struct ReplyOffsets {
+    const char* name;
+    bool repeatRequestOffset;
+};
+inline const ReplyOffsets EveryReplyOffsets[] = {{"OwnOffsets", false}, {"RequestOffset", true}};
+inline std::string replyOffsetsName(const ::testing::TestParamInfo<ReplyOffsets>& info)
+{
+    return info.param.name;
+}
+
 class PanelFixture : public ControllerFixture {
 protected:
     using Bytes = std::vector<unsigned char>;
@@ -29,6 +43,7 @@ protected:
     }
 
     CModel& main() { return gestor->installation.getMainComponent(); }
+    void answerReadsAs(const ReplyOffsets& kind) { panel.faults().repeatOffset = kind.repeatRequestOffset; }
 
     // Settings of a connection of that type; the serial types get a line of
     // 9600 8N1 on COM1.
@@ -93,4 +108,16 @@ protected:
     CSimStream stream{panel, clock};
     CSimModem modem{panel};
     CSimStream modemStream{modem, clock};
+};
+
+// A fixture run against every panel, however it numbers the replies of a
+// read (instantiated over EveryReplyOffsets).
+template <typename Fixture>
+class AgainstEveryPanel : public Fixture, public ::testing::WithParamInterface<ReplyOffsets> {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        this->answerReadsAs(this->GetParam());
+    }
 };

@@ -589,11 +589,11 @@ TEST(CModelReader, ACodeBeyondThePanelMemoryTheFramesReachRefusesTheModel)
     auto code = [](const std::string& leaves) {
         return "<codi id=\"far\"><descr>Far code</descr>" + leaves + "</codi>";
     };
-    auto block = [](int codes) {
+    auto block = [](int codes, const std::string& first = "<eeprom>1FF0</eeprom>") {
         std::string text = "<grup id=\"b\" caract=\"seguits\" distancia=\"4\"><descr>B</descr>";
         for (int k = 0; k < codes; ++k)
             text += "<codi id=\"b" + std::to_string(k) + "\"><descr>Block code " + std::to_string(k) +
-                    "</descr><tipus>nibble4</tipus>" + (k == 0 ? "<eeprom>1FF0</eeprom>" : "") + "</codi>";
+                    "</descr><tipus>nibble4</tipus>" + (k == 0 ? first : "") + "</codi>";
         return inModel(text + "</grup>");
     };
     const std::string far = "Code Far code (far) lies at ";
@@ -623,6 +623,15 @@ TEST(CModelReader, ACodeBeyondThePanelMemoryTheFramesReachRefusesTheModel)
         {"block ending at the last byte", block(4), ""},
         {"block code past the last byte", block(5),
          "Code Block code 4 (b4) lies at EEPROM 2000" + reach},
+        // A RAM write carries its address and, in a byte of its own, the
+        // offset the panel adds: only the address must fit.
+        {"RAM code the panel's offset carries past the last byte",
+         oneGroup(code("<tipus>decimal</tipus><ram>1FF0</ram><offset>32</offset>")), ""},
+        {"RAM text at the last address", oneGroup(code("<tipus>string</tipus><ram>1FFF</ram>")), ""},
+        {"RAM offset of a second write past a byte",
+         oneGroup(code("<tipus>string</tipus><ram>0100</ram><offset>248</offset>")),
+         far + "RAM 0100 + offset 248" + reach},
+        {"RAM block whose chunks the panel places past the last byte", block(5, "<ram>1FF0</ram>"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

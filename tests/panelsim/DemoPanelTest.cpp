@@ -305,6 +305,25 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
              }
              EXPECT_NE(f[1][1] & StationAddress::SequenceBit, f[2][1] & StationAddress::SequenceBit);
          }},
+        // Three replies of 24 bytes, each with the request's offset 0.
+        {"--repeat-offset", {blockRead}, 3,
+         [&](const Frames& f) {
+             for (const Bytes& frame : f)
+                 EXPECT_EQ(frame[6], 0x00);
+         }},
+        {"--reverse-replies 1", {blockRead}, 3,
+         [&](const Frames& f) {
+             EXPECT_EQ(f[0][6], 16);
+             EXPECT_EQ(f[1][6], 8);
+             EXPECT_EQ(f[2][6], 0);
+         }},
+        {"--first-reply-twice 1", {blockRead}, 4,
+         [&](const Frames& f) {
+             EXPECT_EQ(body(f[0]), body(f[1]));
+             EXPECT_EQ(f[1][0], FrameStart::Fresh);
+             EXPECT_EQ(f[2][6], 8);
+             EXPECT_EQ(f[3][6], 16);
+         }},
         {"--late-duplicate 1 --late-duplicate-ms 10", {read}, 2,
          [&](const Frames& f) {
              EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));

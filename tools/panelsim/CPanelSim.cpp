@@ -605,7 +605,20 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
         Bytes data = readMemory(c, ram, high * 256 + low, offset, count, now);
         if (ram && high * 256 + low == RamAddress::DateTime && offset == 0)
             c.clockAnswered.assign(data.begin(), data.begin() + RamAddress::DateTimeCount);
-        for (int i = 0; i * ReadChunk < count; ++i) {
+        // The replies in the order they go out.
+        std::vector<int> order;
+        for (int i = 0; i * ReadChunk < count; ++i)
+            order.push_back(i);
+        if (order.size() > 1 && faults_.reverseReplies > 0) {
+            --faults_.reverseReplies;
+            std::reverse(order.begin(), order.end());
+        }
+        if (order.size() > 1 && faults_.firstReplyTwice > 0) {
+            --faults_.firstReplyTwice;
+            order.insert(order.begin() + 1, order.front());
+        }
+        for (size_t sent = 0; sent < order.size(); ++sent) {
+            const int i = order[sent];
             int chunk = std::min(ReadChunk, count - i * ReadChunk);
             Bytes parameters(3 + ReadChunk, 0);
             parameters[0] = static_cast<unsigned char>(((chunk % 8) << 5) | (high & 0x1F));
@@ -616,10 +629,10 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
                     --faults_.wrongEcho;
                 parameters[1] = static_cast<unsigned char>(low + 1);
             }
-            parameters[2] = static_cast<unsigned char>(offset + i * ReadChunk);
+            parameters[2] = static_cast<unsigned char>(faults_.repeatOffset ? offset : offset + i * ReadChunk);
             std::copy_n(data.begin() + i * ReadChunk, chunk, parameters.begin() + 3);
             // The faults below act on the reply only once it has gone out.
-            const bool keepFirst = i == 0 && count > ReadChunk && faults_.firstReplyCopy > 0;
+            const bool keepFirst = sent == 0 && count > ReadChunk && faults_.firstReplyCopy > 0;
             if (persistent || keepFirst)
                 lastSentData_.clear();
             reply(ram ? CommandCode::DataRam : CommandCode::DataEeprom, parameters);

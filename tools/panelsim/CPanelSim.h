@@ -51,6 +51,15 @@ public:
         int truncate = 0;         // data replies cut after truncateTo bytes
         int truncateTo = 7;
         int wrongEcho = 0;        // memory-read replies echoing another address
+        // Every reply to a memory read carries the offset byte of the
+        // request, not that of its own first byte: a panel whose replies
+        // tell their place only by the order they come in.
+        bool repeatOffset = false;
+        // The next reads answered in more than one reply send them last
+        // first; or their first reply twice, one after the other, ahead of
+        // the rest.
+        int reverseReplies = 0;
+        int firstReplyTwice = 0;
         int delayMs = 0;          // every answer leaves this much later
         bool closed = false;      // the connection reports lost from now on
         // The closeAtRequest-th request from now on is carried out and
