@@ -12,6 +12,14 @@
 
 namespace {
 
+const char* const TypeMessage = "Select connection type you want to use";
+// Configure while connected stores what it asks for; the line open goes on
+// as it was opened.
+const char* const ConnectedTypeMessage =
+    "Select connection type you want to use\n\n"
+    "The connection in use keeps its settings until it is closed;\n"
+    "what you choose here is used from the next Connect.";
+
 // Yes or No into the flag; false for any other answer.
 bool askYesNo(const char* message, const char* caption, bool& flag)
 {
@@ -30,12 +38,13 @@ int ConnectionSettings::comPortNumber(const std::string& entry)
     return entry.size() > 3 ? stringToInt(entry.substr(3)) : 0;
 }
 
-bool ConnectionSettings::ask(const CInstalacio& installation, Values& values)
+bool ConnectionSettings::ask(const CInstalacio& installation, bool connected, Values& values)
 {
     values = Values();
     // Opened on the type the installation uses.
-    const std::string typeLabel = Prompts::choose("Select connection type you want to use", "Choose connection type",
-                                                  ConnectionTypeLabels::all(), installation.getTipusConexio());
+    const std::string typeLabel =
+        Prompts::choose(connected ? ConnectedTypeMessage : TypeMessage, "Choose connection type",
+                        ConnectionTypeLabels::all(), installation.getTipusConexio());
     if (typeLabel.empty()) {
         return false;
     }

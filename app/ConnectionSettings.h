@@ -22,8 +22,9 @@ public:
         int tcpPort = 0;
     };
 
-    // False when the user cancelled or left an entry empty.
-    static bool ask(const CInstalacio& installation, Values& values);
+    // False when the user cancelled or left an entry empty. While connected
+    // the first dialog says that the connection in use keeps its settings.
+    static bool ask(const CInstalacio& installation, bool connected, Values& values);
 
     // The number of a port entry such as "COM12 (USB)": the text after its
     // three letters up to the first character that is not a digit; 0 for an

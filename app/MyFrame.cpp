@@ -33,6 +33,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 // Drawn here, before the event table below, so that the table sees their
 // values whatever the order in which the program's files start up.
@@ -663,9 +664,17 @@ void MyFrame::followLostConnection()
 void MyFrame::closeConnection()
 {
     if (connected) {
-        gestor->disconnect();
+        endSession();
         setConnected(false);
     }
+}
+
+bool MyFrame::endSession()
+{
+    // The end-of-session broadcasts and their pauses take seconds with
+    // nothing else to show that the program is at work.
+    wxBusyCursor working;
+    return gestor->disconnect();
 }
 
 // ---------------------------------------------------------------------------
@@ -1060,7 +1069,7 @@ void MyFrame::configureConnection()
 {
     panelEdit->readAll();
     ConnectionSettings::Values values;
-    if (!ConnectionSettings::ask(gestor->installation, values)) {
+    if (!ConnectionSettings::ask(gestor->installation, connected, values)) {
         return;
     }
     if (!gestor->setConnectionSettings(values.type, values.comPort, values.phone, values.callback, values.special,
@@ -1108,7 +1117,7 @@ void MyFrame::onDisconnect(wxCommandEvent&)
         return;
     }
     CommandScope scope(this);
-    const bool closed = gestor->disconnect();
+    const bool closed = endSession();
     // The controller leaves the connection closed whatever it reports, and
     // the window (tools and title) says so already while it shows the result.
     setConnected(false);

@@ -142,6 +142,8 @@ private:
     void showInformation(const wxString& message);
     bool confirm(const std::string& message, const std::string& caption);
     void closeConnection();
+    // Disconnect under the busy cursor; the controller's result.
+    bool endSession();
     // The tools and menus follow a connection the controller closed itself
     // (lost during an operation or between two).
     void followLostConnection();

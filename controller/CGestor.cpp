@@ -29,8 +29,9 @@ CGestor::CGestor(IPrompt* prompt) : prompt(prompt), clock(&SystemClock::instance
 
 CGestor::~CGestor()
 {
-    // The window that listens is being taken down.
+    // The window that listens is being taken down, and its page with it.
     connectionListener = nullptr;
+    panelEdit = nullptr;
     if (connected)
         disconnect();
     // Members go in reverse order, the link before the protocol, and the
@@ -233,6 +234,10 @@ void CGestor::announceConnection()
     if (announcedConnected == connected)
         return;
     announcedConnected = connected;
+    // Without a line nothing says what the panel is doing now: the last
+    // values it reported are no longer its present state.
+    if (!connected)
+        forgetLiveState();
     if (connectionListener)
         connectionListener->connectionChanged(connected);
 }

@@ -259,12 +259,17 @@ private:
     void closeIfConnectionLost();
     // Tells the listener when the connected state differs from what it was
     // last told. Called after every change of connected; Connect raises the
-    // flag before its login, and tells only once the login succeeded.
+    // flag before its login, and tells only once the login succeeded. An end
+    // of the connection also forgets the live state.
     void announceConnection();
     // False, with "Not connected", when no panel connection is open.
     bool requireConnection();
     // The item is the State item or one of its pages.
     bool isLivePage(TreeItemId item);
+    // Every component's live state waits again for a panel to report it
+    // (the values stay, as the file holds them); a live page shown is
+    // redrawn so.
+    void forgetLiveState();
     // The main component when none is current.
     CModel* targetComponent();
     // Abort check between steps: the dialog's Cancel, or a yield without one.

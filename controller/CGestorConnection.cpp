@@ -89,16 +89,22 @@ bool CGestor::configureLink()
 
 bool CGestor::needsLinkSettings()
 {
-    return !configureLink();
+    // The link in use has its settings; they change only once it is closed.
+    return !connected && !configureLink();
 }
 
 bool CGestor::setConnectionSettings(int type, int comPort, const std::string& phone, bool callback,
                                     bool special, const std::string& host, int tcpPort)
 {
-    if (!link.setType(type)) {
+    if (type < ConnectionType::Local || type > ConnectionType::CRALINK) {
         lastError = "No valid connection type";
         return false;
     }
+    // The link in use keeps its type and settings until it is closed: its
+    // sends, receives and hang-up must go on the line that is open. What is
+    // stored here is taken at the next Connect.
+    if (!connected)
+        link.setType(type);
     CDades& dades = installation.getDades();
     dades.setTipusConexio(type);
     config.setConnectionType(type);
@@ -155,13 +161,7 @@ bool CGestor::connect()
     }
     // The panel reached now may not be the one the last connection reached:
     // nothing it reported then is shown as this one's.
-    installation.getMainComponent().getState().forgetReported();
-    for (int i = 0; i < installation.getComponentCount(); ++i) {
-        if (CModel* component = installation.getComponent(i))
-            component->getState().forgetReported();
-    }
-    if (panelEdit && isLivePage(shownItem))
-        panelEdit->showAll();
+    forgetLiveState();
     bool ok;
     {
         COperationFrame frame(*this);

@@ -233,6 +233,17 @@ bool CGestor::receiveWirelessState()
 
 // ---- Receive on the State item and its pages ----
 
+void CGestor::forgetLiveState()
+{
+    installation.getMainComponent().getState().forgetReported();
+    for (int i = 0; i < installation.getComponentCount(); ++i) {
+        if (CModel* component = installation.getComponent(i))
+            component->getState().forgetReported();
+    }
+    if (panelEdit && isLivePage(shownItem))
+        panelEdit->showAll();
+}
+
 bool CGestor::isLivePage(TreeItemId item)
 {
     const TreeItemKind kind = treeIndex.getKind(item);

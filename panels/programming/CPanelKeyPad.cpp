@@ -201,7 +201,16 @@ void CPanelKeyPad::onReceive(wxCommandEvent&)
     if (!readValues() || gestor == nullptr) {
         return;
     }
+    const std::string kpAddress = codi.getKpAddress();
+    const std::string shownValue = codi.getValue();
     if (!gestor->receiveGroup(&grup)) {
+        // The address may have been looked up before the read failed: the
+        // value then stands in the looked-up type's form (padded to its
+        // length), which reads as if the panel had given it. The bar keeps
+        // what it showed, and a Send takes only that.
+        codi.reset();
+        codi.setKpAddress(kpAddress);
+        codi.setValue(shownValue);
         showError();
     }
     showValues();

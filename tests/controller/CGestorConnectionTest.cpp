@@ -133,6 +133,36 @@ TEST_F(CGestorConnection, StoresTheSettingsWhereEachTypeKeepsThem)
     EXPECT_FALSE(gestor->isModified());
 }
 
+// Settings chosen while connected are for the next connection: the link in
+// use goes on with its own type, so the session still ends on the line that
+// is open.
+TEST_F(CGestorConnection, SettingsStoredWhileConnectedWaitForTheNextConnection)
+{
+    connectBy(ConnectionType::TCPIP);
+    ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::Local, 3, "", false, false, "", 0));
+    EXPECT_FALSE(gestor->setConnectionSettings(0, 3, "", false, false, "", 0));
+    EXPECT_EQ(gestor->getLastError(), "No valid connection type");
+    EXPECT_EQ(gestor->link.getType(), ConnectionType::TCPIP);
+    EXPECT_FALSE(gestor->needsLinkSettings());
+    EXPECT_EQ(gestor->link.getType(), ConnectionType::TCPIP);
+    // Stored all the same.
+    EXPECT_EQ(gestor->installation.getDades().getTipusConexio(), ConnectionType::Local);
+    EXPECT_EQ(gestor->config.getConnectionValue("portcom"), "3");
+
+    EXPECT_TRUE(gestor->receive(tree.path({main().getDescr(), "System"}))) << gestor->getLastError();
+    ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
+    ASSERT_FALSE(controls().empty());
+    EXPECT_EQ(controls().front(), ControlCode::Apply);
+    EXPECT_EQ(controls().back(), ControlCode::EndSession);
+    EXPECT_FALSE(gestor->link.isConnected());
+
+    // The next Connect takes what was stored.
+    configure(ConnectionType::Local);
+    panel.resetLine();
+    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    EXPECT_EQ(gestor->link.getType(), ConnectionType::Local);
+}
+
 TEST_F(CGestorConnection, TheModemCallbackLogsInAskingForTheCallThenAnswersIt)
 {
     configure(ConnectionType::Modem, true);

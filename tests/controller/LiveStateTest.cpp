@@ -4,6 +4,7 @@
 #include "model/CMesura.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +115,74 @@ TEST_P(LiveState, ANewConnectionForgetsTheCoverageAndClockOfTheLastOne)
     connectTo(ConnectionType::TCPIP);
     EXPECT_EQ(gestor->getCoverageLevel(), -1);
     EXPECT_FALSE(state().isClockReceived());
+}
+
+// Once the line is gone nothing says what the panel does now: whichever way
+// the connection ended, the state it reported waits for the next panel, the
+// values stay as the file holds them, and the live page shown is redrawn so.
+TEST_F(NumberedLiveState, AnEndedConnectionShowsNothingAsThePanelsPresentState)
+{
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"Disconnect", [this] { EXPECT_TRUE(gestor->disconnect()) << gestor->getLastError(); }},
+        {"lost in a command",
+         [this] {
+             panel.faults().closeAtRequest = 1;
+             EXPECT_FALSE(gestor->armAreas(0x01, true));
+         }},
+        {"lost between commands",
+         [this] {
+             panel.faults().closed = true;
+             gestor->onLinkTimer();
+         }},
+        {"three silent refreshes",
+         [this] {
+             panel.faults().silence = 1000;
+             for (int tick = 0; tick < 3; ++tick)
+                 gestor->onPollTimer();
+         }},
+    };
+    auto element = std::make_unique<CMapElement>();
+    element->setType(MapElementOutput);
+    element->setMapNumber(0);
+    element->setOutput(0);
+    CMapElement* horn = element.get();
+    state().getGrafic().addElement(std::move(element));
+    state().setWirelessCount(4);
+
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        panel.resetLine();
+        panel.setFaults(CPanelSim::Faults());
+        connectTo(ConnectionType::TCPIP);
+        ASSERT_TRUE(gestor->receive(item({"State"}))) << gestor->getLastError();
+        gestor->showItem(item({"State", "General"}));
+        ASSERT_TRUE(state().isStatusReceived());
+        ASSERT_TRUE(horn->isReported());
+        ASSERT_TRUE(horn->isActive());
+        ASSERT_EQ(gestor->getCoverageLevel(), 75);
+        page.calls.clear();
+
+        e.end();
+        ASSERT_FALSE(gestor->isConnected());
+        EXPECT_FALSE(state().isStatusReceived());
+        EXPECT_FALSE(state().isClockReceived());
+        EXPECT_FALSE(state().isWirelessReceived());
+        EXPECT_EQ(gestor->getCoverageLevel(), -1);
+        EXPECT_FALSE(state().getOutput(0)->isReceived());
+        EXPECT_FALSE(state().getRelay(1)->isReceived());
+        for (int i = 0; i < state().getAnalogCount(); ++i)
+            EXPECT_FALSE(state().findAnalog(i) && state().findAnalog(i)->isReceived()) << i;
+        EXPECT_FALSE(horn->isReported());
+        EXPECT_FALSE(horn->isActive());
+        ASSERT_FALSE(page.calls.empty());
+        EXPECT_EQ(page.calls.back(), "showAll");
+        // The values themselves stay.
+        EXPECT_EQ(state().getAreaState(), 0x03);
+        EXPECT_TRUE(state().isZoneBypassed(15));
+    }
 }
 
 TEST_P(LiveState, OutputAndRelayReadsUpdateTheMapElementsThatShowThem)

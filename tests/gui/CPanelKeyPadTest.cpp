@@ -358,6 +358,41 @@ TEST_F(KeyPadPanelTest, SendRefusesValuesTheReportedTypeCannotHoldAndWritesNothi
     }
 }
 
+// A receive that fails leaves nothing that looks read. The line is lost
+// after the panel told what keypad address 0005 stands for (three bytes of
+// hexadecimal digits) and before the read: the value field shows what it
+// showed, not the last value in the looked-up type's form ("030FFF"), and
+// the bar holds no other text a Send would start from.
+TEST_F(KeyPadPanelTest, AReceiveLostAfterTheAddressLookupShowsNoValueAsRead)
+{
+    panel.writeEeprom(EntryTimeEeprom, {30});
+    panel.writeEeprom(0x0106, {0x00, 0x00, 0x42});
+    CPanelKeyPad* bar = makeBar();
+    fill(bar, "", "0004", "");
+    {
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_RECEIVE);
+        ASSERT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    ASSERT_EQ(text(bar->getValueField()), "030");
+
+    CPanelSim::Faults faults;
+    faults.closeAtRequest = 2;   // the lookup is answered, the read is not
+    panel.setFaults(faults);
+    typeInto(bar->getKpField(), "0005");
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_RECEIVE);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection lost"});
+    }
+    ASSERT_EQ(panel.receivedCommands(CommandCode::ResolveAddress).size(), 2u) << "the lookup went through";
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_EQ(text(bar->getValueField()), "030");
+    EXPECT_EQ(bar->getCodi().getValue(), "030");
+    EXPECT_EQ(text(bar->getKpField()), "0005");
+}
+
 // The keypad bar's receive redraws the editing page: what was typed there
 // and not yet committed is committed first, not thrown away.
 TEST_F(KeyPadPanelTest, ReceiveCommitsTheShownPageBeforeItsRedraw)

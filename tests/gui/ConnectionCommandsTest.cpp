@@ -99,6 +99,7 @@ TEST_F(ConnectionCommandsTest, NoneIsRefusedAfterTheTypeAlone)
     command(ID_MENU_CONFIGURE);
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(dialogs.seen()[0].title, "Choose connection type");
+    EXPECT_EQ(dialogs.seen()[0].message, "Select connection type you want to use");
     EXPECT_EQ(dialogs.seen()[0].choices,
               (std::vector<std::string>{"0 - None", "1 - Local", "2 - Modem", "3 - CSD", "4 - TCP/IP", "5 - GPRS",
                                         "6 - CRA LINK"}));

@@ -16,6 +16,7 @@
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -378,6 +379,9 @@ int DialogScript::Enter(wxDialog* dialog)
                 for (unsigned i = 0; i < list->GetCount(); ++i) {
                     seen.choices.push_back(toStd(list->GetString(i)));
                 }
+            } else if (auto* line = dynamic_cast<wxStaticText*>(child)) {
+                // The message above the list, a text per line.
+                seen.message += (seen.message.empty() ? "" : "\n") + toStd(line->GetLabel());
             }
         }
     } else if (dynamic_cast<wxTextEntryDialog*>(dialog) != nullptr) {

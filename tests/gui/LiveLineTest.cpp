@@ -15,20 +15,32 @@
 #include "panels/monitoring/CPanelGrafic.h"
 #include "panels/monitoring/CPanelMapa.h"
 #include "panels/monitoring/CPanelMesura.h"
+#include "panels/monitoring/CPanelVR.h"
 #include "panels/toolkit/Text1252.h"
 #include "panels/programming/CPanelEdit.h"
+#include "platform/IClock.h"
+#include "platform/SystemClock.h"
+#include "tests/gui/CoverBars.h"
 
 #ifdef KESTRIN_HAVE_PANELSIM
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/CSimTcpServer.h"
 #include "tools/panelsim/SimModel.h"
 
-#include <wx/checklst.h>
-#include <wx/listctrl.h>
-#include <wx/stattext.h>
+#include "link/ProtocolCodes.h"
 
+#include <wx/checklst.h>
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -59,22 +71,45 @@ protected:
         }
     }
 
-    // A new KX100 2 installation connected over TCP/IP, its State > General
-    // page shown with the coverage the panel reported in the title.
-    void startOnStatePage()
+    // A new KX100 2 installation set to reach the panel over TCP/IP, not
+    // connected yet.
+    void startOffline()
     {
         server = std::make_unique<CSimTcpServer>(panel);
         ASSERT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
         start();
         newInstallation("KX100", "2");
         ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", server->port()));
+    }
+
+    // An output icon on the first map, for the panel's first output.
+    CMapElement* placeOutputIcon()
+    {
+        auto element = std::make_unique<CMapElement>();
+        element->setType(MapElementOutput);
+        element->setPosition(10, 10);
+        element->setMapNumber(0);
+        element->setOutput(0);
+        CMapElement* icon = element.get();
+        gestor->installation.getMainComponent().getState().getGrafic().addElement(std::move(element));
+        return icon;
+    }
+
+    void connect()
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        ASSERT_TRUE(frame->isConnected()) << gestor->getLastError();
+    }
+
+    // A new KX100 2 installation connected over TCP/IP, its State > General
+    // page shown with the coverage the panel reported in the title.
+    void startOnStatePage()
+    {
+        ASSERT_NO_FATAL_FAILURE(startOffline());
         panel.writeRam(CoverageRam, {0x00, 0x00, 57});
-        {
-            DialogScript dialogs;
-            dialogs.press(wxID_OK);
-            command(ID_TOOL_CONNECT);
-            ASSERT_TRUE(frame->isConnected()) << gestor->getLastError();
-        }
+        ASSERT_NO_FATAL_FAILURE(connect());
         select("General", "State");
         {
             DialogScript dialogs;
@@ -240,13 +275,7 @@ TEST_F(LiveLineTest, MapPopUpCommandLeavesTheWindowClosed)
     ASSERT_NE(page, nullptr);
     CPanelMapa* view = page->getMap(0);
     ASSERT_NE(view, nullptr);
-    CEstat& state = gestor->installation.getMainComponent().getState();
-    auto element = std::make_unique<CMapElement>();
-    element->setType(MapElementOutput);
-    element->setPosition(10, 10);
-    element->setMapNumber(0);
-    element->setOutput(0);
-    state.getGrafic().addElement(std::move(element));
+    placeOutputIcon();
     view->rebuildElements();
     view->SetSize(400, 300);
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
@@ -282,11 +311,7 @@ const CPanelSim::Bytes BypassedAndArmed{0, 0, 0, 0, 0x04, 0, 0x01, 0, 0, 0};
 
 TEST_F(LiveLineTest, NothingReadShowsNoStateAndAPageOpenedWhileConnectedAsksAtOnce)
 {
-    server = std::make_unique<CSimTcpServer>(panel);
-    ASSERT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
-    start();
-    newInstallation("KX100", "2");
-    ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", server->port()));
+    ASSERT_NO_FATAL_FAILURE(startOffline());
 
     // Offline: nothing was read, nothing is shown as a state.
     select("General", "State");
@@ -299,12 +324,7 @@ TEST_F(LiveLineTest, NothingReadShowsNoStateAndAPageOpenedWhileConnectedAsksAtOn
     panel.setStatusBlock(BypassedAndArmed);
     panel.setOutputs({1, 0, 0});
     panel.setAnalog({0, 0, 0, 0, 0, 0, 0x80, 0xC0});
-    {
-        DialogScript dialogs;
-        dialogs.press(wxID_OK);
-        command(ID_TOOL_CONNECT);
-        ASSERT_TRUE(frame->isConnected()) << gestor->getLastError();
-    }
+    ASSERT_NO_FATAL_FAILURE(connect());
     // Opened while connected: read at once, no refresh waited for.
     select("General", "State");
     EXPECT_EQ(generalRows(), (std::vector<std::string>{"ok", "Bypassed", ": Armed", ": Enabled"}));
@@ -341,12 +361,7 @@ TEST_F(LiveLineTest, AnotherPanelReachedShowsNothingOfTheFirstOnesState)
     otherServer = std::make_unique<CSimTcpServer>(otherPanel);
     ASSERT_TRUE(otherServer->start("127.0.0.1", 0)) << otherServer->lastError();
     ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", otherServer->port()));
-    {
-        DialogScript dialogs;
-        dialogs.press(wxID_OK);
-        command(ID_TOOL_CONNECT);
-        ASSERT_TRUE(frame->isConnected()) << gestor->getLastError();
-    }
+    ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_EQ(generalRows(), (std::vector<std::string>{"Alarm", "ok", ": Disarmed", ": Disabled"}));
 }
 
@@ -375,6 +390,185 @@ TEST_F(LiveLineTest, ASavedFileReopenedOfflineShowsNothingAsLive)
     // What the file holds is kept, as it was stored.
     EXPECT_TRUE(gestor->installation.getMainComponent().getState().isZoneBypassed(2));
     EXPECT_EQ(gestor->installation.getMainComponent().getState().getAreaState(), 0x01);
+}
+
+// ---- once the connection ends nothing is shown as the panel's present state ----
+
+// Three areas armed and the line cut right after the panel carried it out:
+// none of them is shown "Disarmed" as the panel's state, nor any zone, the
+// clock or the coverage.
+TEST_F(LiveLineTest, AreasArmedAsTheLineWentShowNoStateAtAll)
+{
+    startOnStatePage();
+    CPanelEstat* page = statePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(areaRow(2), ": Disarmed");
+    ASSERT_FALSE(toStd(page->getTimeText()->GetLabel()).empty());
+    for (int area : {0, 1, 2}) {
+        page->getAreaList()->Check(area);
+    }
+    runWithLineDying(1, [&] { click(page, ID_STATE_AREAS_ARM); });
+    expectClosed();
+    ASSERT_EQ(panel.statusBlock()[6] & 0x07, 0x07) << "the panel armed the three areas";
+
+    page = statePage();
+    ASSERT_NE(page, nullptr);
+    for (int area : {0, 1, 2, 3}) {
+        EXPECT_EQ(areaRow(area), ":") << area;
+    }
+    EXPECT_EQ(zoneState(0), "");
+    EXPECT_EQ(outputRow(0), ":");
+    EXPECT_EQ(toStd(page->getTimeText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getDateText()->GetLabel()), "");
+    EXPECT_EQ(toStd(page->getCoverText()->GetLabel()), "");
+    EXPECT_EQ(shownCoverBars(page), 0);
+}
+
+// After Disconnect every live page shows its items as before the first read:
+// the page shown at once, the others as they are opened; the installation
+// keeps the values.
+TEST_F(LiveLineTest, AfterDisconnectNoLivePageShowsTheLastValuesAsPresent)
+{
+    ASSERT_NO_FATAL_FAILURE(startOffline());
+    CMapElement* outputIcon = placeOutputIcon();
+    panel.setStatusBlock(BypassedAndArmed);
+    panel.setOutputs({1, 0, 0});
+    panel.setAnalog({0, 0, 0, 0, 0, 0, 0x80, 0xC0});
+    panel.setWireless({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    panel.writeRam(CoverageRam, {0x00, 0x00, 57});
+    ASSERT_NO_FATAL_FAILURE(connect());
+    select("State");
+    quietly(ID_TOOL_RECEIVE);
+    select("General", "State");
+    ASSERT_EQ(generalRows(), (std::vector<std::string>{"ok", "Bypassed", ": Armed", ": Enabled"}));
+    ASSERT_TRUE(outputIcon->isActive());
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_DISCONNECT);
+        ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connection closed"});
+    }
+    EXPECT_EQ(title(), ClosedTitle);
+
+    // The page shown as the connection ended.
+    EXPECT_EQ(generalRows(), (std::vector<std::string>{"", "", ":", ":"}));
+    EXPECT_EQ(toStd(statePage()->getTimeText()->GetLabel()), "");
+    EXPECT_EQ(toStd(statePage()->getCoverText()->GetLabel()), "");
+    // The others, opened afterwards.
+    select("Analog data", "State");
+    EXPECT_EQ(measureShown("Board temperature"), "");
+    EXPECT_EQ(measureShown("Mains supply"), "");
+    select("Outputs", "State");
+    EXPECT_EQ(measureShown("Output 1"), "");
+    select("Wireless", "State");
+    CPanelVR* wireless = frame->getPanelEdit()->getVRPanel();
+    ASSERT_NE(wireless, nullptr);
+    ASSERT_NE(wireless->getGrid(), nullptr);
+    ASSERT_GT(wireless->getGrid()->GetNumberCols(), 0);
+    EXPECT_EQ(toStd(wireless->getGrid()->GetCellValue(0, 0)), "");
+    select("Graphic", "State");
+    ASSERT_NE(frame->getPanelEdit()->getGraficPanel(), nullptr);
+    EXPECT_FALSE(outputIcon->isReported());
+    EXPECT_FALSE(outputIcon->isActive());
+
+    // Kept for the file.
+    const CEstat& state = gestor->installation.getMainComponent().getState();
+    EXPECT_TRUE(state.isZoneBypassed(2));
+    EXPECT_EQ(state.getAreaState(), 0x01);
+}
+
+// Settings chosen while connected are for the next Connect, and the dialog
+// says so: the line in use goes on as it was opened, Receive works on it,
+// and Disconnect ends the session on it and closes it.
+TEST_F(LiveLineTest, ConfigureWhileConnectedKeepsTheLineInUseUntilItCloses)
+{
+    std::filesystem::create_directory(folder->file("ports"));
+    std::filesystem::create_symlink("/dev/null", folder->file("ports/COM5"));
+    startOnStatePage();
+    const std::string connectedTitle = title();
+    {
+        DialogScript dialogs;
+        dialogs.choose("1 - Local").choose("COM5");
+        command(ID_MENU_CONFIGURE);
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_NE(dialogs.seen()[0].message.find("used from the next Connect"), std::string::npos)
+            << dialogs.seen()[0].message;
+    }
+    EXPECT_EQ(gestor->installation.getDades().getTipusConexio(), 1);
+    EXPECT_EQ(title(), connectedTitle);
+    quietly(ID_TOOL_RECEIVE);
+    EXPECT_EQ(title(), connectedTitle);
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_DISCONNECT);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection closed"});
+    }
+    EXPECT_GE(panel.controlCount(ControlCode::EndSession), 1) << "the panel heard the end of the session";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server->closedByProgram() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(server->closedByProgram(), 1) << "waited 10 s for the program to close the line";
+    EXPECT_EQ(title(), ClosedTitle);
+}
+
+// Notes at each of the controller's own waits whether the busy cursor is
+// up, and waits no time.
+class BusyWitness : public IClock {
+public:
+    void sleep(int) override { busyAt.push_back(wxIsBusy()); }
+    int64_t now() const override { return SystemClock::instance().now(); }
+    std::tm localTime() const override { return SystemClock::instance().localTime(); }
+    std::vector<bool> busyAt;
+};
+
+// Disconnect, and Close and Quit while connected, end the session with
+// seconds of broadcasts and pauses: the busy cursor shows meanwhile, and is
+// gone when the result or the next question shows.
+TEST_F(LiveLineTest, EndingTheSessionShowsTheBusyCursorMeanwhile)
+{
+    server = std::make_unique<CSimTcpServer>(panel);
+    ASSERT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
+    start();
+    // With nothing to save: Disconnect shows its result, Close nothing,
+    // Quit its closing question (answered No: the window stays).
+    const struct {
+        const char* name;
+        wxWindowID command;
+        size_t boxes;
+    } cases[] = {{"Disconnect", ID_TOOL_DISCONNECT, 1}, {"Close", ID_MENU_CLOSE, 0}, {"Quit", ID_MENU_QUIT, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!frame->isInstallationOpen()) {
+            newInstallation("KX100", "2");
+        }
+        ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", server->port()));
+        ASSERT_NO_FATAL_FAILURE(connect());
+        const int endsBefore = panel.controlCount(ControlCode::EndSession);
+        BusyWitness witness;
+        IClock* own = gestor->clock;
+        gestor->clock = &witness;
+        gestor->installation.clearModified();
+        std::vector<bool> busyAtBoxes;
+        {
+            DialogScript dialogs;
+            for (size_t i = 0; i < c.boxes; ++i) {
+                dialogs.any([&busyAtBoxes](wxDialog*) {
+                    busyAtBoxes.push_back(wxIsBusy());
+                    return static_cast<int>(wxID_NO);
+                });
+            }
+            command(c.command);
+        }
+        gestor->clock = own;
+        EXPECT_FALSE(frame->isConnected());
+        EXPECT_GT(panel.controlCount(ControlCode::EndSession), endsBefore);
+        ASSERT_FALSE(witness.busyAt.empty());
+        EXPECT_EQ(witness.busyAt, std::vector<bool>(witness.busyAt.size(), true));
+        EXPECT_EQ(busyAtBoxes, std::vector<bool>(c.boxes, false));
+        EXPECT_FALSE(wxIsBusy());
+    }
 }
 
 } // namespace

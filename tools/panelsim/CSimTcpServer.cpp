@@ -84,7 +84,10 @@ void CSimTcpServer::serve(int client)
     // carried over from the last one.
     panel_.resetLine();
     while (!stopping_) {
-        if (SimPump::pumpOnce(client, panel_, Slice) != SimPump::Result::Going)
+        const SimPump::Result result = SimPump::pumpOnce(client, panel_, Slice);
+        if (result == SimPump::Result::PeerClosed)
+            ++closedByProgram_;
+        if (result != SimPump::Result::Going)
             return;
     }
 }

@@ -19,6 +19,8 @@ public:
     bool start(const std::string& host = "127.0.0.1", int port = 0);
     void stop();
     int port() const { return port_; }
+    // Connections the program closed itself (as a Disconnect does).
+    int closedByProgram() const { return closedByProgram_; }
     const std::string& lastError() const { return lastError_; }
 
 private:
@@ -31,4 +33,5 @@ private:
     std::string lastError_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> closedByProgram_{0};
 };
