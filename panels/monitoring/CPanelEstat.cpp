@@ -241,7 +241,8 @@ void CPanelEstat::build()
     // The height the page is created with only places it; its least height
     // is what its rows need, so that the editing page scrolls over a page
     // taller than the window rather than squeeze the lists and the warnings
-    // away. The width still gives way to a narrow window.
+    // away. The editing page keeps its width too, and scrolls sideways over
+    // it in a narrow window.
     SetMinSize(wxSize(GetMinSize().GetWidth(), wxDefaultCoord));
 }
 
