@@ -53,7 +53,7 @@ protected:
     {
         FrameTest::TearDown();
         if (script) {
-            EXPECT_TRUE(script->stop()) << "the script ended before it was asked to";
+            EXPECT_TRUE(script->stop()) << script->lastError();
         }
         script.reset();
     }

@@ -48,40 +48,46 @@ std::string editDemo(const DemoScript& run, const std::string& from, const std::
     return demo;
 }
 
-// One TCP connection to the panel; every wait is bounded by 5 s.
+// One TCP connection to the panel. Each read gives up when what it asks for
+// has not all come within WaitMs, however the bytes trickle in.
 class PanelLine {
 public:
+    static constexpr int WaitMs = 5000;
+
     bool open(int port)
     {
         std::string error;
-        return socket_.create() && socket_.connect("127.0.0.1", port, 5000, error);
+        return socket_.create() && socket_.connect("127.0.0.1", port, WaitMs, error);
     }
     bool send(const Bytes& frame)
     {
         const int length = static_cast<int>(frame.size());
         return socket_.send(reinterpret_cast<const char*>(frame.data()), length) == length;
     }
-    // The next count bytes as they come, fewer when the line stays quiet.
+    // The next count bytes, fewer when they do not all come in time or the
+    // panel closes the line.
     Bytes bytes(int count)
     {
+        const Deadline deadline = Clock::now() + std::chrono::milliseconds(WaitMs);
         Bytes got;
         while (static_cast<int>(got.size()) < count) {
-            char byte = 0;
-            if (socket_.waitReadable(5000) != 1 || socket_.receive(&byte, 1) != 1)
+            unsigned char byte = 0;
+            if (!next(deadline, byte))
                 break;
-            got.push_back(static_cast<unsigned char>(byte));
+            got.push_back(byte);
         }
         return got;
     }
-    // The next count frames, fewer when the line stays quiet.
+    // The next count frames, fewer when they do not all come in time.
     std::vector<Bytes> frames(int count)
     {
+        const Deadline deadline = Clock::now() + std::chrono::milliseconds(WaitMs);
         std::vector<Bytes> got;
         while (static_cast<int>(got.size()) < count) {
-            const Bytes byte = bytes(1);
-            if (byte.empty())
+            unsigned char byte = 0;
+            if (!next(deadline, byte))
                 break;
-            if (assembler_.push(byte[0]))
+            if (assembler_.push(byte))
                 got.emplace_back(assembler_.frame(), assembler_.frame() + assembler_.length());
         }
         return got;
@@ -98,6 +104,21 @@ public:
     void close() { socket_.close(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    using Deadline = Clock::time_point;
+
+    // The next byte; false once the deadline has passed or the line is
+    // closed.
+    bool next(Deadline deadline, unsigned char& byte)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        char got = 0;
+        if (left <= 0 || socket_.waitReadable(static_cast<int>(left)) != 1 || socket_.receive(&got, 1) != 1)
+            return false;
+        byte = static_cast<unsigned char>(got);
+        return true;
+    }
+
     TcpSocket socket_;
     CFrameAssembler assembler_;
 };
@@ -156,7 +177,7 @@ TEST_F(DemoPanel, LogsInWithTheInstallerCodeItHoldsUntilAnotherIsSent)
         EXPECT_TRUE(again.login(0x56, 0x78));
         EXPECT_FALSE(again.login(c.high, c.low));
         again.close();
-        EXPECT_TRUE(script->stop());
+        EXPECT_TRUE(script->stop()) << script->lastError();
     }
 }
 
@@ -180,7 +201,7 @@ TEST_F(DemoPanel, StartsWithTheInstallerCodeTheDemoHoldsUnlessToldAnother)
         EXPECT_FALSE(panel.login(0x12, 0x34));
         EXPECT_TRUE(panel.login(c.high, c.low));
         panel.close();
-        EXPECT_TRUE(run.stop());
+        EXPECT_TRUE(run.stop()) << run.lastError();
     }
 }
 
@@ -341,7 +362,7 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
         ASSERT_EQ(static_cast<int>(got.size()), c.frames);
         c.check(got);
         line->close();
-        EXPECT_TRUE(script->stop());
+        EXPECT_TRUE(script->stop()) << script->lastError();
     }
 }
 
@@ -428,14 +449,14 @@ TEST_F(DemoPanel, TheDemoFollowsThePortThePanelServesAndKeepsTheInstallersEdits)
     expected.replace(expected.find("<ipport>10001</ipport>"), 22, "<ipport>" + port + "</ipport>");
     EXPECT_EQ(readText(run.bin() + "/demo.qvi"), expected);
     EXPECT_EQ(run.programArguments(), std::filesystem::canonical(run.bin()).string() + "/demo.qvi\n");
-    EXPECT_TRUE(run.stop());
+    EXPECT_TRUE(run.stop()) << run.lastError();
 
     // A demo pointed at another panel is left as it is.
     const std::string elsewhere = editDemo(run, "<ipdest>127.0.0.1</ipdest>", "<ipdest>10.1.2.3</ipdest>");
     ASSERT_FALSE(elsewhere.empty());
     ASSERT_TRUE(run.start("0")) << run.lastError();
     EXPECT_EQ(readText(run.bin() + "/demo.qvi"), elsewhere);
-    EXPECT_TRUE(run.stop());
+    EXPECT_TRUE(run.stop()) << run.lastError();
 }
 
 TEST_F(DemoPanel, APortInUseEndsTheScriptWithoutStartingTheProgram)
