@@ -132,6 +132,18 @@ Bytes eepromWrite(int address, Bytes values)
     return request(0x15, CommandCode::DataEeprom, parameters);
 }
 
+// Up to eight bytes of the panel's EEPROM as it answers a read; empty
+// when no reply comes in time.
+Bytes readEeprom(PanelLine& line, int address, int count)
+{
+    if (!line.send(readEepromRequest(0x15, address, count, false)))
+        return {};
+    const std::vector<Bytes> reply = line.frames(1);
+    if (reply.size() != 1 || reply[0].size() < static_cast<size_t>(7 + count))
+        return {};
+    return Bytes(reply[0].begin() + 7, reply[0].begin() + 7 + count);
+}
+
 class DemoPanel : public ::testing::Test {
 protected:
     // The script started afresh with these switches, and a line open to
@@ -203,6 +215,81 @@ TEST_F(DemoPanel, StartsWithTheInstallerCodeTheDemoHoldsUnlessToldAnother)
         panel.close();
         EXPECT_TRUE(run.stop()) << run.lastError();
     }
+}
+
+namespace {
+
+// Where the demo model keeps the first zone's name.
+const int ZoneName = 0x0200;
+const Bytes Hall = {'H', 'a', 'l', 'l'};
+
+// One run of the script in which the program sends these writes: the zone
+// name the panel held before them in shipped.
+void sendInOneRun(DemoScript& run, const std::vector<Bytes>& writes, Bytes& shipped)
+{
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    {
+        PanelLine panel;
+        ASSERT_TRUE(panel.open(run.port()));
+        shipped = readEeprom(panel, ZoneName, 4);
+        ASSERT_EQ(shipped.size(), 4u) << "waited for the zone name";
+        for (const Bytes& write : writes) {
+            ASSERT_TRUE(panel.send(write));
+            ASSERT_EQ(panel.frames(1).size(), 1u) << "waited for the write's ACK";
+        }
+    }
+    ASSERT_TRUE(run.stop()) << run.lastError();
+}
+
+}  // namespace
+
+TEST_F(DemoPanel, KeepsItsMemoryFromOneRunToTheNextUntilItsFileIsDeleted)
+{
+    DemoScript run;
+    Bytes shipped;
+    // A zone name and a new installer code, as the program sends them.
+    ASSERT_NO_FATAL_FAILURE(
+        sendInOneRun(run, {eepromWrite(ZoneName, Hall), eepromWrite(0x0100, {0x56, 0x78})}, shipped));
+    ASSERT_NE(shipped, Hall);
+
+    // The demo still holds code 1234: the panel asks for the one it was sent.
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    {
+        PanelLine panel;
+        ASSERT_TRUE(panel.open(run.port()));
+        EXPECT_EQ(readEeprom(panel, ZoneName, 4), Hall);
+        EXPECT_FALSE(panel.login(0x12, 0x34));
+        EXPECT_TRUE(panel.login(0x56, 0x78));
+    }
+    ASSERT_TRUE(run.stop()) << run.lastError();
+
+    // Afresh: the model's defaults, and the demo's code.
+    ASSERT_TRUE(std::filesystem::remove(run.bin() + "/demo-panel.memory"));
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    PanelLine panel;
+    ASSERT_TRUE(panel.open(run.port()));
+    EXPECT_EQ(readEeprom(panel, ZoneName, 4), shipped);
+    EXPECT_TRUE(panel.login(0x12, 0x34));
+}
+
+TEST_F(DemoPanel, SetsADamagedMemoryAsideAndStartsFromTheModelsDefaults)
+{
+    DemoScript run;
+    Bytes shipped;
+    ASSERT_NO_FATAL_FAILURE(sendInOneRun(run, {eepromWrite(ZoneName, Hall)}, shipped));
+
+    // One byte changed, as a disk or an editor might.
+    const std::string path = run.bin() + "/demo-panel.memory";
+    std::string memory = readText(path);
+    ASSERT_GT(memory.size(), 100u);
+    memory[memory.size() / 2] ^= 0x01;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << memory;
+
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    PanelLine panel;
+    ASSERT_TRUE(panel.open(run.port()));
+    EXPECT_EQ(readEeprom(panel, ZoneName, 4), shipped);
+    EXPECT_EQ(readText(path + ".bad"), memory) << "the damaged file is kept for a look";
 }
 
 TEST_F(DemoPanel, RefusesAnInstallerCodeThatIsNoCode)
