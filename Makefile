@@ -5,29 +5,37 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-asan test test-unit run bench fuzz clean
+.PHONY: all deps build build-asan test test-unit run bench fuzz fuzz-build fuzz-seeds clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
+# Everything of the normal build: the program folder, every test suite and
+# every benchmark.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_GUI=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Every suite of the normal build (window tests under Xvfb), then the unit
-# and simulator suites again under AddressSanitizer and UBSan.
+# Every suite of the normal build (window tests under Xvfb) and one short
+# run of every benchmark, then the unit and simulator suites again under
+# AddressSanitizer and UBSan, then each fuzz target over its seeds.
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 900 -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout 900 -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-seeds
 
-run: build
+# Only what it starts: the program, the simulated panel, the image compiler
+# and the program folder.
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target kestrin_program
 	@bash scripts/run.sh $(BUILD)
 
 bench: deps
@@ -42,10 +50,31 @@ bench: deps
 		esac; \
 	done
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKESTRIN_FUZZ=ON -DKESTRIN_GUI=OFF -DKESTRIN_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kestrin_fuzzers
+
+# The fuzz targets built (where clang is present) and run once over their
+# seeds, no mutation: a target that no longer builds, or a seed that
+# crashes, fails the test run.
+fuzz-seeds:
+	@if ! command -v clang++ >/dev/null 2>&1; then \
+		echo "No clang++: the fuzz targets are not built."; exit 0; \
+	fi; \
+	$(MAKE) --no-print-directory fuzz-build || exit 1; \
+	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+		[ -x "$$f" ] || continue; \
+		name=$$(basename $$f); seeds=fuzz/corpus/$${name#fuzz_}; log=$(FUZZ_BUILD)/$$name-seeds.log; \
+		[ -d "$$seeds" ] || seeds=; \
+		if "$$f" -runs=0 -timeout=5 $$seeds >$$log 2>&1; then \
+			echo "$$name over its seeds: $$(grep -c . $$log) lines of output, passed"; \
+		else \
+			cat $$log; echo "$$name failed over its seeds"; exit 1; \
+		fi; \
+	done
+
+fuzz: fuzz-build
 	@# Absolute paths: some targets work in a folder of their own.
 	@top=$(CURDIR); for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 		name=$$(basename $$f | sed 's/^fuzz_//'); \

@@ -104,8 +104,10 @@ private:
         static const char* const types[] = {"decimal", "nibble4", "string", "bitmask", "horaquart"};
         static const char* const values[] = {"30", "1234", "Zone name", "10100000", "22:30"};
         const int kind = i % 5;
+        // The frames reach EEPROM addresses up to 1FFF: past 1,900 rows the
+        // codes share bytes, which opening a page never looks at.
         char address[8];
-        std::snprintf(address, sizeof address, "%04X", 0x0100 + i * 4);
+        std::snprintf(address, sizeof address, "%04X", 0x0100 + i * 4 % 0x1E00);
         out << "\t\t<codi id=\"c" << i << "\">\n\t\t\t<descr>Code " << i << "</descr>\n";
         if (kind == 3) {
             for (int bit = 1; bit <= 8; ++bit)
@@ -176,7 +178,7 @@ private:
     {
         wxTreeCtrl* tree = frame_->getTree();
         std::function<wxTreeItemId(wxTreeItemId)> search = [&](wxTreeItemId item) -> wxTreeItemId {
-            if (toStd(tree->GetItemText(item)) == label)
+            if (tree->GetItemText(item) == toWx(label))
                 return item;
             wxTreeItemIdValue cookie;
             for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();

@@ -26,12 +26,22 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 enum class BenchLine { Local, Tcp };
+
+// The short run the test suites make (KESTRIN_BENCH_SHORT set, not "0"):
+// each benchmark does a small part of its work on the real line, enough to
+// show that it still builds, connects and runs through, in seconds.
+inline bool shortRun()
+{
+    const char* value = std::getenv("KESTRIN_BENCH_SHORT");
+    return value && *value && std::string(value) != "0";
+}
 
 class PanelRig {
 public:

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,16 @@ constexpr int CodeCount = 10000;
 constexpr int CodesPerGroup = 25;
 constexpr int EventCount = 5000;
 
+// Where code number c lies. The frames reach EEPROM addresses up to 1FFF,
+// fewer bytes than 10,000 codes take, so codes share bytes: saving and
+// opening never look at what a neighbour holds.
+std::string eepromAddress(int c)
+{
+    char address[8];
+    std::snprintf(address, sizeof address, "%04X", 0x0100 + c % 0x1E00);
+    return address;
+}
+
 // A model of our own with CodeCount decimal and string codes.
 std::string benchModel()
 {
@@ -33,7 +44,7 @@ std::string benchModel()
         const bool isText = c % 5 == 0;
         text += "\t\t<codi id=\"c" + std::to_string(c) + "\">\n\t\t\t<descr>Code number " + std::to_string(c)
             + "</descr>\n\t\t\t<tipus>" + (isText ? "string" : "decimal") + "</tipus>\n"
-            + (isText ? "\t\t\t<size>16</size>\n" : "") + "\t\t\t<eeprom>" + std::to_string(1000 + c)
+            + (isText ? "\t\t\t<size>16</size>\n" : "") + "\t\t\t<eeprom>" + eepromAddress(c)
             + "</eeprom>\n\t\t\t<kpaddress>" + std::to_string(c) + "</kpaddress>\n\t\t\t<val>0</val>\n\t\t</codi>\n";
         if (c % CodesPerGroup == CodesPerGroup - 1)
             text += "\t</grup>\n";

@@ -13,6 +13,7 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -28,6 +29,10 @@ std::map<std::pair<std::string, int>, double> means;
 void openPage(benchmark::State& state, const std::string& item, int rows)
 {
     PageRig rig(rows);
+    if (!rig.error().empty()) {
+        state.SkipWithError(rig.error().c_str());
+        return;
+    }
     double shown = 0;
     double built = 0;
     for (auto _ : state) {
@@ -49,6 +54,15 @@ void openPage(benchmark::State& state, const std::string& item, int rows)
     means[{item, rows}] = shown / iterations;
 }
 
+// A toolkit assertion ends the run: its message box would wait for a click
+// no one gives.
+void abortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    std::fprintf(stderr, "%s:%d: toolkit assertion in %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    std::abort();
+}
+
 class BenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
@@ -64,6 +78,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 1;
     }
+    wxSetAssertHandler(abortOnAssert);
     for (const char* item : PageItems) {
         for (int rows : RowCounts) {
             const std::string name = std::string("page/") + item + "/" + std::to_string(rows);

@@ -19,34 +19,40 @@ namespace {
 
 enum class Live { Events, FlashFile };
 
-constexpr int EventCount = 1000;
+// A short run downloads a few events and writes a file of one sector.
+int eventCount()
+{
+    return shortRun() ? 20 : 1000;
+}
 // A ring larger than the events written, so that all of them are new.
 constexpr int RingSlots = 1024;
-constexpr int FileBytes = 64 * 1024;
-constexpr int FileSectors = FileBytes / CFitxer::SectorSize;
+int fileBytes()
+{
+    return shortRun() ? CFitxer::SectorSize : 64 * 1024;
+}
 const char* const FileName = "logo.bin";
 
 void writeFile()
 {
     std::ofstream out(FileName, std::ios::binary);
-    for (int i = 0; i < FileBytes; ++i)
+    for (int i = 0; i < fileBytes(); ++i)
         out.put(static_cast<char>(i * 31 + 7));
 }
 
-// EventCount new events in the panel's ring, and the file selected alone in
+// eventCount() new events in the panel's ring, and the file selected alone in
 // the web-server group.
 void setup(PanelRig& rig)
 {
     CEvents& events = rig.main().getEvents();
     events.setCapacity(RingSlots);
     rig.panel.setEventRing(true, hexToInt(events.getFlashAddress()), events.getBytesPerEvent(), RingSlots);
-    for (int n = 0; n < EventCount; ++n)
+    for (int n = 0; n < eventCount(); ++n)
         rig.panel.addEvent(SimModel::sampleEvent(events.getFormat(), n, events.getBytesPerEvent()));
     CFlashGrup* web = rig.main().getFlashGroup(1);
     for (int i = 0; i < web->getFileCount(); ++i)
         web->getFile(i)->setSelected(false);
     CFitxer* logo = web->getFile(1);
-    logo->setLong(FileSectors);
+    logo->setLong(fileBytes() / CFitxer::SectorSize);
     logo->setFileName(FileName);
     logo->setSelected(true);
 }
@@ -61,7 +67,7 @@ bool run(PanelRig& rig, Live operation)
     main.getEvents().setReadPointer(0);
     if (!rig.gestor.receive(rig.tree.child(rig.mainItem(), "Events")))
         return false;
-    if (main.getEvents().getCount() != EventCount) {
+    if (main.getEvents().getCount() != eventCount()) {
         rig.gestor.lastError = "events downloaded: " + std::to_string(main.getEvents().getCount());
         return false;
     }

@@ -14,12 +14,13 @@ namespace {
 enum class Transfer { Send, Verify, Receive };
 
 // Receive on the component item at once; Send and Verify on every top-level
-// group that takes part.
+// group that takes part. A short run takes the first group that takes part,
+// whatever the operation.
 bool run(PanelRig& rig, Transfer transfer)
 {
     CGestor& gestor = rig.gestor;
     const TreeItemId component = rig.mainItem();
-    if (transfer == Transfer::Receive)
+    if (transfer == Transfer::Receive && !shortRun())
         return gestor.receive(component);
     bool ok = true;
     for (TreeItemId item : rig.tree.items[component].children) {
@@ -27,11 +28,15 @@ bool run(PanelRig& rig, Transfer transfer)
             continue;
         CGrup* group = gestor.treeIndex.getGroup(item);
         // Groups never sent are not in the panel to compare with.
-        if (group->isNoSend() || (group->isNoRecv() && transfer == Transfer::Verify))
+        if (group->isNoSend() || (group->isNoRecv() && transfer != Transfer::Send))
             continue;
-        if (gestor.countSteps(item, transfer == Transfer::Verify) < 1)
+        if (gestor.countSteps(item, transfer != Transfer::Send) < 1)
             continue;
+        if (transfer == Transfer::Receive)
+            return gestor.receive(item);
         ok = (transfer == Transfer::Send ? gestor.send(item) : gestor.verify(item)) && ok;
+        if (shortRun())
+            break;
     }
     return ok;
 }

@@ -4,6 +4,8 @@
 # (10001; 0 lets the system choose), with the switches in SIM_ARGS (line
 # faults, another installer code: see tools/panelsim/README.md), and the demo
 # installation is opened, its TCP/IP port set to the one the panel serves.
+# The panel keeps its memory in the program folder (demo-panel.memory)
+# between runs; without that file it starts from the model's defaults.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -23,19 +25,24 @@ args=("$@")
 if [ "${SIM:-1}" != "0" ] && [ -x "$bin/kestrin-panelsim" ]; then
     read -r -a sim_args <<< "${SIM_ARGS:-}"
     demo="$bin/demo.qvi"
-    # The panel starts with the installer code the demo holds, so that a demo
-    # saved after its code was changed still connects; SIM_ARGS may name
-    # another.
-    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ] && [[ " ${SIM_ARGS:-} " != *" --installer-code "* ]]; then
+    memory="$bin/demo-panel.memory"
+    # A panel without memory starts with the installer code the demo holds,
+    # so that a demo saved after its code was changed still connects; SIM_ARGS
+    # may name another.
+    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ] && [ ! -e "$memory" ] &&
+        [[ " ${SIM_ARGS:-} " != *" --installer-code "* ]]; then
         code=$(sed -n '/<component id="0"/,/<\/component>/{/<codi id="000">/{n;s|.*<val>\([0-9A-Fa-f]\{4\}\)</val>.*|\1|p;q}}' "$demo")
         if [ -n "$code" ]; then
             sim_args+=(--installer-code "$code")
         fi
     fi
     exec {sim_out}< <(exec "$bin/kestrin-panelsim" --model "$bin/models/KX100-2.xml" \
-        --tcp "127.0.0.1:${SIM_PORT:-10001}" "${sim_args[@]}")
+        --tcp "127.0.0.1:${SIM_PORT:-10001}" --memory "$memory" "${sim_args[@]}")
     sim_pid=$!
-    trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+    # The panel writes its memory as it ends: the script ends after it (a
+    # panel that does not end within five seconds is left to its signal).
+    trap 'kill "$sim_pid" 2>/dev/null || true
+          for _ in $(seq 50); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done' EXIT
     # The panel prints the port it serves once it listens ("TCP: HOST:PORT"),
     # or ends with the reason on its error output.
     port=""

@@ -53,7 +53,7 @@ protected:
     {
         FrameTest::TearDown();
         if (script) {
-            EXPECT_TRUE(script->stop()) << "the script ended before it was asked to";
+            EXPECT_TRUE(script->stop()) << script->lastError();
         }
         script.reset();
     }
@@ -169,6 +169,32 @@ TEST_F(DemoRoadTest, TheDemoPanelAnswersTheWholeRoadOverTcp)
     select("Keypad");
     EXPECT_EQ(shown("Backlight level"), "7");
     EXPECT_EQ(gestor->installation.getMainComponent().getEvents().getCount(), 6);
+}
+
+TEST_F(DemoRoadTest, TheDemoPanelKeepsWhatWasSentUntilTheNextRun)
+{
+    script = std::make_unique<DemoScript>(folder->path());
+    ASSERT_TRUE(script->start("0")) << script->lastError();
+    std::string opened = script->programArguments();
+    opened.pop_back();
+    start({opened});
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    select("Zones", "Alias");
+    type("Zone 1", "Hall");
+    quietly(ID_TOOL_SEND);
+    toldBy(ID_TOOL_SAVE, "Installation saved succesfully");
+    toldBy(ID_TOOL_DISCONNECT, "Connection closed");
+    quietly(ID_TOOL_CLOSE);
+
+    // The program quits and the script with it; the next `make run`.
+    ASSERT_TRUE(script->stop()) << script->lastError();
+    ASSERT_TRUE(script->start("0")) << script->lastError();
+    quietly(ID_RECENT_1);
+    ASSERT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(gestor->installation.getDades().getIpPort(), script->port());
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    select("Zones", "Alias");
+    toldBy(ID_TOOL_VERIFY, "All values verified correctly");
 }
 
 } // namespace

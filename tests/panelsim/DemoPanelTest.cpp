@@ -48,40 +48,46 @@ std::string editDemo(const DemoScript& run, const std::string& from, const std::
     return demo;
 }
 
-// One TCP connection to the panel; every wait is bounded by 5 s.
+// One TCP connection to the panel. Each read gives up when what it asks for
+// has not all come within WaitMs, however the bytes trickle in.
 class PanelLine {
 public:
+    static constexpr int WaitMs = 5000;
+
     bool open(int port)
     {
         std::string error;
-        return socket_.create() && socket_.connect("127.0.0.1", port, 5000, error);
+        return socket_.create() && socket_.connect("127.0.0.1", port, WaitMs, error);
     }
     bool send(const Bytes& frame)
     {
         const int length = static_cast<int>(frame.size());
         return socket_.send(reinterpret_cast<const char*>(frame.data()), length) == length;
     }
-    // The next count bytes as they come, fewer when the line stays quiet.
+    // The next count bytes, fewer when they do not all come in time or the
+    // panel closes the line.
     Bytes bytes(int count)
     {
+        const Deadline deadline = Clock::now() + std::chrono::milliseconds(WaitMs);
         Bytes got;
         while (static_cast<int>(got.size()) < count) {
-            char byte = 0;
-            if (socket_.waitReadable(5000) != 1 || socket_.receive(&byte, 1) != 1)
+            unsigned char byte = 0;
+            if (!next(deadline, byte))
                 break;
-            got.push_back(static_cast<unsigned char>(byte));
+            got.push_back(byte);
         }
         return got;
     }
-    // The next count frames, fewer when the line stays quiet.
+    // The next count frames, fewer when they do not all come in time.
     std::vector<Bytes> frames(int count)
     {
+        const Deadline deadline = Clock::now() + std::chrono::milliseconds(WaitMs);
         std::vector<Bytes> got;
         while (static_cast<int>(got.size()) < count) {
-            const Bytes byte = bytes(1);
-            if (byte.empty())
+            unsigned char byte = 0;
+            if (!next(deadline, byte))
                 break;
-            if (assembler_.push(byte[0]))
+            if (assembler_.push(byte))
                 got.emplace_back(assembler_.frame(), assembler_.frame() + assembler_.length());
         }
         return got;
@@ -98,6 +104,21 @@ public:
     void close() { socket_.close(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    using Deadline = Clock::time_point;
+
+    // The next byte; false once the deadline has passed or the line is
+    // closed.
+    bool next(Deadline deadline, unsigned char& byte)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        char got = 0;
+        if (left <= 0 || socket_.waitReadable(static_cast<int>(left)) != 1 || socket_.receive(&got, 1) != 1)
+            return false;
+        byte = static_cast<unsigned char>(got);
+        return true;
+    }
+
     TcpSocket socket_;
     CFrameAssembler assembler_;
 };
@@ -109,6 +130,18 @@ Bytes eepromWrite(int address, Bytes values)
     values.resize(8, 0);
     parameters.insert(parameters.end(), values.begin(), values.end());
     return request(0x15, CommandCode::DataEeprom, parameters);
+}
+
+// Up to eight bytes of the panel's EEPROM as it answers a read; empty
+// when no reply comes in time.
+Bytes readEeprom(PanelLine& line, int address, int count)
+{
+    if (!line.send(readEepromRequest(0x15, address, count, false)))
+        return {};
+    const std::vector<Bytes> reply = line.frames(1);
+    if (reply.size() != 1 || reply[0].size() < static_cast<size_t>(7 + count))
+        return {};
+    return Bytes(reply[0].begin() + 7, reply[0].begin() + 7 + count);
 }
 
 class DemoPanel : public ::testing::Test {
@@ -156,7 +189,7 @@ TEST_F(DemoPanel, LogsInWithTheInstallerCodeItHoldsUntilAnotherIsSent)
         EXPECT_TRUE(again.login(0x56, 0x78));
         EXPECT_FALSE(again.login(c.high, c.low));
         again.close();
-        EXPECT_TRUE(script->stop());
+        EXPECT_TRUE(script->stop()) << script->lastError();
     }
 }
 
@@ -180,8 +213,83 @@ TEST_F(DemoPanel, StartsWithTheInstallerCodeTheDemoHoldsUnlessToldAnother)
         EXPECT_FALSE(panel.login(0x12, 0x34));
         EXPECT_TRUE(panel.login(c.high, c.low));
         panel.close();
-        EXPECT_TRUE(run.stop());
+        EXPECT_TRUE(run.stop()) << run.lastError();
     }
+}
+
+namespace {
+
+// Where the demo model keeps the first zone's name.
+const int ZoneName = 0x0200;
+const Bytes Hall = {'H', 'a', 'l', 'l'};
+
+// One run of the script in which the program sends these writes: the zone
+// name the panel held before them in shipped.
+void sendInOneRun(DemoScript& run, const std::vector<Bytes>& writes, Bytes& shipped)
+{
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    {
+        PanelLine panel;
+        ASSERT_TRUE(panel.open(run.port()));
+        shipped = readEeprom(panel, ZoneName, 4);
+        ASSERT_EQ(shipped.size(), 4u) << "waited for the zone name";
+        for (const Bytes& write : writes) {
+            ASSERT_TRUE(panel.send(write));
+            ASSERT_EQ(panel.frames(1).size(), 1u) << "waited for the write's ACK";
+        }
+    }
+    ASSERT_TRUE(run.stop()) << run.lastError();
+}
+
+}  // namespace
+
+TEST_F(DemoPanel, KeepsItsMemoryFromOneRunToTheNextUntilItsFileIsDeleted)
+{
+    DemoScript run;
+    Bytes shipped;
+    // A zone name and a new installer code, as the program sends them.
+    ASSERT_NO_FATAL_FAILURE(
+        sendInOneRun(run, {eepromWrite(ZoneName, Hall), eepromWrite(0x0100, {0x56, 0x78})}, shipped));
+    ASSERT_NE(shipped, Hall);
+
+    // The demo still holds code 1234: the panel asks for the one it was sent.
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    {
+        PanelLine panel;
+        ASSERT_TRUE(panel.open(run.port()));
+        EXPECT_EQ(readEeprom(panel, ZoneName, 4), Hall);
+        EXPECT_FALSE(panel.login(0x12, 0x34));
+        EXPECT_TRUE(panel.login(0x56, 0x78));
+    }
+    ASSERT_TRUE(run.stop()) << run.lastError();
+
+    // Afresh: the model's defaults, and the demo's code.
+    ASSERT_TRUE(std::filesystem::remove(run.bin() + "/demo-panel.memory"));
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    PanelLine panel;
+    ASSERT_TRUE(panel.open(run.port()));
+    EXPECT_EQ(readEeprom(panel, ZoneName, 4), shipped);
+    EXPECT_TRUE(panel.login(0x12, 0x34));
+}
+
+TEST_F(DemoPanel, SetsADamagedMemoryAsideAndStartsFromTheModelsDefaults)
+{
+    DemoScript run;
+    Bytes shipped;
+    ASSERT_NO_FATAL_FAILURE(sendInOneRun(run, {eepromWrite(ZoneName, Hall)}, shipped));
+
+    // One byte changed, as a disk or an editor might.
+    const std::string path = run.bin() + "/demo-panel.memory";
+    std::string memory = readText(path);
+    ASSERT_GT(memory.size(), 100u);
+    memory[memory.size() / 2] ^= 0x01;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << memory;
+
+    ASSERT_TRUE(run.start("0")) << run.lastError();
+    PanelLine panel;
+    ASSERT_TRUE(panel.open(run.port()));
+    EXPECT_EQ(readEeprom(panel, ZoneName, 4), shipped);
+    EXPECT_EQ(readText(path + ".bad"), memory) << "the damaged file is kept for a look";
 }
 
 TEST_F(DemoPanel, RefusesAnInstallerCodeThatIsNoCode)
@@ -377,7 +485,7 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
         ASSERT_EQ(static_cast<int>(got.size()), c.frames);
         c.check(got);
         line->close();
-        EXPECT_TRUE(script->stop());
+        EXPECT_TRUE(script->stop()) << script->lastError();
     }
 }
 
@@ -476,14 +584,14 @@ TEST_F(DemoPanel, TheDemoFollowsThePortThePanelServesAndKeepsTheInstallersEdits)
     expected.replace(expected.find("<ipport>10001</ipport>"), 22, "<ipport>" + port + "</ipport>");
     EXPECT_EQ(readText(run.bin() + "/demo.qvi"), expected);
     EXPECT_EQ(run.programArguments(), std::filesystem::canonical(run.bin()).string() + "/demo.qvi\n");
-    EXPECT_TRUE(run.stop());
+    EXPECT_TRUE(run.stop()) << run.lastError();
 
     // A demo pointed at another panel is left as it is.
     const std::string elsewhere = editDemo(run, "<ipdest>127.0.0.1</ipdest>", "<ipdest>10.1.2.3</ipdest>");
     ASSERT_FALSE(elsewhere.empty());
     ASSERT_TRUE(run.start("0")) << run.lastError();
     EXPECT_EQ(readText(run.bin() + "/demo.qvi"), elsewhere);
-    EXPECT_TRUE(run.stop());
+    EXPECT_TRUE(run.stop()) << run.lastError();
 }
 
 TEST_F(DemoPanel, APortInUseEndsTheScriptWithoutStartingTheProgram)

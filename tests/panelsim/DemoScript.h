@@ -3,7 +3,7 @@
 // folder of the test's own: the real simulator command and the sample models
 // in its program folder, and a stand-in for the program that writes down what
 // it was started with and stays until the script ends. Every wait is bounded
-// with a generous limit.
+// with a generous limit, and a wait that runs out says what it waited for.
 
 #include "tools/panelsim/CSimProcess.h"
 
@@ -71,20 +71,35 @@ public:
         // The stand-in needs no display; without one the script would start
         // it under Xvfb.
         const char* display = std::getenv("DISPLAY");
-        return process.start("/bin/bash", {std::string(KESTRIN_DATA) + "/../scripts/run.sh", build_},
-                             {"SIM_PORT=" + simPort, "SIM_ARGS=" + simArgs,
-                              std::string("DISPLAY=") + (display && *display ? display : ":0")}) &&
-               !programArguments().empty();
+        if (!process.start("/bin/bash", {std::string(KESTRIN_DATA) + "/../scripts/run.sh", build_},
+                           {"SIM_PORT=" + simPort, "SIM_ARGS=" + simArgs,
+                            std::string("DISPLAY=") + (display && *display ? display : ":0")})) {
+            lastError_ = "Waited for the script to print the port its panel serves: " + process.lastError();
+            return false;
+        }
+        if (programArguments().empty()) {
+            lastError_ = "Waited " + std::to_string(ProgramWaitS) + " s for the script to start the program";
+            return false;
+        }
+        return true;
     }
     int port() const { return process.port(); }
-    bool stop() { return process.stop(); }
-    const std::string& lastError() const { return process.lastError(); }
+    // Ends the script, its panel and the program; false when they did not
+    // end on that request within the process's bound.
+    bool stop()
+    {
+        if (process.stop())
+            return true;
+        lastError_ = "Waited for the script to end: " + process.lastError();
+        return false;
+    }
+    const std::string& lastError() const { return lastError_; }
 
     // What the stand-in program was started with, one argument a line;
-    // empty when it was not started within 20 s.
+    // empty when it was not started within ProgramWaitS.
     std::string programArguments() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ProgramWaitS);
         while (!std::filesystem::exists(bin() + "/kestrin.args") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(bin() + "/kestrin.args");
@@ -94,8 +109,11 @@ public:
     }
 
 private:
+    static constexpr int ProgramWaitS = 20;
+
     std::string build_;
     CSimProcess process;
+    std::string lastError_;
 };
 
 #endif

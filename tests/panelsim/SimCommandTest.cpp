@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ using Bytes = std::vector<unsigned char>;
 const std::string Models = std::string(KESTRIN_DATA) + "/models/";
 
 // Up to eight bytes of a station's EEPROM, read without source flag (the
-// reply alone answers); empty when no reply comes within 5 s.
+// reply alone answers); empty when no reply has come within 5 s, however the
+// bytes before it trickle in.
 Bytes readEeprom(TcpSocket& line, unsigned char station, int address, int count)
 {
     const Bytes frame = readEepromRequest(station, address, count, false);
@@ -30,9 +32,12 @@ Bytes readEeprom(TcpSocket& line, unsigned char station, int address, int count)
     if (line.send(reinterpret_cast<const char*>(frame.data()), length) != length)
         return {};
     CFrameAssembler assembler;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         char byte = 0;
-        if (line.waitReadable(5000) != 1 || line.receive(&byte, 1) != 1)
+        if (left.count() <= 0 || line.waitReadable(static_cast<int>(left.count())) != 1 || line.receive(&byte, 1) != 1)
             return {};
         if (assembler.push(static_cast<unsigned char>(byte)) && assembler.frame()[0] == FrameStart::Fresh)
             return Bytes(assembler.frame() + 7, assembler.frame() + 7 + count);
@@ -59,7 +64,7 @@ TEST(SimCommand, ServesThePanelItsKeypadAndAnExpanderEachFromItsOwnMemory)
         EXPECT_EQ((Bytes{5}), readEeprom(line, 0x10, 0x0021, 1));
         EXPECT_EQ((Bytes{0x12, 0x34}), readEeprom(line, 0x01, 0x0100, 2)) << "the installer code";
     }
-    EXPECT_TRUE(simulator.stop());
+    EXPECT_TRUE(simulator.stop()) << simulator.lastError();
 }
 
 #endif

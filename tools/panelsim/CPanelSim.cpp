@@ -187,6 +187,31 @@ void CPanelSim::storeFactory(int index)
     component(index).factory = component(index).eeprom;
 }
 
+int CPanelSim::componentCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(components_.size());
+}
+
+CPanelSim::Memory CPanelSim::memory(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Component& c = component(index);
+    return Memory{c.address, c.eeprom, c.factory, c.ram, c.flash, c.eventPointer};
+}
+
+void CPanelSim::restoreMemory(const Memory& memory, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Component& c = component(index);
+    for (auto [image, kept] : {std::pair{&c.eeprom, &memory.eeprom}, {&c.factory, &memory.factory},
+                               {&c.ram, &memory.ram}, {&c.flash, &memory.flash}})
+        if (kept->size() == image->size())
+            *image = *kept;
+    if (memory.eventPointer >= 0 && memory.eventPointer < std::max(c.eventCapacity, 1))
+        c.eventPointer = memory.eventPointer;
+}
+
 void CPanelSim::setDescriptor(int keypadAddress, unsigned char b0, unsigned char b1, int index)
 {
     std::lock_guard<std::mutex> lock(mutex_);

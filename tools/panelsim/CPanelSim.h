@@ -152,6 +152,22 @@ public:
     // Descriptor answered for a keypad address.
     void setDescriptor(int keypadAddress, unsigned char b0, unsigned char b1, int component = 0);
 
+    // What a component keeps while the panel is off: its programming (EEPROM,
+    // the factory programming and the RAM the battery keeps), its flash and
+    // the slot its event ring writes next.
+    struct Memory {
+        unsigned char address = 0;
+        Bytes eeprom;
+        Bytes factory;
+        Bytes ram;
+        Bytes flash;
+        int eventPointer = 0;
+    };
+    int componentCount() const;
+    Memory memory(int component) const;
+    // Puts back what memory() gave; an image of another size is left as it is.
+    void restoreMemory(const Memory& memory, int component);
+
     // Live state.
     void setStatusBlock(const Bytes& tenBytes, int component = 0);
     Bytes statusBlock(int component = 0) const;

@@ -1,14 +1,20 @@
 #include "tools/panelsim/CSimProcess.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -114,16 +120,48 @@ bool CSimProcess::readPort()
     }
 }
 
+bool CSimProcess::waitEnd(int timeoutMs, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_ || (ended < 0 && errno != EINTR))
+            return ended == pid_;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 bool CSimProcess::stop()
 {
     bool ended = true;
     if (pid_ > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopTimeoutMs_);
         ::kill(-pid_, SIGTERM);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        const bool leaderEnded = waitEnd(stopTimeoutMs_, status);
+        if (leaderEnded) {
+            ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+            if (!ended)
+                lastError_ = "The command ended with status " + std::to_string(status) + " when asked to stop";
         }
-        ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
-                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        // A process it started that stays (a simulator stuck in a write)
+        // would hold the line and the test's output open for good.
+        while (leaderEnded && groupAlive(pid_) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!leaderEnded || groupAlive(pid_)) {
+            ::kill(-pid_, SIGKILL);
+            if (!leaderEnded)
+                waitEnd(stopTimeoutMs_, status);
+            const auto killed = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopTimeoutMs_);
+            while (groupAlive(pid_) && std::chrono::steady_clock::now() < killed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = false;
+            lastError_ = std::string(leaderEnded ? "A process the command started" : "The command") +
+                         " did not end within " + std::to_string(stopTimeoutMs_) + " ms of SIGTERM: killed";
+        }
         pid_ = -1;
     }
     if (output_ >= 0) {
@@ -131,4 +169,26 @@ bool CSimProcess::stop()
         output_ = -1;
     }
     return ended;
+}
+
+bool CSimProcess::groupAlive(pid_t group)
+{
+    // A process that has ended but is not yet reaped by whoever inherited
+    // it still belongs to the group: only the living count.
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])) || !std::getline(stat, line))
+            continue;
+        // pid (name) state ppid pgrp ...: the name may hold anything but
+        // ends at the last parenthesis.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z' && state != 'X')
+            return true;
+    }
+    return false;
 }

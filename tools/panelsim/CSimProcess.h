@@ -13,6 +13,10 @@ class CSimProcess {
 public:
     // Bound on the wait for the command to tell its port.
     static constexpr int StartTimeoutMs = 20000;
+    // Bound on the wait for the command to end once asked; then its whole
+    // group is killed. The demo script takes up to 5 s to let its panel
+    // write the panel's memory.
+    static constexpr int StopTimeoutMs = 10000;
 
     CSimProcess() = default;
     ~CSimProcess();
@@ -28,16 +32,28 @@ public:
     // What it printed up to the port.
     const std::string& printed() const { return printed_; }
     int port() const { return port_; }
-    // Ends the command and waits for it; true when it ended on that request.
+    // The bound on the wait in stop(), StopTimeoutMs unless set.
+    void setStopTimeout(int ms) { stopTimeoutMs_ = ms; }
+    // Ends the command and everything it started, waiting at most
+    // the stop bound; true when they ended on that request, false (with the
+    // reason) when the command ended otherwise or they had to be killed.
     bool stop();
     bool isRunning() const { return pid_ > 0; }
+    // The command's process id, which is its process group's too.
+    pid_t pid() const { return pid_; }
+    // True while a process of the group has not ended.
+    static bool groupAlive(pid_t group);
 
     const std::string& lastError() const { return lastError_; }
 
 private:
     bool readPort();
+    // Waits at most timeoutMs for the command to end; true with its status
+    // once it has.
+    bool waitEnd(int timeoutMs, int& status);
 
     pid_t pid_ = -1;
+    int stopTimeoutMs_ = StopTimeoutMs;
     int output_ = -1;
     int port_ = 0;
     std::string printed_;

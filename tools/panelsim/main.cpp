@@ -5,14 +5,18 @@
 
 #include "model/Helpers.h"
 #include "tools/panelsim/CPanelSim.h"
+#include "tools/panelsim/CSimMemoryKeeper.h"
 #include "tools/panelsim/CSimModem.h"
 #include "tools/panelsim/CSimPty.h"
 #include "tools/panelsim/CSimTcpServer.h"
 #include "tools/panelsim/SimFaultSwitches.h"
+#include "tools/panelsim/SimMemoryFile.h"
 #include "tools/panelsim/SimModel.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -25,6 +29,12 @@ constexpr int DemoEvents = 6;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// The main thread looks for a stop every tick and writes the panel's memory
+// every MemoryTicks ticks when it changed: a panel killed outright loses at
+// most the last second.
+constexpr int TickMs = 100;
+constexpr int MemoryTicks = 10;
+
 void onSignal(int)
 {
     stopRequested = 1;
@@ -34,7 +44,7 @@ void usage()
 {
     std::cerr << "usage: kestrin-panelsim --model FILE [--tcp HOST:PORT] [--pty] [--modem]\n"
                  "                        [--com N] [--ports DIR] [--installer-code CODE]\n"
-                 "                        [--expander FILE] [FAULT...]\n"
+                 "                        [--expander FILE] [--memory FILE] [FAULT...]\n"
                  "  --tcp HOST:PORT       serve TCP (host 127.0.0.1; port 0 lets the system choose)\n"
                  "  --pty                 serve a pseudo-terminal and print its path\n"
                  "  --modem               put a modem in front of the panel on the pseudo-terminal\n"
@@ -42,6 +52,8 @@ void usage()
                  "  --installer-code CODE the installer code the panel starts with (default: the model's);\n"
                  "                        a code the program sends replaces it\n"
                  "  --expander FILE       a further bus component from its model file\n"
+                 "  --memory FILE         keep the panel's memory in FILE between runs: read at start\n"
+                 "                        when it is there, written as it changes and at the end\n"
                  "Faults (N: how many frames they spoil, from the first):\n";
     SimFaultSwitches::printHelp(std::cerr);
 }
@@ -56,6 +68,7 @@ int main(int argc, char** argv)
     std::string installerCode;
     CPanelSim::Faults faults;
     std::string expander;
+    std::string memoryPath;
     bool pty = false;
     bool modem = false;
     int com = -1;
@@ -76,6 +89,7 @@ int main(int argc, char** argv)
         else if (arg == "--ports") portsDir = value();
         else if (arg == "--installer-code") installerCode = value();
         else if (arg == "--expander") expander = value();
+        else if (arg == "--memory") memoryPath = value();
         else if (const SimFaultSwitches::Switch* fault = SimFaultSwitches::find(arg)) {
             std::string error;
             if (!SimFaultSwitches::apply(*fault, fault->value ? value() : std::string(), faults, error)) {
@@ -102,10 +116,6 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return 1;
     }
-    // Written where the model keeps the code, as though the program had sent
-    // it: the panel's memory holds the code from then on.
-    if (!installerCode.empty())
-        panel.setInstallerCode(installerCode);
     if (!expander.empty()) {
         // Placed after the stations the main model brought, at 02 until its
         // own model names its address.
@@ -115,6 +125,29 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    // What the panel kept from its last run, over the model's defaults; a
+    // code given here is one more thing written into it. The memory belongs
+    // to a panel built from these models.
+    auto fileName = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+    const std::string panelName = fileName(modelPath) + (expander.empty() ? "" : " + " + fileName(expander));
+    if (!memoryPath.empty()) {
+        switch (SimMemoryFile::load(panel, memoryPath, panelName, error)) {
+        case SimMemoryFile::Loaded::Refused:
+            std::cerr << error << "\n";
+            return 1;
+        case SimMemoryFile::Loaded::SetAside:
+            std::cerr << error << "\n";
+            break;
+        case SimMemoryFile::Loaded::Absent:
+        case SimMemoryFile::Loaded::Restored:
+            break;
+        }
+    }
+    // Written where the model keeps the code, as though the program had sent
+    // it: the panel's memory holds the code from then on.
+    if (!installerCode.empty())
+        panel.setInstallerCode(installerCode);
 
     // Before any line is served: no other thread reads them yet.
     panel.faults() = faults;
@@ -157,7 +190,16 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!stopRequested)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::signal(SIGHUP, onSignal);
+    CSimMemoryKeeper memory(panel, memoryPath, panelName);
+    for (int tick = 0; !stopRequested; ++tick) {
+        if (tick % MemoryTicks == 0)
+            memory.keep();
+        std::this_thread::sleep_for(std::chrono::milliseconds(TickMs));
+    }
+    // No line changes the memory once they are closed.
+    server.reset();
+    line.reset();
+    memory.keep();
     return 0;
 }
