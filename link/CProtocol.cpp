@@ -71,6 +71,7 @@ void CProtocol::start(unsigned char ownAddress)
     replyLength_ = 0;
     sequenceBit_ = 0;
     awaiting_ = Awaiting::Nothing;
+    answerable_ = false;
     assembler_.reset();
     idleSilence_ = 0;
     lastDataQueued_.clear();
@@ -100,6 +101,7 @@ void CProtocol::stop()
     transmitLength_ = 0;
     replyLength_ = 0;
     awaiting_ = Awaiting::Nothing;
+    answerable_ = false;
     assembler_.reset();
 }
 
@@ -195,6 +197,7 @@ void CProtocol::connectionLost()
     transmitLength_ = 0;
     replyLength_ = 0;
     awaiting_ = Awaiting::Nothing;
+    answerable_ = false;
     started_ = false;
     assembler_.reset();
 }
@@ -238,7 +241,7 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     if (!data) {
         if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast && awaiting_ != Awaiting::Nothing &&
             (from == awaitedFrom_ || from == 0)) {
-            sequenceBit_ ^= 1;
+            sequenceBit_ = sentBit_ ^ 1;
             awaiting_ = Awaiting::Nothing;
         }
         return;
@@ -257,6 +260,11 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     }
     sendAckOrNak(FrameStart::Ack, from);
     sequenceBit_ ^= 1;
+    // Panels differ in the bit they give the data that answers our frame:
+    // some the bit of our frame, some the bit they expect next. Either way
+    // the frame was carried out, so the next one carries the other bit.
+    if (answerable_ && from == awaitedFrom_)
+        sequenceBit_ = sentBit_ ^ 1;
 }
 
 void CProtocol::sendAckOrNak(unsigned char start, unsigned char frameSource)
@@ -391,6 +399,8 @@ bool CProtocol::send()
         if (transmission == 0 && !broadcast) {
             awaiting_ = answeredByData() ? Awaiting::AckOrData : Awaiting::Ack;
             awaitedFrom_ = destination_ & StationAddress::Mask;
+            sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
+            answerable_ = true;
         }
         logFrame('>', transmit_.data(), length);
         transmit_[0] = FrameStart::Repeat;

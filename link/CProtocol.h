@@ -205,6 +205,10 @@ private:
     enum class Awaiting { Nothing, Ack, AckOrData };
     Awaiting awaiting_ = Awaiting::Nothing;
     unsigned char awaitedFrom_ = 0;
+    // The bit our last frame carried, and whether data from its station
+    // answers it (until the engine stops).
+    int sentBit_ = 0;
+    bool answerable_ = false;
     bool timedOut_ = false;
     bool sending_ = false;
     bool polling_ = false;

@@ -23,6 +23,9 @@ struct Reading {
     const char* name;
     ReadAck readAck;
     int type;
+    // The panel's answers carry the bit it expects next rather than the
+    // bit of the request they answer: panels differ in this.
+    bool answerNextBit;
 };
 
 void PrintTo(const Reading& reading, std::ostream* out)
@@ -45,6 +48,7 @@ protected:
         panel.setStatusBlock({0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
         panel.faults().holdSequence = true;
         panel.faults().readAck = GetParam().readAck;
+        panel.faults().answerNextBit = GetParam().answerNextBit;
     }
 
     TreeItemId mainItem() { return tree.child(tree.root, main().getDescr()); }
@@ -144,11 +148,15 @@ TEST_P(HeldSequence, TheKeypadBarsLookupThenWrite)
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, HeldSequence,
-    ::testing::Values(Reading{"DataAlone", ReadAck::None, ConnectionType::TCPIP},
-                      Reading{"AckFirst", ReadAck::First, ConnectionType::TCPIP},
-                      Reading{"AckAfterData", ReadAck::AfterData, ConnectionType::TCPIP},
-                      Reading{"LocalAckFirst", ReadAck::First, ConnectionType::Local},
-                      Reading{"GprsAckFirst", ReadAck::First, ConnectionType::GPRS}),
+    ::testing::Values(Reading{"DataAlone", ReadAck::None, ConnectionType::TCPIP, false},
+                      Reading{"AckFirst", ReadAck::First, ConnectionType::TCPIP, false},
+                      Reading{"AckAfterData", ReadAck::AfterData, ConnectionType::TCPIP, false},
+                      Reading{"LocalAckFirst", ReadAck::First, ConnectionType::Local, false},
+                      Reading{"GprsAckFirst", ReadAck::First, ConnectionType::GPRS, false},
+                      Reading{"DataAloneNextBit", ReadAck::None, ConnectionType::TCPIP, true},
+                      Reading{"AckFirstNextBit", ReadAck::First, ConnectionType::TCPIP, true},
+                      Reading{"AckAfterDataNextBit", ReadAck::AfterData, ConnectionType::TCPIP, true},
+                      Reading{"LocalDataAloneNextBit", ReadAck::None, ConnectionType::Local, true}),
     [](const ::testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -485,7 +485,8 @@ TEST_F(ProtocolTest, AReplyArrivingInThePauseBeforeAReadIsNotItsAnswer)
 // and does nothing. Reads, and a write after them, must each carry the bit
 // that follows the frames as they arrived, whether the panel answers a read
 // with its data alone or acknowledges it too, ahead of its data or after it,
-// in one read of the line or apart.
+// in one read of the line or apart, and whether its answers carry the bit
+// of the request or the bit it expects next.
 struct ReadAnswer {
     const char* name;
     CPanelSim::Faults::ReadAck readAck;
@@ -497,12 +498,13 @@ void PrintTo(const ReadAnswer& answer, std::ostream* out)
     *out << answer.name;
 }
 
-class AnsweredReads : public ProtocolTest, public ::testing::WithParamInterface<std::tuple<ReadAnswer, int>> {
+class AnsweredReads : public ProtocolTest, public ::testing::WithParamInterface<std::tuple<ReadAnswer, int, bool>> {
 protected:
     void SetUp() override
     {
-        const auto& [answer, type] = GetParam();
+        const auto& [answer, type, answerNextBit] = GetParam();
         panel.faults().holdSequence = true;
+        panel.faults().answerNextBit = answerNextBit;
         panel.faults().readAck = answer.readAck;
         panel.faults().ackGapMs = answer.gapMs;
         connectToPanel(type);
@@ -546,10 +548,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          ReadAnswer{"Ack10MsAfterData", ReadAck::AfterData, 10},
                                          ReadAnswer{"Ack150MsBeforeData", ReadAck::First, 150},
                                          ReadAnswer{"Ack150MsAfterData", ReadAck::AfterData, 150}),
-                       ::testing::Values(ConnectionType::TCPIP, ConnectionType::Local)),
-    [](const ::testing::TestParamInfo<std::tuple<ReadAnswer, int>>& info) {
+                       ::testing::Values(ConnectionType::TCPIP, ConnectionType::Local), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<ReadAnswer, int, bool>>& info) {
         return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == ConnectionType::Local ? "OnTheLocalBus" : "OnTcp");
+               (std::get<1>(info.param) == ConnectionType::Local ? "OnTheLocalBus" : "OnTcp") +
+               (std::get<2>(info.param) ? "AnsweringWithTheNextBit" : "");
     });
 
 // Requests with source flag are acknowledged ahead of their data, and both

@@ -833,9 +833,14 @@ void CPanelSim::applyRemote(Component& c, const Bytes& p)
     }
 }
 
+int CPanelSim::heldAnswerBit() const
+{
+    return faults_.answerNextBit ? answerBit_ ^ 1 : answerBit_;
+}
+
 void CPanelSim::sendAck(unsigned char start, unsigned char to, unsigned char from, int64_t now)
 {
-    const int bit = faults_.holdSequence ? answerBit_ : sequenceBit_;
+    const int bit = faults_.holdSequence ? heldAnswerBit() : sequenceBit_;
     Bytes frame = {start, static_cast<unsigned char>(to | (bit ? StationAddress::SequenceBit : 0)), from, 0, 0};
     queueFrame(frame, false, now);
 }
@@ -843,7 +848,7 @@ void CPanelSim::sendAck(unsigned char start, unsigned char to, unsigned char fro
 void CPanelSim::sendData(unsigned char to, unsigned char from, unsigned char command, const Bytes& parameters,
                          int64_t now)
 {
-    const int bit = faults_.holdSequence ? answerBit_ : sequenceBit_;
+    const int bit = faults_.holdSequence ? heldAnswerBit() : sequenceBit_;
     Bytes frame = {FrameStart::Fresh, static_cast<unsigned char>(to | (bit ? StationAddress::SequenceBit : 0)), from,
                    command};
     frame.insert(frame.end(), parameters.begin(), parameters.end());

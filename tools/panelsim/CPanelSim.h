@@ -95,6 +95,9 @@ public:
         // that frame is answered again). Its ACKs and data answers carry the
         // bit of the request they answer.
         bool holdSequence = false;
+        // With holdSequence: the answers carry the bit the panel expects
+        // next instead, the inverse of the request's.
+        bool answerNextBit = false;
         // Reads that the panel's data answers (Read, Login and the state
         // request, without source flag) are acknowledged as well: ahead of
         // their data, or after it.
@@ -254,6 +257,8 @@ private:
     void handleFrame(const Bytes& frame, int64_t now);
     void carryOut(Component& c, const Bytes& frame, unsigned char answerFrom, unsigned char programAddress,
                   bool answerIsAck, int64_t now);
+    // The bit a panel that holds the sequence bit gives its answers.
+    int heldAnswerBit() const;
     void sendAck(unsigned char start, unsigned char to, unsigned char from, int64_t now);
     void sendData(unsigned char to, unsigned char from, unsigned char command, const Bytes& parameters,
                   int64_t now);
