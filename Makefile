@@ -22,14 +22,14 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_GUI=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Every suite of the normal build (window tests under Xvfb) and one short
-# run of every benchmark, then the unit and simulator suites again under
-# AddressSanitizer and UBSan, then each fuzz target over its seeds.
+# Each fuzz target over its seeds, then every suite of the normal build
+# (window tests under Xvfb) and one short run of every benchmark, then the
+# unit and simulator suites again under AddressSanitizer and UBSan.
 test: build build-asan
+	@$(MAKE) --no-print-directory fuzz-seeds
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 900 -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout 900 -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz-seeds
 
 # Only what it starts: the program, the simulated panel, the image compiler
 # and the program folder.
