@@ -70,7 +70,6 @@ void CProtocol::start(unsigned char ownAddress)
     transmitLength_ = 0;
     replyLength_ = 0;
     sequenceBit_ = 0;
-    awaiting_ = Awaiting::Nothing;
     answerable_ = false;
     assembler_.reset();
     idleSilence_ = 0;
@@ -100,7 +99,6 @@ void CProtocol::stop()
     started_ = false;
     transmitLength_ = 0;
     replyLength_ = 0;
-    awaiting_ = Awaiting::Nothing;
     answerable_ = false;
     assembler_.reset();
 }
@@ -196,7 +194,6 @@ void CProtocol::connectionLost()
     clearQueue();
     transmitLength_ = 0;
     replyLength_ = 0;
-    awaiting_ = Awaiting::Nothing;
     answerable_ = false;
     started_ = false;
     assembler_.reset();
@@ -234,16 +231,15 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     logFrame('<', frame, length);
 
     // The sequence bit moves in the order the frames arrive: an ACK and the
-    // panel's data may come in one read, in either order. An ACK moves it
-    // once, for the frame waiting for it: a panel's second ACK, to a repeat
-    // of a frame it had already carried out, would give the next frame the
-    // bit of the last, and the panel would take it for that frame once more.
+    // panel's data may come in one read, in either order. An ACK of our last
+    // frame gives the next one the other bit, once however many come: a
+    // panel's second ACK, to a repeat of a frame it had already carried out,
+    // would otherwise give the next frame the bit of the last, and the panel
+    // would take it for that frame once more.
     if (!data) {
-        if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast && awaiting_ != Awaiting::Nothing &&
-            (from == awaitedFrom_ || from == 0)) {
+        if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast && answerable_ &&
+            (from == awaitedFrom_ || from == 0))
             sequenceBit_ = sentBit_ ^ 1;
-            awaiting_ = Awaiting::Nothing;
-        }
         return;
     }
 
@@ -253,11 +249,8 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
             sendAckOrNak(FrameStart::Ack, from);
         return;
     }
-    if (frame[0] == FrameStart::Fresh) {
-        if (awaiting_ == Awaiting::AckOrData)
-            awaiting_ = Awaiting::Nothing;
+    if (frame[0] == FrameStart::Fresh)
         sequenceBit_ = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
-    }
     sendAckOrNak(FrameStart::Ack, from);
     sequenceBit_ ^= 1;
     // Panels differ in the bit they give the data that answers our frame:
@@ -397,7 +390,6 @@ bool CProtocol::send()
         }
         sentOnce = true;
         if (transmission == 0 && !broadcast) {
-            awaiting_ = answeredByData() ? Awaiting::AckOrData : Awaiting::Ack;
             awaitedFrom_ = destination_ & StationAddress::Mask;
             sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
             answerable_ = true;
@@ -447,8 +439,8 @@ bool CProtocol::send()
     sending_ = false;
     if (broadcast)
         return true;
-    // The ACK moved the sequence bit as it arrived; a data frame that stood
-    // for the acknowledgement set it and our ACK to it moved it.
+    // The ACK, or the data that stood for it, moved the sequence bit as it
+    // arrived.
     if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
         removeReplyFromQueue();
         replyLength_ = 0;

@@ -198,15 +198,11 @@ private:
     int idleSilence_ = 0;
     bool started_ = false;
     int sequenceBit_ = 0;
-    // Our last frame, from its first transmission until the ACK of its
-    // station: only that ACK moves the sequence bit. A frame without source
-    // flag that writes nothing is answered by the panel's fresh data frame
-    // as well, and an ACK after that answer waits for nothing.
-    enum class Awaiting { Nothing, Ack, AckOrData };
-    Awaiting awaiting_ = Awaiting::Nothing;
+    // Our last frame, from its first transmission until the engine stops:
+    // the station it went to, the bit it carried, and whether one was sent.
+    // Its station's ACK, or the data that answers it, gives the next frame
+    // the other bit.
     unsigned char awaitedFrom_ = 0;
-    // The bit our last frame carried, and whether data from its station
-    // answers it (until the engine stops).
     int sentBit_ = 0;
     bool answerable_ = false;
     bool timedOut_ = false;

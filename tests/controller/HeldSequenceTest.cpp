@@ -103,8 +103,9 @@ TEST_P(HeldSequence, ThePanelHoldsWhatEveryOperationReported)
         EXPECT_EQ(panelBytes(code, station), bytesOf(code)) << "code " << code->getKpAddress();
     for (int i = 0; i < root.getSubgroupCount(); ++i) {
         CGrup* top = root.getSubgroup(i);
-        if (!top->isNoSend() && gestor->countSteps(item({top->getDescr()}), true) >= 1)
+        if (!top->isNoSend() && gestor->countSteps(item({top->getDescr()}), true) >= 1) {
             EXPECT_TRUE(gestor->verify(item({top->getDescr()}))) << top->getDescr() << ": " << gestor->getLastError();
+        }
     }
 
     ASSERT_TRUE(gestor->receive(item({"State", "General"}))) << gestor->getLastError();

@@ -201,8 +201,9 @@ TEST_F(ReplyPlaces, AStaleCopyIsNeitherStoredNorVerified)
         panel.clearReceived();
         EXPECT_EQ(gestor->receiveCode(longCode, c.verify), c.ok) << gestor->getLastError();
         EXPECT_EQ(longCode->getValue(), filled(c.verify ? c.held : c.after));
-        if (c.verify)
+        if (c.verify) {
             EXPECT_EQ(gestor->getLastError(), "Diferences verifying code 0007\nVerifying process stops here.");
+        }
         EXPECT_EQ(frames(CommandCode::Read).size(), 2u) << "asked again once";
     }
     EXPECT_EQ(logCount("Replies disagree"), 2);
