@@ -231,14 +231,13 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     logFrame('<', frame, length);
 
     // The sequence bit moves in the order the frames arrive: an ACK and the
-    // panel's data may come in one read, in either order. An ACK of our last
-    // frame gives the next one the other bit, once however many come: a
-    // panel's second ACK, to a repeat of a frame it had already carried out,
-    // would otherwise give the next frame the bit of the last, and the panel
-    // would take it for that frame once more.
+    // panel's data may come in one read, in either order. What acknowledges
+    // our last frame gives the next one the other bit, once however many
+    // come: a panel's second ACK, to a repeat of a frame it had already
+    // carried out, would otherwise give the next frame the bit of the last,
+    // and the panel would take it for that frame once more.
     if (!data) {
-        if (frame[0] == FrameStart::Ack && to != StationAddress::Broadcast && answerable_ &&
-            (from == awaitedFrom_ || from == 0))
+        if (acknowledgesLastFrame(frame))
             sequenceBit_ = sentBit_ ^ 1;
         return;
     }
@@ -249,15 +248,35 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
             sendAckOrNak(FrameStart::Ack, from);
         return;
     }
+    const int bitBefore = sequenceBit_;
     if (frame[0] == FrameStart::Fresh)
         sequenceBit_ = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
     sendAckOrNak(FrameStart::Ack, from);
     sequenceBit_ ^= 1;
-    // Panels differ in the bit they give the data that answers our frame:
-    // some the bit of our frame, some the bit they expect next. Either way
-    // the frame was carried out, so the next one carries the other bit.
-    if (answerable_ && from == awaitedFrom_)
-        sequenceBit_ = sentBit_ ^ 1;
+    // Once we have sent a frame, the bit follows it alone. Panels differ in
+    // the bit they give the data that answers our frame: some the bit of our
+    // frame, some the bit they expect next; either way the frame was carried
+    // out, so the next one carries the other bit. Data that does not answer
+    // it (a late reply while a write waits for its ACK) says nothing of
+    // whether the panel carried it out, and moves nothing.
+    if (answerable_)
+        sequenceBit_ = acknowledgesLastFrame(frame) ? sentBit_ ^ 1 : bitBefore;
+}
+
+bool CProtocol::acknowledgesLastFrame(const unsigned char* frame) const
+{
+    if (!answerable_)
+        return false;
+    const unsigned char from = frame[2] & StationAddress::Mask;
+    // An ACK counts by the station it comes from, whatever station it names
+    // in its byte 1, as the acknowledgement wait takes it.
+    if (frame[0] == FrameStart::Ack)
+        return from == awaitedFrom_ || from == 0;
+    if (!Frame::isDataStart(frame[0]) || !lastAnsweredByData_)
+        return false;
+    // While the frame is being sent, a fresh data frame from any station
+    // stands for its acknowledgement; afterwards its station's data answers it.
+    return from == awaitedFrom_ || (sending_ && frame[0] == FrameStart::Fresh);
 }
 
 void CProtocol::sendAckOrNak(unsigned char start, unsigned char frameSource)
@@ -392,6 +411,7 @@ bool CProtocol::send()
         if (transmission == 0 && !broadcast) {
             awaitedFrom_ = destination_ & StationAddress::Mask;
             sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
+            lastAnsweredByData_ = answeredByData();
             answerable_ = true;
         }
         logFrame('>', transmit_.data(), length);

@@ -160,6 +160,10 @@ private:
     // The frame being sent is answered by the panel's data instead of an
     // ACK: a request without source flag that writes nothing.
     bool answeredByData() const;
+    // The received frame acknowledges our last frame: an ACK from its station
+    // (or station 0), or, for a frame answered by data, that data. Only such
+    // a frame moves the sequence bit.
+    bool acknowledgesLastFrame(const unsigned char* frame) const;
     // One read of the link; the number of bytes it brought (-1: lost).
     int pollOnce(int elapsedMs);
 
@@ -199,11 +203,12 @@ private:
     bool started_ = false;
     int sequenceBit_ = 0;
     // Our last frame, from its first transmission until the engine stops:
-    // the station it went to, the bit it carried, and whether one was sent.
-    // Its station's ACK, or the data that answers it, gives the next frame
-    // the other bit.
+    // the station it went to, the bit it carried, whether the panel's data
+    // answers it (a write is answered by an ACK alone), and whether one was
+    // sent. What acknowledges it gives the next frame the other bit.
     unsigned char awaitedFrom_ = 0;
     int sentBit_ = 0;
+    bool lastAnsweredByData_ = false;
     bool answerable_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

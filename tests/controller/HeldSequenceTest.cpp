@@ -35,37 +35,41 @@ void PrintTo(const Reading& reading, std::ostream* out)
 
 constexpr int SampleEvents = 6;
 
+// Every code a Send of the group tree writes, with the station that keeps
+// it: a group's own bus address names a station of its own.
+void sentCodes(const CPanelSim& panel, CGrup* group, std::vector<std::pair<CCodi*, int>>& codes)
+{
+    if (group->isNoSend())
+        return;
+    const int station =
+        group->hasBusDir() ? panel.componentAt(static_cast<unsigned char>(hexToInt(group->getBusDir()))) : 0;
+    for (int i = 0; i < group->getCodeCount(); ++i)
+        codes.emplace_back(group->getCode(i), station);
+    for (int i = 0; i < group->getSubgroupCount(); ++i)
+        sentCodes(panel, group->getSubgroup(i), codes);
+}
+
+// The demo's panel, serving the sample model, holding the sequence bit.
+bool holdSamplePanel(CPanelSim& panel, std::string& error)
+{
+    panel.faults().holdSequence = true;
+    return SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error, SampleEvents);
+}
+
 class HeldSequence : public LiveFixture, public ::testing::WithParamInterface<Reading> {
 protected:
     void SetUp() override
     {
         LiveFixture::SetUp();
         std::string error;
-        ASSERT_TRUE(SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error,
-                                   SampleEvents))
-            << error;
+        ASSERT_TRUE(holdSamplePanel(panel, error)) << error;
         // Zone 2 in alarm, area 1 armed.
         panel.setStatusBlock({0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
-        panel.faults().holdSequence = true;
         panel.faults().readAck = GetParam().readAck;
         panel.faults().answerNextBit = GetParam().answerNextBit;
     }
 
     TreeItemId mainItem() { return tree.child(tree.root, main().getDescr()); }
-
-    // Every code a Send of the group tree writes, with the station that keeps
-    // it: a group's own bus address names a station of its own.
-    void sentCodes(CGrup* group, std::vector<std::pair<CCodi*, int>>& codes)
-    {
-        if (group->isNoSend())
-            return;
-        const int station =
-            group->hasBusDir() ? panel.componentAt(static_cast<unsigned char>(hexToInt(group->getBusDir()))) : 0;
-        for (int i = 0; i < group->getCodeCount(); ++i)
-            codes.emplace_back(group->getCode(i), station);
-        for (int i = 0; i < group->getSubgroupCount(); ++i)
-            sentCodes(group->getSubgroup(i), codes);
-    }
 };
 
 TEST_P(HeldSequence, ThePanelHoldsWhatEveryOperationReported)
@@ -96,7 +100,7 @@ TEST_P(HeldSequence, ThePanelHoldsWhatEveryOperationReported)
         if (gestor->countSteps(item({top->getDescr()}), false) < 1)
             continue;
         ASSERT_TRUE(gestor->send(item({top->getDescr()}))) << top->getDescr() << ": " << gestor->getLastError();
-        sentCodes(top, codes);
+        sentCodes(panel, top, codes);
     }
     ASSERT_FALSE(codes.empty());
     for (const auto& [code, station] : codes)
@@ -159,5 +163,95 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading{"AckAfterDataNextBit", ReadAck::AfterData, ConnectionType::TCPIP, true},
                       Reading{"LocalDataAloneNextBit", ReadAck::None, ConnectionType::Local, true}),
     [](const ::testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
+
+// Only what acknowledges a write moves the bit: an ACK naming every station
+// (0x40 in byte 1) that the program takes as the write's must move it, and a
+// late reply that comes while a write, lost on its way, waits for its ACK
+// must not. Either way the panel would otherwise acknowledge a write it takes
+// for a repeat and never carry it out, while Send reports success. Against a
+// panel that numbers its replies and one that repeats the request's offset,
+// answering with the request's bit or the next one.
+struct BitPanel {
+    const char* name;
+    bool repeatOffset;
+    bool answerNextBit;
+};
+
+void PrintTo(const BitPanel& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class WriteAcknowledgement : public LiveFixture, public ::testing::WithParamInterface<BitPanel> {
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(holdSamplePanel(panel, error)) << error;
+        panel.faults().answerNextBit = GetParam().answerNextBit;
+        panel.faults().repeatOffset = GetParam().repeatOffset;
+    }
+
+    void changeValues()
+    {
+        main().findCode("tentrada")->setValue("45");
+        main().findCode("abonat")->setValue("4321");
+        main().findCode("nominst")->setValue("Site Two");
+        main().findCode("apn")->setValue("internet");
+        main().findCode("tsortida2")->setValue("60");
+    }
+
+    // Send of System and of the exit times, then the panel holds every value
+    // of both and Verify finds them.
+    void sendAndCheck()
+    {
+        std::vector<std::pair<CCodi*, int>> codes;
+        for (const char* group : {"System", "Exit times"}) {
+            ASSERT_TRUE(gestor->send(item({group}))) << group << ": " << gestor->getLastError();
+            sentCodes(panel, gestor->treeIndex.getGroup(item({group})), codes);
+        }
+        for (const auto& [code, station] : codes)
+            EXPECT_EQ(panelBytes(code, station), bytesOf(code)) << "code " << code->getKpAddress();
+        for (const char* group : {"System", "Exit times"})
+            EXPECT_TRUE(gestor->verify(item({group}))) << group << ": " << gestor->getLastError();
+    }
+};
+
+TEST_P(WriteAcknowledgement, AcksNamingEveryStationMoveTheBitFromTheFirstFrameOn)
+{
+    panel.faults().broadcastAck = 1000000;
+    connectBy(ConnectionType::TCPIP);
+    changeValues();
+    sendAndCheck();
+    EXPECT_GT(panel.faults().broadcastAck, 0);
+    EXPECT_LT(panel.faults().broadcastAck, 1000000);
+    ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
+}
+
+TEST_P(WriteAcknowledgement, ALateReplyWhileALostWriteWaitsMovesNothing)
+{
+    connectBy(ConnectionType::TCPIP);
+    ASSERT_TRUE(gestor->receive(item({"System"}))) << gestor->getLastError();
+    changeValues();
+    // The first write of the Send carries a new installer code.
+    main().findCode("000")->setValue("2468");
+    // The answer to the last read of the Receive comes once more while the
+    // first write of the Send, lost on its way, waits for its ACK.
+    panel.faults().replyBeforeAck = 1;
+    panel.faults().silence = CProtocol::Transmissions;
+    EXPECT_FALSE(gestor->send(item({"System"})));
+    EXPECT_EQ(gestor->getLastError(), "No response");
+    EXPECT_EQ(panel.faults().replyBeforeAck, 0);
+    // The installer sends again.
+    sendAndCheck();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, WriteAcknowledgement,
+                         ::testing::Values(BitPanel{"NumberedReplies", false, false},
+                                           BitPanel{"NumberedRepliesNextBit", false, true},
+                                           BitPanel{"RequestOffset", true, false},
+                                           BitPanel{"RequestOffsetNextBit", true, true}),
+                         [](const ::testing::TestParamInfo<BitPanel>& info) { return std::string(info.param.name); });
 
 }  // namespace

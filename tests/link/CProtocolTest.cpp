@@ -585,6 +585,65 @@ TEST_F(ProtocolTest, AnAckAndItsDataInOneReadLeaveTheNextWriteItsOwnBit)
     }
 }
 
+// Only what the engine takes as the acknowledgement of our frame moves the
+// sequence bit, and a write is acknowledged by an ACK alone. Against a panel
+// that takes a frame carrying the bit of the last one it carried out for a
+// repeat, a bit left behind, or moved by a frame that acknowledged nothing,
+// shows as a write acknowledged and never carried out.
+class HeldBitPanel : public ProtocolTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        panel.faults().holdSequence = true;
+        panel.faults().answerNextBit = GetParam();
+        connectToPanel();
+    }
+    bool write(int address, unsigned char value)
+    {
+        char text[5];
+        std::snprintf(text, sizeof text, "%04X", address);
+        std::string place = text;
+        return protocol.buildWrite("15", place, false, &value, 1, 0) && protocol.send();
+    }
+};
+
+TEST_P(HeldBitPanel, AnAckNamingEveryStationAcknowledgesTheWriteAndMovesTheBit)
+{
+    panel.faults().broadcastAck = 1;
+    ASSERT_TRUE(write(0x0200, 0x41)) << protocol.getLastError();
+    EXPECT_EQ(0, panel.faults().broadcastAck);
+    ASSERT_TRUE(write(0x0201, 0x42)) << protocol.getLastError();
+    ASSERT_TRUE(write(0x0202, 0x43)) << protocol.getLastError();
+    EXPECT_EQ((Bytes{0x41, 0x42, 0x43}), panel.readEeprom(0x0200, 3));
+}
+
+TEST_P(HeldBitPanel, ALateReplyWhileAWriteWaitsMovesNothing)
+{
+    panel.writeEeprom(0x0100, {0x11});
+    std::string address = "0100";
+    ASSERT_TRUE(protocol.buildRead("15", address, false, 1));
+    ASSERT_TRUE(protocol.send());
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom));
+
+    // The read's answer comes once more while a write, lost on its way,
+    // waits for its ACK: the write is not acknowledged, and goes again with
+    // its own bit next time.
+    panel.faults().replyBeforeAck = 1;
+    panel.faults().silence = CProtocol::Transmissions;
+    EXPECT_FALSE(write(0x0200, 0x41));
+    EXPECT_EQ("No response", protocol.getLastError());
+    EXPECT_EQ(0, panel.faults().replyBeforeAck);
+    EXPECT_EQ((Bytes{0x00}), panel.readEeprom(0x0200, 1));
+    ASSERT_TRUE(write(0x0200, 0x41)) << protocol.getLastError();
+    EXPECT_EQ((Bytes{0x41}), panel.readEeprom(0x0200, 1));
+    ASSERT_TRUE(write(0x0201, 0x42)) << protocol.getLastError();
+    EXPECT_EQ((Bytes{0x42}), panel.readEeprom(0x0201, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, HeldBitPanel, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "AnsweringWithTheNextBit" : "AnsweringWithTheRequestsBit");
+});
+
 TEST_F(ProtocolTest, CancelEndsTheWait)
 {
     connectToPanel();
@@ -778,10 +837,11 @@ TEST_F(ProtocolTest, QueueKeepsTheNewest64Frames)
     EXPECT_EQ(6, protocol.getReply()[4]);
 }
 
-// The sequence bit moves once per frame acknowledged: by the ACK that
-// acknowledges it, unless that ACK goes to every station. An ACK or NAK that
-// acknowledges nothing leaves it alone.
-TEST_F(ProtocolTest, OnlyTheAckOfOurFrameMovesTheSequenceBit)
+// The sequence bit moves once per frame acknowledged: by what the engine
+// takes as its acknowledgement, an ACK from its station whatever station
+// the ACK names in its byte 1. An ACK or NAK that acknowledges nothing, and
+// data while a write waits, leave it alone.
+TEST_F(ProtocolTest, OnlyWhatAcknowledgesOurFrameMovesTheSequenceBit)
 {
     ScriptedLine line;
     connect(line);
@@ -792,8 +852,20 @@ TEST_F(ProtocolTest, OnlyTheAckOfOurFrameMovesTheSequenceBit)
 
     line.replyOnWrite = sealedFrame({0x06, 0x40, 0x15});
     ASSERT_TRUE(protocol.ping("15"));
-    EXPECT_EQ(0, protocol.getSequenceBit());
-    line.replyOnWrite = sealedFrame({0x06, 0x13, 0x15});
-    ASSERT_TRUE(protocol.ping("15"));
     EXPECT_EQ(1, protocol.getSequenceBit());
+    line.replyOnWrite = sealedFrame({0x06, 0x93, 0x15});
+    ASSERT_TRUE(protocol.ping("15"));
+    EXPECT_EQ(0, protocol.getSequenceBit());
+
+    // A write that nobody acknowledges; a reply to some earlier read comes
+    // meanwhile, with either bit.
+    for (unsigned char bit : {0x00, 0x80}) {
+        const unsigned char value = 1;
+        std::string address = "0200";
+        ASSERT_TRUE(protocol.buildWrite("15", address, false, &value, 1, 0));
+        line.replyOnWrite =
+            sealedFrame({0x16, static_cast<unsigned char>(0x13 | bit), 0x15, 0xB0, 0x20, 0x00, 0x00, 1, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_FALSE(protocol.send());
+        EXPECT_EQ(0, protocol.getSequenceBit());
+    }
 }

@@ -841,6 +841,10 @@ int CPanelSim::heldAnswerBit() const
 void CPanelSim::sendAck(unsigned char start, unsigned char to, unsigned char from, int64_t now)
 {
     const int bit = faults_.holdSequence ? heldAnswerBit() : sequenceBit_;
+    if (start == FrameStart::Ack && faults_.broadcastAck > 0) {
+        --faults_.broadcastAck;
+        to = StationAddress::Broadcast;
+    }
     Bytes frame = {start, static_cast<unsigned char>(to | (bit ? StationAddress::SequenceBit : 0)), from, 0, 0};
     queueFrame(frame, false, now);
 }

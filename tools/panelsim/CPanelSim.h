@@ -98,6 +98,9 @@ public:
         // With holdSequence: the answers carry the bit the panel expects
         // next instead, the inverse of the request's.
         bool answerNextBit = false;
+        // ACKs sent with the broadcast address (0x40) in byte 1 in place of
+        // the address of the station they answer, the sequence bit beside it.
+        int broadcastAck = 0;
         // Reads that the panel's data answers (Read, Login and the state
         // request, without source flag) are acknowledged as well: ahead of
         // their data, or after it.

@@ -53,6 +53,8 @@ const std::vector<Switch>& table()
         {"--answer-next-bit", nullptr,
          "with --hold-sequence: answers carry the bit expected next, not the bit of the request they answer",
          [](F& f, int) { f.answerNextBit = true; }},
+        {"--broadcast-ack", "N", "send N ACKs with the broadcast address (0x40) in byte 1",
+         [](F& f, int n) { f.broadcastAck = n; }},
         {"--ack-reads", nullptr, "acknowledge reads (Read, Login, state request) ahead of their data",
          [](F& f, int) { f.readAck = F::ReadAck::First; }},
         {"--ack-reads-after", nullptr, "acknowledge reads (Read, Login, state request) after their data",
