@@ -140,6 +140,17 @@ public:
     bool receiveCode(CCodi* code, bool verify);
     bool sendCode(CCodi* code);
     bool resolveCodeAddress(const std::string& destination, CCodi* code);
+    // The two halves of the lookup: the panel's descriptor for the code's
+    // keypad address, and the place it gives, refused (with the code left as
+    // it was) when the code cannot live there.
+    bool askCodePlace(const std::string& destination, CCodi* code, unsigned char* descriptor);
+    bool takeCodePlace(CCodi* code, const unsigned char* descriptor);
+    // A block lies where its first code lies: at its address, or where the
+    // panel's lookup places it; false, naming the group, where neither gives
+    // a place the frames reach.
+    bool placeBlock(CGrup* group, const std::string& destination);
+    // Where a block group is written: its own bus address, else its component.
+    std::string blockWriteDestination(CGrup* group);
 
     // ---- flash transfer ----
     bool sendFlashGroup(CFlashGrup* flashGroup);

@@ -100,6 +100,11 @@ BlockLayout blockLayout(CGrup* group)
 
 } // namespace
 
+std::string CGestor::blockWriteDestination(CGrup* group)
+{
+    return group->hasBusDir() ? group->getBusDir() : targetComponent()->getBusDir();
+}
+
 std::string CGestor::codeDestination()
 {
     if (currentGroup && currentGroup->hasBusDir())
@@ -307,7 +312,11 @@ bool CGestor::checkSendable(CGrup* group)
     currentGroup = group;
     bool result = true;
     if (group->isSeguits()) {
-        if (group->getCodeCount() > 0 && blockLayout(group).length > LargestBlock) {
+        // The panel's lookup may give the first code its type, and so the
+        // block its size.
+        if (group->getCodeCount() > 0)
+            result = placeBlock(group, blockWriteDestination(group));
+        if (result && group->getCodeCount() > 0 && blockLayout(group).length > LargestBlock) {
             lastError = "Block group too large: " + group->getDescr();
             result = false;
         }
@@ -341,6 +350,8 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
     // Block reads always go to the component, even when the group has a bus
     // address of its own.
     const std::string destination = targetComponent()->getBusDir();
+    if (!placeBlock(group, destination))
+        return false;
     CCodi* first = group->getCode(0);
     const BlockLayout layout = blockLayout(group);
     if (layout.length > LargestBlock) {
@@ -420,7 +431,9 @@ bool CGestor::sendGroupBlock(CGrup* group)
         return false;
     if (group->getCodeCount() == 0)
         return true;
-    const std::string destination = group->hasBusDir() ? group->getBusDir() : targetComponent()->getBusDir();
+    const std::string destination = blockWriteDestination(group);
+    if (!placeBlock(group, destination))
+        return false;
     CCodi* first = group->getCode(0);
     const BlockLayout layout = blockLayout(group);
     if (layout.length > LargestBlock) {
@@ -599,13 +612,48 @@ bool CGestor::sendCode(CCodi* code)
     return stepProgress(1, std::string());
 }
 
+bool CGestor::placeBlock(CGrup* group, const std::string& destination)
+{
+    CCodi* first = group->getCode(0);
+    if (!first->getAddress().empty())
+        return true;
+    if (first->getKpAddress().empty()) {
+        lastError = CModel::blockWithoutPlaceText(*group) + "its first code has neither an address nor a keypad address";
+        return false;
+    }
+    unsigned char descriptor[2];
+    if (!requireConnection() || !askCodePlace(destination, first, descriptor))
+        return false;
+    const CCodi::Placement before = first->placement();
+    if (!takeCodePlace(first, descriptor)) {
+        lastError = CModel::blockWithoutPlaceText(*group) + lastError;
+        return false;
+    }
+    // The codes after the first follow it stride by stride: the whole
+    // block must lie where the frames reach.
+    std::string place;
+    const int k = CModel::blockCodeBeyondFrames(*group, place);
+    if (k >= 0) {
+        lastError = CModel::blockWithoutPlaceText(*group) + "the panel places code " + group->getCode(k)->getName() +
+                    " at " + place + CModel::BeyondFramesText;
+        first->restorePlacement(before);
+        return false;
+    }
+    return true;
+}
+
 bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
+{
+    unsigned char descriptor[2];
+    return askCodePlace(destination, code, descriptor) && takeCodePlace(code, descriptor);
+}
+
+bool CGestor::askCodePlace(const std::string& destination, CCodi* code, unsigned char* descriptor)
 {
     postponePoll();
     unsigned char first = 0;
     unsigned char second = 0;
     addressBytes(code->getKpAddress(), first, second);
-    unsigned char descriptor[2];
     if (first == 0x0F) {
         // Keypad addresses 0Fxx name RAM cells directly: nothing to ask.
         descriptor[0] = 0x40;
@@ -628,8 +676,16 @@ bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
         descriptor[0] = data[0];
         descriptor[1] = data[1];
     }
-    const int memoryBefore = code->getMemory();
+    return true;
+}
+
+bool CGestor::takeCodePlace(CCodi* code, const unsigned char* descriptor)
+{
+    // A place refused leaves the code as it was: no address, and the memory
+    // kind and type its value was given in.
+    const CCodi::Placement before = code->placement();
     if (!code->setFromDescriptor(descriptor[0], descriptor[1])) {
+        code->restorePlacement(before);
         lastError = "Not valid address";
         return false;
     }
@@ -639,8 +695,7 @@ bool CGestor::resolveCodeAddress(const std::string& destination, CCodi* code)
     const std::string beyond = CModel::placeBeyondFrames(*code, code->getAddress());
     if (!beyond.empty()) {
         lastError = "The panel places code " + code->getName() + " at " + beyond + CModel::BeyondFramesText;
-        code->setAddress("");
-        code->setMemory(memoryBefore);
+        code->restorePlacement(before);
         return false;
     }
     log.writeLine("Adre\xE7" "a del codi " + code->getKpAddress() + ": " + code->getAddress());

@@ -352,6 +352,22 @@ bool CCodi::setFromDescriptor(uint8_t b0, uint8_t b1)
     return true;
 }
 
+CCodi::Placement CCodi::placement() const
+{
+    return Placement{memory, type, typeSet, address, value, defaultValue, size};
+}
+
+void CCodi::restorePlacement(const Placement& kept)
+{
+    memory = kept.memory;
+    type = kept.type;
+    typeSet = kept.typeSet;
+    address = kept.address;
+    value = kept.value;
+    defaultValue = kept.defaultValue;
+    size = kept.size;
+}
+
 std::string CCodi::normalise(std::string_view text) const
 {
     std::string result(text);

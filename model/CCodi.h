@@ -100,6 +100,21 @@ public:
     // memory kind, code type and address. False for the kinds without a type.
     bool setFromDescriptor(uint8_t b0, uint8_t b1);
 
+    // What a descriptor changes: memory kind, type, address, and the value
+    // and default the type normalises. A place refused after the panel gave
+    // it is put back whole, so the code keeps the type its value was given in.
+    struct Placement {
+        int32_t memory = 0;
+        int32_t type = 0;
+        bool typeSet = false;
+        std::string address;
+        std::string value;
+        std::string defaultValue;
+        int32_t size = 0;
+    };
+    Placement placement() const;
+    void restorePlacement(const Placement& kept);
+
     // Panel bytes of the value in the code's own 16-byte area (overwritten by
     // the next call; the caller may change them). Null when the value has no
     // panel form: a decimal number above 255 is never sent as another byte.

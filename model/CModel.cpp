@@ -232,25 +232,56 @@ bool CModel::checkCodePlaces()
     if (state.hasCoverage() && !checkCodePlace(state.getCoverageCode(), state.getCoverageCode().getAddress())) {
         return false;
     }
-    // The codes of a block lie after its first one, one every stride bytes.
-    // A block in RAM is written at its first code's address with the offset
-    // of each chunk in a byte of its own, so only that address is carried.
+    // A block is read and written where its first code lies: at its
+    // address, or where the panel's address lookup places it. With neither,
+    // its chunks would go to whatever the empty address reads as.
     for (const auto& group : groups) {
-        if (!group->isSeguits() || group->getCodeCount() == 0 || group->getCode(0)->getAddress().empty() ||
-            group->getCode(0)->getMemory() == CCodi::MemoryRam) {
+        if (!group->isSeguits() || group->getCodeCount() == 0) {
             continue;
         }
-        const int64_t first = hexToInt(group->getCode(0)->getAddress());
-        const int64_t stride = group->getDistancia() != 0 ? group->getDistancia() : group->getCode(0)->updateSize();
-        for (int k = 1; k < group->getCodeCount(); ++k) {
-            char place[16];
-            std::snprintf(place, sizeof place, "%04llX", static_cast<unsigned long long>(first + k * stride));
-            if (!checkCodePlace(*group->getCode(k), place)) {
-                return false;
-            }
+        const CCodi& first = *group->getCode(0);
+        if (first.getAddress().empty() && first.getKpAddress().empty()) {
+            loadError = blockWithoutPlaceText(*group) + "its first code " + first.getDescr() + " (" + first.getId() +
+                        ") has neither an address nor a keypad address";
+            return false;
+        }
+        std::string place;
+        const int k = blockCodeBeyondFrames(*group, place);
+        if (k >= 0) {
+            const CCodi& code = *group->getCode(k);
+            loadError = "Code " + code.getDescr() + " (" + code.getId() + ") lies at " + place + BeyondFramesText;
+            return false;
         }
     }
     return true;
+}
+
+std::string CModel::blockWithoutPlaceText(const CGrup& group)
+{
+    return "Block group " + group.getDescr() + " has no place in the panel memory: ";
+}
+
+int CModel::blockCodeBeyondFrames(const CGrup& group, std::string& place)
+{
+    // The codes of a block lie after its first one, one every stride bytes.
+    // A block in RAM is written at its first code's address with the offset
+    // of each chunk in a byte of its own, so only that address is carried.
+    // A first code without address is checked once the panel has placed it.
+    CCodi* first = group.getCodeCount() > 0 ? group.getCode(0) : nullptr;
+    if (!first || first->getAddress().empty() || first->getMemory() == CCodi::MemoryRam) {
+        return -1;
+    }
+    const int64_t address = hexToInt(first->getAddress());
+    const int64_t stride = group.getDistancia() != 0 ? group.getDistancia() : first->updateSize();
+    for (int k = 1; k < group.getCodeCount(); ++k) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(address + k * stride));
+        place = placeBeyondFrames(*group.getCode(k), text);
+        if (!place.empty()) {
+            return k;
+        }
+    }
+    return -1;
 }
 
 bool CModel::checkCodePlace(CCodi& code, const std::string& address)

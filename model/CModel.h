@@ -59,6 +59,13 @@ public:
     static std::string placeBeyondFrames(CCodi& code, const std::string& address);
     // What follows such a place in every text that names one.
     static const char* const BeyondFramesText;
+    // The first code of a block group past its first whose place (one stride
+    // after the code before it) the frames cannot carry, with that place;
+    // -1 when there is none, or when the first code has no address yet.
+    static int blockCodeBeyondFrames(const CGrup& group, std::string& place);
+    // How a text begins that says why a block group has no place to be read
+    // from or written to.
+    static std::string blockWithoutPlaceText(const CGrup& group);
 
     // Empties the component; only the bus addresses stay.
     void clear();

@@ -632,6 +632,13 @@ TEST(CModelReader, ACodeBeyondThePanelMemoryTheFramesReachRefusesTheModel)
          oneGroup(code("<tipus>string</tipus><ram>0100</ram><offset>248</offset>")),
          far + "RAM 0100 + offset 248" + reach},
         {"RAM block whose chunks the panel places past the last byte", block(5, "<ram>1FF0</ram>"), ""},
+        // A block lies where its first code lies: a code the panel places
+        // gives the block its place; without address or keypad address it
+        // has none.
+        {"block whose first code the panel places", block(5, "<kpaddress>0048</kpaddress>"), ""},
+        {"block whose first code has no place", block(4, ""),
+         "Block group B has no place in the panel memory: its first code Block code 0 (b0) has neither an "
+         "address nor a keypad address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
