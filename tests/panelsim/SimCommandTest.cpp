@@ -67,4 +67,33 @@ TEST(SimCommand, ServesThePanelItsKeypadAndAnExpanderEachFromItsOwnMemory)
     EXPECT_TRUE(simulator.stop()) << simulator.lastError();
 }
 
+// Replies that tell their place only by their order, sent last first, are
+// a panel no program can read: the simulator says so as it starts, on its
+// error output, and serves all the same.
+TEST(SimCommand, SaysAtStartWhenItsSwitchesMakeAPanelNoProgramCanRead)
+{
+    const std::string warning = "Warning: --repeat-offset with --reverse-replies";
+    struct Case {
+        std::vector<std::string> switches;
+        bool warns;
+    } cases[] = {
+        {{"--repeat-offset", "--reverse-replies", "3"}, true},
+        {{"--reverse-replies", "1", "--repeat-offset"}, true},
+        {{"--repeat-offset"}, false},
+        {{"--reverse-replies", "3"}, false},
+        {{"--repeat-offset", "--first-reply-twice", "3"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches[0] + (c.switches.size() > 1 ? " " + c.switches[1] : std::string()));
+        // The shell puts the error output where the port is read from.
+        std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", KESTRIN_PANELSIM_COMMAND,
+                                         "--model", Models + "KX100-2.xml", "--tcp", "127.0.0.1:0"};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        CSimProcess simulator;
+        ASSERT_TRUE(simulator.start("/bin/sh", args)) << simulator.lastError();
+        EXPECT_EQ(simulator.printed().find(warning) != std::string::npos, c.warns) << simulator.printed();
+        EXPECT_TRUE(simulator.stop()) << simulator.lastError();
+    }
+}
+
 #endif

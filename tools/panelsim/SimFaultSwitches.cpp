@@ -118,4 +118,17 @@ void printHelp(std::ostream& out)
     }
 }
 
+std::vector<std::string> unreadable(const CPanelSim::Faults& faults)
+{
+    std::vector<std::string> clashes;
+    // Replies that carry the request's offset are placed by the order they
+    // come in: sent last first, they put every read longer than one frame
+    // together in the wrong order, and nothing in them tells.
+    if (faults.repeatOffset && faults.reverseReplies > 0)
+        clashes.push_back("--repeat-offset with --reverse-replies: the replies of a read tell their place only by "
+                          "the order they come in, and come last first; no program can put them together, so " +
+                          std::to_string(faults.reverseReplies) + " reads longer than one frame are read wrong");
+    return clashes;
+}
+
 }  // namespace SimFaultSwitches

@@ -30,4 +30,8 @@ bool apply(const Switch& entry, const std::string& value, CPanelSim::Faults& fau
 // One line per switch, as the usage text lists them.
 void printHelp(std::ostream& out);
 
+// Why the faults together make a panel whose answers no program can read,
+// one text per clash of switches; empty when there is none.
+std::vector<std::string> unreadable(const CPanelSim::Faults& faults);
+
 }  // namespace SimFaultSwitches

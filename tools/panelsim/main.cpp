@@ -101,6 +101,8 @@ int main(int argc, char** argv)
             return arg == "--help" || arg == "-h" ? 0 : 2;
         }
     }
+    for (const std::string& clash : SimFaultSwitches::unreadable(faults))
+        std::cerr << "Warning: " << clash << "\n";
     if (modelPath.empty() || (tcp.empty() && !pty)) {
         usage();
         return 2;
