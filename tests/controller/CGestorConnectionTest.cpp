@@ -156,11 +156,12 @@ TEST_F(CGestorConnection, SettingsStoredWhileConnectedWaitForTheNextConnection)
     EXPECT_EQ(controls().back(), ControlCode::EndSession);
     EXPECT_FALSE(gestor->link.isConnected());
 
-    // The next Connect takes what was stored.
-    configure(ConnectionType::Local);
+    // The next Connect takes what was stored while connected, with nothing
+    // configured again: the panel is reached on the same test line.
     panel.resetLine();
     ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
     EXPECT_EQ(gestor->link.getType(), ConnectionType::Local);
+    EXPECT_EQ(gestor->link.getComPort(), 3);
 }
 
 TEST_F(CGestorConnection, TheModemCallbackLogsInAskingForTheCallThenAnswersIt)
