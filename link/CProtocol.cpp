@@ -170,9 +170,9 @@ void CProtocol::dropEarlierReplies()
     const int sequenceBit = sequenceBit_;
     for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
     }
-    // A fresh frame, or the late ACK of our last frame, read now moved the
-    // sequence bit, as it would have done had it been read before the
-    // request was built.
+    // A late acknowledgement of our last frame read now (or, before we sent
+    // any, a fresh frame) moved the sequence bit, as it would have done had
+    // it been read before the request was built.
     if (sequenceBit_ != sequenceBit && transmitLength_ > 0) {
         transmit_[1] = static_cast<unsigned char>((transmit_[1] & ~StationAddress::SequenceBit) |
                                                   (sequenceBit_ ? StationAddress::SequenceBit : 0));
