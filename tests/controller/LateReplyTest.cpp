@@ -39,6 +39,7 @@ public:
     using LiveFixture::events;
     using LiveFixture::eventsWritten;
     using LiveFixture::heldEvents;
+    using LiveFixture::hex;
     using LiveFixture::item;
     using LiveFixture::panelEvents;
     using LiveFixture::state;
@@ -54,13 +55,6 @@ protected:
     }
 
 public:
-    static std::string hex(const Bytes& bytes)
-    {
-        std::string text;
-        for (unsigned char b : bytes)
-            text += intToHexString(b) + " ";
-        return text;
-    }
     // What the program holds of some codes, and what the panel holds there.
     std::string heldCodes(const std::vector<std::string>& ids)
     {

@@ -44,6 +44,16 @@ protected:
     }
     static bool hasSourceFlag(const Bytes& frame) { return (frame[2] & StationAddress::SourceFlag) != 0; }
 
+    // Bytes as two hexadecimal digits each, for comparing what the program
+    // holds with what the panel holds.
+    static std::string hex(const Bytes& bytes)
+    {
+        std::string text;
+        for (unsigned char b : bytes)
+            text += (b < 0x10 ? "0" : "") + intToHexString(b) + " ";
+        return text;
+    }
+
     // Compact records whose minute tells the event's number, from from to
     // to - 1, added to the panel's ring.
     void addEvents(int from, int to)

@@ -38,6 +38,7 @@ public:
     using LiveFixture::events;
     using LiveFixture::eventsWritten;
     using LiveFixture::heldEvents;
+    using LiveFixture::hex;
     using LiveFixture::item;
     using LiveFixture::panelEvents;
     using LiveFixture::state;
@@ -47,13 +48,6 @@ public:
     using PanelFixture::panelBytes;
     using ControllerFixture::gestor;
 
-    static std::string hex(const Bytes& bytes)
-    {
-        std::string text;
-        for (unsigned char b : bytes)
-            text += (b < 0x10 ? "0" : "") + intToHexString(b) + " ";
-        return text;
-    }
 
     // The long code: a text of sixteen characters, two replies.
     CCodi* name() { return main().findCode("nominst"); }
