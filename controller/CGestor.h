@@ -35,6 +35,7 @@ class CCodi;
 class CGrup;
 class CFlashGrup;
 class CFitxer;
+class CMemoryReplies;
 class CModel;
 class CPanelLlegenda;
 class COperationFrame;
@@ -338,6 +339,13 @@ private:
     // Whether the station the last request went to is known to number the
     // replies of a read, as this connection has seen it.
     bool& repliesNumberedBy(unsigned char station) { return numberedStations[station]; }
+    // Once a read holds every byte, the replies the line brought meanwhile
+    // (CMemoryReplies::takeAfterwards): false when one echoing the address
+    // read shows that a copy was taken for a part of the read.
+    bool repliesStayWhole(CMemoryReplies& replies, int address, unsigned char command1, unsigned char command2,
+                          unsigned char command3);
+    // A memory reply's first two parameter bytes echo the address read.
+    static bool echoesAddress(const unsigned char* data, int count, int address);
     // A read whose replies disagree is not trusted: what is left of it on
     // the line is dropped and the last error says why.
     void distrustRead();

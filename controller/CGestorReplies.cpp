@@ -18,11 +18,14 @@ constexpr int LastFlashBlock = 0xFFFF;
 
 } // namespace
 
+bool CGestor::echoesAddress(const unsigned char* data, int count, int address)
+{
+    return count >= 2 && (data[0] & 0x1F) == ((address >> 8) & 0x1F) && data[1] == (address & 0xFF);
+}
+
 bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char command2,
                               unsigned char command3)
 {
-    const unsigned char high = static_cast<unsigned char>((address >> 8) & 0xFF);
-    const unsigned char low = static_cast<unsigned char>(address & 0xFF);
     for (;;) {
         if (!protocol.waitReply(command1, command2, command3))
             return false;
@@ -30,7 +33,7 @@ bool CGestor::waitMemoryReply(int address, unsigned char command1, unsigned char
         const unsigned char* data = protocol.getReplyData(count);
         // The first two bytes echo the address read; anything else answers
         // an earlier request (a late reply, a repeat) and is not ours.
-        if (count >= 2 && (data[0] & 0x1F) == (high & 0x1F) && data[1] == low)
+        if (echoesAddress(data, count, address))
             return true;
         log.writeLine(ControllerText::AddressMismatch);
     }
@@ -47,7 +50,18 @@ CGestor::Collected CGestor::collectMemoryReplies(int address, int offset, int wa
 {
     CMemoryReplies replies(offset, wanted, repliesNumberedBy(protocol.getDestination()));
     Collected end = Collected::Whole;
-    while (!replies.complete()) {
+    while (end == Collected::Whole) {
+        if (replies.complete()) {
+            if (!repliesStayWhole(replies, address, command1, command2, command3)) {
+                distrustRead();
+                bytes.clear();
+                return Collected::Disagreed;
+            }
+            // A late part that showed the station numbers its replies may
+            // have opened a gap the rest of the answer fills.
+            if (replies.complete())
+                break;
+        }
         if (!waitMemoryReply(address, command1, command2, command3)) {
             end = waitCancelled() ? Collected::Cancelled : Collected::Stopped;
             break;
@@ -64,6 +78,18 @@ CGestor::Collected CGestor::collectMemoryReplies(int address, int offset, int wa
         lastError = ControllerText::Aborted;
     bytes = replies.bytes();
     return end;
+}
+
+bool CGestor::repliesStayWhole(CMemoryReplies& replies, int address, unsigned char command1,
+                               unsigned char command2, unsigned char command3)
+{
+    while (protocol.takeArrivedReply(command1, command2, command3)) {
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        if (echoesAddress(data, count, address) && replies.takeAfterwards(data, count) == CMemoryReplies::Disagrees)
+            return false;
+    }
+    return true;
 }
 
 void CGestor::distrustRead()

@@ -495,6 +495,7 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
     unsigned char high = 0;
     unsigned char low = 0;
     addressBytes(code->getAddress(), high, low);
+    const int echo = high * 256 + low;
 
     int requests = 0;
     for (;;) {
@@ -512,7 +513,19 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
         int mismatches = 0;
         bool endedByMismatches = false;
         bool disagreed = false;
-        while (!replies.complete()) {
+        for (;;) {
+            // Whole, unless what came meanwhile shows a copy taken for a
+            // part, or a late part opened a gap that the rest fills.
+            if (replies.complete()) {
+                if (!repliesStayWhole(replies, echo, CommandCode::DataEeprom, CommandCode::DataRam,
+                                      CommandCode::FlashData)) {
+                    distrustRead();
+                    disagreed = true;
+                    break;
+                }
+                if (replies.complete())
+                    break;
+            }
             if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
                 break;
             int count = 0;
@@ -521,8 +534,7 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
                 lastError = ControllerText::IncorrectValue;
                 return false;
             }
-            const bool echoed = (data[0] & 0x1F) == (high & 0x1F) && data[1] == low;
-            if (echoed) {
+            if (echoesAddress(data, count, echo)) {
                 if (replies.take(data, count) == CMemoryReplies::Disagrees) {
                     distrustRead();
                     disagreed = true;

@@ -19,31 +19,67 @@ CMemoryReplies::CMemoryReplies(int requestOffset, int wanted, bool& numbered)
 {
 }
 
+CMemoryReplies::Reply CMemoryReplies::readReply(const unsigned char* parameters, int count) const
+{
+    // A read carries at most 255 bytes, so the one-byte offset names every
+    // place of it.
+    return Reply{(parameters[OffsetByte] - requestOffset) & 0xFF,
+                 std::vector<unsigned char>(parameters, parameters + count),
+                 std::vector<unsigned char>(parameters + Header, parameters + count)};
+}
+
 CMemoryReplies::Outcome CMemoryReplies::take(const unsigned char* parameters, int count)
 {
     if (count <= Header)
         return Ignored;
-    // A read carries at most 255 bytes, so the one-byte offset names every
-    // place of it.
-    Reply reply{(parameters[OffsetByte] - requestOffset) & 0xFF,
-                std::vector<unsigned char>(parameters + Header, parameters + count)};
+    const Reply reply = readReply(parameters, count);
     // An offset outside the read answers another request, whichever way
     // the station numbers.
     if (reply.place >= wanted)
         return Ignored;
-    if (reply.place != 0 && !numbered) {
-        numbered = true;
-        // What was appended so far came with the request's offset: it all
-        // belongs at the start of the read.
-        std::vector<Reply> earlier;
-        earlier.swap(replies);
-        std::fill(arrived.begin(), arrived.end(), false);
-        appended = 0;
-        for (Reply& each : earlier) {
-            each.place = 0;
-            replies.push_back(each);
-            if (put(each) == Disagrees)
-                return Disagrees;
+    if (!numbered && reply.place != 0)
+        return learnNumbering(reply);
+    replies.push_back(reply);
+    return put(reply);
+}
+
+CMemoryReplies::Outcome CMemoryReplies::takeAfterwards(const unsigned char* parameters, int count)
+{
+    if (count <= Header)
+        return Ignored;
+    const Reply reply = readReply(parameters, count);
+    if (reply.place >= wanted)
+        return Ignored;
+    if (numbered)
+        return put(reply);
+    if (reply.place != 0)
+        return learnNumbering(reply);
+    if (!replies.empty() && reply.parameters == replies[repeated % replies.size()].parameters) {
+        ++repeated;
+        return Ignored;
+    }
+    return Disagrees;
+}
+
+CMemoryReplies::Outcome CMemoryReplies::learnNumbering(const Reply& reply)
+{
+    // Every reply so far carried the request's offset: from a numbering
+    // station they all hold the read's first bytes, and its next reply
+    // begins where the longest of them ends.
+    size_t first = 0;
+    for (const Reply& each : replies)
+        first = std::max(first, each.data.size());
+    if (first == 0 || static_cast<size_t>(reply.place) != first)
+        return Ignored;
+    numbered = true;
+    std::fill(arrived.begin(), arrived.end(), false);
+    appended = 0;
+    for (const Reply& each : replies) {
+        if (put(each) == Disagrees) {
+            // Read either way, these replies hold a copy: nothing tells how
+            // the station numbers.
+            numbered = false;
+            return Disagrees;
         }
     }
     replies.push_back(reply);
@@ -53,10 +89,10 @@ CMemoryReplies::Outcome CMemoryReplies::take(const unsigned char* parameters, in
 CMemoryReplies::Outcome CMemoryReplies::put(const Reply& reply)
 {
     if (!numbered) {
-        const int n = std::min(static_cast<int>(reply.data.size()), wanted - appended);
-        std::copy_n(reply.data.begin(), std::max(n, 0), image.begin() + appended);
-        std::fill_n(arrived.begin() + appended, std::max(n, 0), true);
-        appended += std::max(n, 0);
+        const int n = std::max(std::min(static_cast<int>(reply.data.size()), wanted - appended), 0);
+        std::copy_n(reply.data.begin(), n, image.begin() + appended);
+        std::fill_n(arrived.begin() + appended, n, true);
+        appended += n;
         return n > 0 ? Taken : Ignored;
     }
     bool added = false;
@@ -74,12 +110,18 @@ CMemoryReplies::Outcome CMemoryReplies::put(const Reply& reply)
     return added ? Taken : Ignored;
 }
 
-int CMemoryReplies::held() const
+int CMemoryReplies::contiguous() const
 {
     int n = 0;
     while (n < wanted && arrived[static_cast<size_t>(n)])
         ++n;
     return n;
+}
+
+int CMemoryReplies::held() const
+{
+    const int n = contiguous();
+    return numbered || n >= wanted ? n : 0;
 }
 
 std::vector<unsigned char> CMemoryReplies::bytes() const

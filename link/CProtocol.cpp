@@ -509,6 +509,28 @@ bool CProtocol::waitReply(unsigned char code1, unsigned char code2, unsigned cha
     }
 }
 
+bool CProtocol::takeArrivedReply(unsigned char code1, unsigned char code2, unsigned char code3)
+{
+    awaited_[0] = code1;
+    awaited_[1] = code2;
+    awaited_[2] = code3;
+    if (!started_ || !link_)
+        return false;
+    // Everything the line holds by now, but never more than a request's
+    // drain would read.
+    for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
+    }
+    while (takeReply(destination_, false)) {
+        removeReplyFromQueue();
+        if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
+            replyLength_ = 0;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 const unsigned char* CProtocol::getReplyData(int& count) const
 {
     if (replyLength_ <= Frame::AckLength || Frame::isAckOrNak(reply_[0])) {

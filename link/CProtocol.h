@@ -63,6 +63,11 @@ public:
     void stop();
     bool send();
     bool waitReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
+    // The next reply of one of those codes that the line has already brought
+    // from the station of the last request, without waiting for one: false
+    // when none has come. What a reader uses to see whether anything more
+    // answered its request once it holds all it asked for.
+    bool takeArrivedReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
     void poll(int elapsedMs);
     void clearQueue();
     bool ping(const std::string& destination);

@@ -291,8 +291,12 @@ TEST_P(EventDownload, ACancelWhileAChunkIsAwaitedEndsTheDownload)
         EXPECT_FALSE(gestor->receive(item({"Events"})));
         EXPECT_EQ(gestor->getLastError(), "Aborted by user");
         EXPECT_EQ(readCounts(), (std::vector<int>{6, 3, 3, 64})) << "no chunk after the Cancel";
-        EXPECT_EQ(minutes(), range(0, 7));
-        EXPECT_EQ(events().getReadPointer(), 7);
+        // Replies placed by their offsets keep the records before the lost
+        // one; replies that only follow each other cannot tell which one
+        // was lost, and the chunk keeps none.
+        const int kept = GetParam().repeatRequestOffset ? 0 : 7;
+        EXPECT_EQ(minutes(), range(0, kept));
+        EXPECT_EQ(events().getReadPointer(), kept);
         EXPECT_FALSE(gestor->busy);
         progress.onUpdate = nullptr;
         gestor->disconnect();

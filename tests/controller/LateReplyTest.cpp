@@ -35,8 +35,13 @@ constexpr int CopyBeforeRequestMs = 50;
 // The table of reads below works on the fixture from outside it.
 class LateReplies : public LiveFixture {
 public:
+    using LiveFixture::addEvents;
     using LiveFixture::events;
+    using LiveFixture::eventsWritten;
+    using LiveFixture::heldEvents;
+    using LiveFixture::hex;
     using LiveFixture::item;
+    using LiveFixture::panelEvents;
     using LiveFixture::state;
     using PanelFixture::main;
     using ControllerFixture::gestor;
@@ -50,13 +55,6 @@ protected:
     }
 
 public:
-    static std::string hex(const Bytes& bytes)
-    {
-        std::string text;
-        for (unsigned char b : bytes)
-            text += intToHexString(b) + " ";
-        return text;
-    }
     // What the program holds of some codes, and what the panel holds there.
     std::string heldCodes(const std::vector<std::string>& ids)
     {
@@ -112,29 +110,6 @@ public:
             text += std::string(b ? "Enabled" : "Disabled") + " ";
         for (unsigned char b : relays)
             text += std::string(b ? "Enabled" : "Disabled") + " ";
-        return text;
-    }
-
-    // Compact records whose minute tells the event's number.
-    void addEvents(int from, int to)
-    {
-        for (int n = from; n < to; ++n)
-            panel.addEvent({0x8B, 0, 14, static_cast<unsigned char>(n), 5, 12, 0x0C, 26});
-        eventsWritten = to;
-    }
-    int eventsWritten = 0;
-    std::string heldEvents()
-    {
-        std::string text;
-        for (int i = 0; i < events().getCount(); ++i)
-            text += events().getEvent(i)->getTime().substr(3, 2) + " ";
-        return text;
-    }
-    std::string panelEvents() const
-    {
-        std::string text;
-        for (int n = 0; n < eventsWritten; ++n)
-            text += (n < 10 ? "0" : "") + intToString(n) + " ";
         return text;
     }
 

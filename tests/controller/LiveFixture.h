@@ -43,4 +43,39 @@ protected:
         return codes;
     }
     static bool hasSourceFlag(const Bytes& frame) { return (frame[2] & StationAddress::SourceFlag) != 0; }
+
+    // Bytes as two hexadecimal digits each, for comparing what the program
+    // holds with what the panel holds.
+    static std::string hex(const Bytes& bytes)
+    {
+        std::string text;
+        for (unsigned char b : bytes)
+            text += (b < 0x10 ? "0" : "") + intToHexString(b) + " ";
+        return text;
+    }
+
+    // Compact records whose minute tells the event's number, from from to
+    // to - 1, added to the panel's ring.
+    void addEvents(int from, int to)
+    {
+        for (int n = from; n < to; ++n)
+            panel.addEvent({0x8B, 0, 14, static_cast<unsigned char>(n), 5, 12, 0x0C, 26});
+        eventsWritten = to;
+    }
+    int eventsWritten = 0;
+    // The minutes of the events the program lists, and of those written.
+    std::string heldEvents()
+    {
+        std::string text;
+        for (int i = 0; i < events().getCount(); ++i)
+            text += events().getEvent(i)->getTime().substr(3, 2) + " ";
+        return text;
+    }
+    std::string panelEvents() const
+    {
+        std::string text;
+        for (int n = 0; n < eventsWritten; ++n)
+            text += (n < 10 ? "0" : "") + intToString(n) + " ";
+        return text;
+    }
 };

@@ -156,9 +156,8 @@ protected:
 TEST_P(RepliesOutOfTurn, ALongCodeTakesThePanelsValue)
 {
     panelHolds("Area four");
-    // The session has read before, so the panel's habit is known.
-    ASSERT_TRUE(gestor->receiveCode(longCode, false)) << gestor->getLastError();
-    longCode->setValue("");
+    // The first read of the connection: nothing tells yet how the panel
+    // numbers its replies.
     ASSERT_TRUE(readOutOfTurn(false)) << gestor->getLastError();
     EXPECT_EQ(longCode->getValue(), filled("Area four"));
     ASSERT_TRUE(readOutOfTurn(true)) << gestor->getLastError();

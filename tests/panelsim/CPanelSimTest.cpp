@@ -95,6 +95,34 @@ TEST_F(PanelSimTest, ReadIsAnsweredInChunksOfEightEchoingTheAddress)
     EXPECT_NE(out[0][1] & 0x80, out[1][1] & 0x80);
 }
 
+// A late answer to a read of the same address four bytes further comes after
+// the first reply of a read of several replies, with that read's offset
+// byte, whichever way the panel numbers its own replies.
+TEST_F(PanelSimTest, AStrayReplyAnswersAReadFourBytesFurther)
+{
+    Bytes stored;
+    for (int i = 0; i < 24; ++i)
+        stored.push_back(static_cast<unsigned char>(i + 1));
+    panel.writeEeprom(0x0123, stored);
+    for (bool repeatOffset : {false, true}) {
+        SCOPED_TRACE(repeatOffset);
+        panel.faults().repeatOffset = repeatOffset;
+        panel.faults().strayOffsetReply = 1;
+        auto out = exchange(request(0x15, CommandCode::Read, {0x41, 0x23, 0xFF, 16, 2}, false));
+        ASSERT_EQ(3u, out.size());
+        EXPECT_EQ(0, panel.faults().strayOffsetReply);
+        const Bytes stray = data(out[1]);
+        EXPECT_EQ(0x23, stray[1]);
+        EXPECT_EQ(6, stray[2]);
+        EXPECT_EQ(Bytes(stored.begin() + 6, stored.begin() + 14), Bytes(stray.begin() + 3, stray.end()));
+        EXPECT_EQ(repeatOffset ? 2 : 10, data(out[2])[2]);
+        // A read of one reply has none.
+        panel.faults().strayOffsetReply = 1;
+        EXPECT_EQ(1u, exchange(request(0x15, CommandCode::Read, {0x41, 0x23, 0xFF, 8, 2}, false)).size());
+        panel.faults().strayOffsetReply = 0;
+    }
+}
+
 TEST_F(PanelSimTest, WritesAreStoredAndTheClockFollowsItsRamBlock)
 {
     auto out = exchange(request(0x15, CommandCode::DataEeprom, {0x41, 0x38, 0x00, 9, 8, 7, 0, 0, 0, 0, 0}));

@@ -24,6 +24,8 @@ constexpr int WrongEchoResends = 10;
 // What a flooding peer sends: a byte that opens no frame.
 constexpr unsigned char FloodFiller = 0xAA;
 constexpr int ReadChunk = 8;
+// How much further on the read lies whose late answer --stray-offset-reply sends.
+constexpr int StrayOffsetShift = 4;
 constexpr int FlashBlock = 16;
 
 bool sameFrame(const CPanelSim::Bytes& a, const CPanelSim::Bytes& b)
@@ -664,6 +666,18 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             if (keepFirst && !lastSentData_.empty()) {
                 --faults_.firstReplyCopy;
                 firstReplyKept_ = lastSentData_;
+            }
+            if (sent == 0 && order.size() > 1 && faults_.strayOffsetReply > 0) {
+                --faults_.strayOffsetReply;
+                const int further = offset + StrayOffsetShift;
+                Bytes stray(3 + ReadChunk, 0);
+                stray[0] = static_cast<unsigned char>(high & 0x1F);
+                stray[1] = static_cast<unsigned char>(low);
+                stray[2] = static_cast<unsigned char>(further);
+                // The same memory this read sees (it holds a frame more
+                // than was asked for).
+                std::copy_n(data.begin() + StrayOffsetShift, ReadChunk, stray.begin() + 3);
+                reply(ram ? CommandCode::DataRam : CommandCode::DataEeprom, stray);
             }
             if (persistent && !lastSentData_.empty()) {
                 const Bytes sent = lastSentData_;

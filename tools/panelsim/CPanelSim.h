@@ -60,6 +60,10 @@ public:
         // the rest.
         int reverseReplies = 0;
         int firstReplyTwice = 0;
+        // Reads answered in several replies whose first reply is followed by
+        // a late answer to a read of the same address at an offset four bytes
+        // further (one reply, offset byte and data as for that read).
+        int strayOffsetReply = 0;
         int delayMs = 0;          // every answer leaves this much later
         bool closed = false;      // the connection reports lost from now on
         // The closeAtRequest-th request from now on is carried out and
