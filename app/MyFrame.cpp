@@ -85,6 +85,9 @@ namespace {
 
 const wxWindowID* const RecentIds[4] = {&ID_RECENT_1, &ID_RECENT_2, &ID_RECENT_3, &ID_RECENT_4};
 
+// The title while no installation is open, once one was.
+const char* const NoInstallationTitle = "Kestrin";
+
 // Position of the separator in front of which the recent items go.
 constexpr int RecentPosition = 10;
 
@@ -433,6 +436,9 @@ void MyFrame::setConnected(bool on)
         menuBar->Enable(ID_MENU_RECEIVE, true);
         menuBar->Enable(ID_MENU_SEND, true);
         keyPad->enableControls();
+        if (changed) {
+            keyPad->connectionOpened();
+        }
     } else {
         for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY,
                               ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP, ID_TOOL_DEEP_FACTORY_RESET}) {
@@ -531,7 +537,7 @@ MyFrame::CommandScope::~CommandScope()
 
 void MyFrame::afterCommands()
 {
-    if (destroying || (!selectionPending && !closePending)) {
+    if (destroying || (!selectionPending && !closePending && !closeAsked)) {
         return;
     }
     // Left for the next turn of the event loop, when no handler of this
@@ -550,9 +556,11 @@ void MyFrame::onIdleRetry(wxIdleEvent& event)
     }
     idleRetryBound = false;
     Unbind(wxEVT_IDLE, &MyFrame::onIdleRetry, this);
-    if (closePending) {
+    if (closePending || closeAsked) {
+        const bool force = closePending;
         closePending = false;
-        Close(true);
+        closeAsked = false;
+        Close(force);
         return;
     }
     if (selectionPending) {
@@ -817,10 +825,17 @@ void MyFrame::chooseInstallation(int index)
 void MyFrame::openInstallation(const std::string& path)
 {
     CommandScope scope(this);
+    const bool wasOpen = installationOpen;
     SetCursor(wxCursor(wxCURSOR_WAIT));
     const bool opened = gestor->openInstallation(path);
     SetCursor(wxNullCursor);
     if (!opened) {
+        // The installation shown before is gone: neither the tools nor the
+        // title may go on naming it while the reason is shown.
+        setInstallationOpen(false);
+        if (wasOpen) {
+            SetTitle(NoInstallationTitle);
+        }
         showError();
     }
     setInstallationOpen(opened);
@@ -925,7 +940,7 @@ void MyFrame::onCloseInstallation(wxCommandEvent&)
     closeConnection();
     gestor->closeInstallation();
     setInstallationOpen(false);
-    SetTitle("Kestrin");
+    SetTitle(NoInstallationTitle);
 }
 
 void MyFrame::onCloseWindow(wxCloseEvent& event)
@@ -934,15 +949,18 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
         Destroy();
         return;
     }
-    // The controller may not go while one of its operations is on the stack:
-    // refused now, or, when the close cannot be refused, done once it ends.
+    // The controller may not go while one of its operations is on the stack
+    // (a command, or a refresh of the page shown): the close is put off, and
+    // once the work ends it runs as it would have run now, with its
+    // questions, or without them when it cannot be refused.
     if (isBusy() || destroying) {
-        if (!event.CanVeto()) {
-            closePending = true;
-            afterCommands();
-        } else {
+        if (event.CanVeto()) {
             event.Veto();
+            closeAsked = !destroying;
+        } else {
+            closePending = true;
         }
+        afterCommands();
         return;
     }
     CommandScope scope(this);
@@ -970,6 +988,7 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
     gestor->saveConfig();
     destroying = true;
     closePending = false;
+    closeAsked = false;
     selectionPending = false;
     Destroy();
 }
@@ -1104,7 +1123,9 @@ void MyFrame::onConnect(wxCommandEvent&)
     SetCursor(wxNullCursor);
     if (ok) {
         showInformation(_("Connected"));
-        setConnected(true);
+        // A line lost while the box was up has been told already; the window
+        // shows what the controller holds now.
+        setConnected(gestor->isConnected());
         updateTitle();
     } else {
         showError();

@@ -243,8 +243,11 @@ private:
     int commandDepth = 0;
     // A selection change that arrived while busy, shown once the work ends.
     bool selectionPending = false;
-    // A close that arrived while busy, carried out once the work ends.
+    // A close that arrived while busy, carried out once the work ends:
+    // one that cannot be refused, and one the installer asked for (its
+    // questions are asked then).
     bool closePending = false;
+    bool closeAsked = false;
     bool idleRetryBound = false;
     bool destroying = false;
 
