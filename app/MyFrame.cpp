@@ -636,8 +636,11 @@ void MyFrame::onPollTimer(wxTimerEvent&)
     }
 }
 
-void MyFrame::onQuit(wxCommandEvent&)
+void MyFrame::onQuit(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onQuit)) {
+        return;
+    }
     Close(false);
 }
 
@@ -675,6 +678,21 @@ void MyFrame::closeConnection()
         endSession();
         setConnected(false);
     }
+}
+
+bool MyFrame::laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&))
+{
+    if (dynamic_cast<wxMenu*>(event.GetEventObject()) == nullptr) {
+        return false;
+    }
+    // While a menu item's choice is being handled the toolkit still counts
+    // the pointer as the menu's: a cursor set meanwhile (the busy cursor of
+    // a session's end) shows only once the command is over. The command
+    // runs as soon as the menu is gone.
+    wxCommandEvent later(event);
+    later.SetEventObject(this);
+    CallAfter([this, handler, later]() mutable { (this->*handler)(later); });
+    return true;
 }
 
 bool MyFrame::endSession()
@@ -746,8 +764,11 @@ bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
     return !version.empty();
 }
 
-void MyFrame::onNew(wxCommandEvent&)
+void MyFrame::onNew(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onNew)) {
+        return;
+    }
     if (isBusy()) {
         return;
     }
@@ -774,28 +795,43 @@ void MyFrame::onNew(wxCommandEvent&)
     }
 }
 
-void MyFrame::onOpen(wxCommandEvent&)
+void MyFrame::onOpen(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onOpen)) {
+        return;
+    }
     chooseInstallation(-1);
 }
 
-void MyFrame::onRecent1(wxCommandEvent&)
+void MyFrame::onRecent1(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent1)) {
+        return;
+    }
     chooseInstallation(0);
 }
 
-void MyFrame::onRecent2(wxCommandEvent&)
+void MyFrame::onRecent2(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent2)) {
+        return;
+    }
     chooseInstallation(1);
 }
 
-void MyFrame::onRecent3(wxCommandEvent&)
+void MyFrame::onRecent3(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent3)) {
+        return;
+    }
     chooseInstallation(2);
 }
 
-void MyFrame::onRecent4(wxCommandEvent&)
+void MyFrame::onRecent4(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent4)) {
+        return;
+    }
     chooseInstallation(3);
 }
 
@@ -928,8 +964,11 @@ void MyFrame::onExport(wxCommandEvent&)
     }
 }
 
-void MyFrame::onCloseInstallation(wxCommandEvent&)
+void MyFrame::onCloseInstallation(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onCloseInstallation)) {
+        return;
+    }
     if (isBusy()) {
         return;
     }

@@ -144,6 +144,9 @@ private:
     void closeConnection();
     // Disconnect under the busy cursor; the controller's result.
     bool endSession();
+    // A command chosen in a menu that may end the session: true when it was
+    // put off until the menu is gone (handler then runs with the event).
+    bool laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&));
     // The tools and menus follow a connection the controller closed itself
     // (lost during an operation or between two).
     void followLostConnection();
