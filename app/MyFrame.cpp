@@ -85,6 +85,9 @@ namespace {
 
 const wxWindowID* const RecentIds[4] = {&ID_RECENT_1, &ID_RECENT_2, &ID_RECENT_3, &ID_RECENT_4};
 
+// The title while no installation is open, once one was.
+const char* const NoInstallationTitle = "Kestrin";
+
 // Position of the separator in front of which the recent items go.
 constexpr int RecentPosition = 10;
 
@@ -433,6 +436,9 @@ void MyFrame::setConnected(bool on)
         menuBar->Enable(ID_MENU_RECEIVE, true);
         menuBar->Enable(ID_MENU_SEND, true);
         keyPad->enableControls();
+        if (changed) {
+            keyPad->connectionOpened();
+        }
     } else {
         for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY,
                               ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP, ID_TOOL_DEEP_FACTORY_RESET}) {
@@ -531,7 +537,7 @@ MyFrame::CommandScope::~CommandScope()
 
 void MyFrame::afterCommands()
 {
-    if (destroying || (!selectionPending && !closePending)) {
+    if (destroying || (!selectionPending && !closePending && !closeAsked)) {
         return;
     }
     // Left for the next turn of the event loop, when no handler of this
@@ -550,9 +556,11 @@ void MyFrame::onIdleRetry(wxIdleEvent& event)
     }
     idleRetryBound = false;
     Unbind(wxEVT_IDLE, &MyFrame::onIdleRetry, this);
-    if (closePending) {
+    if (closePending || closeAsked) {
+        const bool force = closePending;
         closePending = false;
-        Close(true);
+        closeAsked = false;
+        Close(force);
         return;
     }
     if (selectionPending) {
@@ -628,8 +636,11 @@ void MyFrame::onPollTimer(wxTimerEvent&)
     }
 }
 
-void MyFrame::onQuit(wxCommandEvent&)
+void MyFrame::onQuit(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onQuit)) {
+        return;
+    }
     Close(false);
 }
 
@@ -667,6 +678,21 @@ void MyFrame::closeConnection()
         endSession();
         setConnected(false);
     }
+}
+
+bool MyFrame::laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&))
+{
+    if (dynamic_cast<wxMenu*>(event.GetEventObject()) == nullptr) {
+        return false;
+    }
+    // While a menu item's choice is being handled the toolkit still counts
+    // the pointer as the menu's: a cursor set meanwhile (the busy cursor of
+    // a session's end) shows only once the command is over. The command
+    // runs as soon as the menu is gone.
+    wxCommandEvent later(event);
+    later.SetEventObject(this);
+    CallAfter([this, handler, later]() mutable { (this->*handler)(later); });
+    return true;
 }
 
 bool MyFrame::endSession()
@@ -738,8 +764,11 @@ bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
     return !version.empty();
 }
 
-void MyFrame::onNew(wxCommandEvent&)
+void MyFrame::onNew(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onNew)) {
+        return;
+    }
     if (isBusy()) {
         return;
     }
@@ -766,28 +795,43 @@ void MyFrame::onNew(wxCommandEvent&)
     }
 }
 
-void MyFrame::onOpen(wxCommandEvent&)
+void MyFrame::onOpen(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onOpen)) {
+        return;
+    }
     chooseInstallation(-1);
 }
 
-void MyFrame::onRecent1(wxCommandEvent&)
+void MyFrame::onRecent1(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent1)) {
+        return;
+    }
     chooseInstallation(0);
 }
 
-void MyFrame::onRecent2(wxCommandEvent&)
+void MyFrame::onRecent2(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent2)) {
+        return;
+    }
     chooseInstallation(1);
 }
 
-void MyFrame::onRecent3(wxCommandEvent&)
+void MyFrame::onRecent3(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent3)) {
+        return;
+    }
     chooseInstallation(2);
 }
 
-void MyFrame::onRecent4(wxCommandEvent&)
+void MyFrame::onRecent4(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onRecent4)) {
+        return;
+    }
     chooseInstallation(3);
 }
 
@@ -817,10 +861,17 @@ void MyFrame::chooseInstallation(int index)
 void MyFrame::openInstallation(const std::string& path)
 {
     CommandScope scope(this);
+    const bool wasOpen = installationOpen;
     SetCursor(wxCursor(wxCURSOR_WAIT));
     const bool opened = gestor->openInstallation(path);
     SetCursor(wxNullCursor);
     if (!opened) {
+        // The installation shown before is gone: neither the tools nor the
+        // title may go on naming it while the reason is shown.
+        setInstallationOpen(false);
+        if (wasOpen) {
+            SetTitle(NoInstallationTitle);
+        }
         showError();
     }
     setInstallationOpen(opened);
@@ -913,8 +964,11 @@ void MyFrame::onExport(wxCommandEvent&)
     }
 }
 
-void MyFrame::onCloseInstallation(wxCommandEvent&)
+void MyFrame::onCloseInstallation(wxCommandEvent& event)
 {
+    if (laterIfFromMenu(event, &MyFrame::onCloseInstallation)) {
+        return;
+    }
     if (isBusy()) {
         return;
     }
@@ -925,7 +979,7 @@ void MyFrame::onCloseInstallation(wxCommandEvent&)
     closeConnection();
     gestor->closeInstallation();
     setInstallationOpen(false);
-    SetTitle("Kestrin");
+    SetTitle(NoInstallationTitle);
 }
 
 void MyFrame::onCloseWindow(wxCloseEvent& event)
@@ -934,15 +988,18 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
         Destroy();
         return;
     }
-    // The controller may not go while one of its operations is on the stack:
-    // refused now, or, when the close cannot be refused, done once it ends.
+    // The controller may not go while one of its operations is on the stack
+    // (a command, or a refresh of the page shown): the close is put off, and
+    // once the work ends it runs as it would have run now, with its
+    // questions, or without them when it cannot be refused.
     if (isBusy() || destroying) {
-        if (!event.CanVeto()) {
-            closePending = true;
-            afterCommands();
-        } else {
+        if (event.CanVeto()) {
             event.Veto();
+            closeAsked = !destroying;
+        } else {
+            closePending = true;
         }
+        afterCommands();
         return;
     }
     CommandScope scope(this);
@@ -970,6 +1027,7 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
     gestor->saveConfig();
     destroying = true;
     closePending = false;
+    closeAsked = false;
     selectionPending = false;
     Destroy();
 }
@@ -1104,7 +1162,9 @@ void MyFrame::onConnect(wxCommandEvent&)
     SetCursor(wxNullCursor);
     if (ok) {
         showInformation(_("Connected"));
-        setConnected(true);
+        // A line lost while the box was up has been told already; the window
+        // shows what the controller holds now.
+        setConnected(gestor->isConnected());
         updateTitle();
     } else {
         showError();

@@ -144,6 +144,9 @@ private:
     void closeConnection();
     // Disconnect under the busy cursor; the controller's result.
     bool endSession();
+    // A command chosen in a menu that may end the session: true when it was
+    // put off until the menu is gone (handler then runs with the event).
+    bool laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&));
     // The tools and menus follow a connection the controller closed itself
     // (lost during an operation or between two).
     void followLostConnection();
@@ -243,8 +246,11 @@ private:
     int commandDepth = 0;
     // A selection change that arrived while busy, shown once the work ends.
     bool selectionPending = false;
-    // A close that arrived while busy, carried out once the work ends.
+    // A close that arrived while busy, carried out once the work ends:
+    // one that cannot be refused, and one the installer asked for (its
+    // questions are asked then).
     bool closePending = false;
+    bool closeAsked = false;
     bool idleRetryBound = false;
     bool destroying = false;
 

@@ -170,8 +170,8 @@ public:
     bool receiveWirelessState();
     // A live page (State and its pages) just shown while connected: what it
     // shows is asked of the panel at once and the page redrawn, instead of
-    // waiting for the next refresh. True with nothing to do for other items
-    // or without a connection.
+    // waiting for the next refresh. True with nothing to do for other items;
+    // false, with "Not connected", for a live page without a connection.
     bool readShownPage(TreeItemId item);
 
     // ---- remote commands ----

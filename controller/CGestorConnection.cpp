@@ -197,23 +197,27 @@ bool CGestor::connectBody(COperationFrame& frame)
                 // call back; then the modem hangs up.
                 protocol.start(CProtocol::AddressByLinkType);
                 frame.lendToProtocol();
-                bool accepted = protocol.buildLogin(main.getBusDir(), installation.getInstallerCode(), true) &&
-                                protocol.send() &&
-                                protocol.waitReply(CommandCode::LoginReply, CommandCode::DataEeprom,
-                                                   CommandCode::DataRam);
+                const bool answered =
+                    protocol.buildLogin(main.getBusDir(), installation.getInstallerCode(), true) &&
+                    protocol.send() &&
+                    protocol.waitReply(CommandCode::LoginReply, CommandCode::DataEeprom, CommandCode::DataRam);
                 // A login reply says yes or no in its first byte: a panel
                 // that says no will not call.
-                if (accepted && protocol.getReplyLength() > Frame::HeaderLength &&
+                bool accepted = answered;
+                if (answered && protocol.getReplyLength() > Frame::HeaderLength &&
                     protocol.getReply()[Frame::CommandIndex] == CommandCode::LoginReply) {
                     int count = 0;
                     const unsigned char* data = protocol.getReplyData(count);
                     accepted = count >= 1 && data[0] != 0;
                 }
+                // Only a panel that said no is said to refuse; a login that
+                // got no answer says what became of it.
+                const std::string unanswered = protocol.getLastError();
                 frame.takeBackFromProtocol();
                 protocol.stop();
                 link.disconnect();
                 if (!accepted) {
-                    lastError = CallbackRefusedText;
+                    lastError = answered ? CallbackRefusedText : unanswered;
                     return false;
                 }
             }
@@ -268,8 +272,10 @@ bool CGestor::connectBody(COperationFrame& frame)
 
     const std::string& code =
         type == ConnectionType::CRALINK ? installation.getCraLinkCode() : installation.getInstallerCode();
+    // A login that got no acknowledgement was not refused: the line says
+    // why (silence, damaged frames, a peer that is no panel).
     if (!protocol.buildLogin(destination, code, false) || !protocol.send()) {
-        lastError = RefusedText + protocol.getLastError();
+        lastError = protocol.getLastError();
         return false;
     }
     // CRA LINK accepts with the acknowledgement alone.
@@ -289,8 +295,20 @@ bool CGestor::connectBody(COperationFrame& frame)
         }
     }
     sleep(LoginSettleMs);
-    nested([this] { return setDateTime(nullptr); });
-    return stepProgress(1, "Connected");
+    // A panel that does not take the clock is still connected; a line lost
+    // on the way is no connection at all.
+    if (!nested([this] { return setDateTime(nullptr); }) && !protocol.isStarted())
+        return false;
+    if (!stepProgress(1, "Connected"))
+        return false;
+    // The line may have closed right after the last answer: what it holds
+    // now is read before the connection is reported made.
+    protocol.poll(0);
+    if (!protocol.isStarted()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    return true;
 }
 
 bool CGestor::disconnect()

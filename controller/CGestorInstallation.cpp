@@ -162,8 +162,15 @@ bool CGestor::saveInstallation()
 
 bool CGestor::saveInstallationAs(const std::string& path)
 {
+    // The installation belongs to the new file only once the file holds it:
+    // after a failed write the next Save goes where the last one went.
+    const std::string previous = installation.getPath();
     installation.setPath(path);
-    return saveInstallation();
+    if (!saveInstallation()) {
+        installation.setPath(previous);
+        return false;
+    }
+    return true;
 }
 
 bool CGestor::loadInstallation(const std::string& path)

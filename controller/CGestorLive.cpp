@@ -252,8 +252,11 @@ bool CGestor::isLivePage(TreeItemId item)
 
 bool CGestor::readShownPage(TreeItemId item)
 {
-    if (!connected || !panelEdit || !isLivePage(item))
+    if (!panelEdit || !isLivePage(item))
         return true;
+    // Nothing was read: a page read without a line is no success.
+    if (!requireConnection())
+        return false;
     if (refuseWhileBusy())
         return false;
     bool ok;

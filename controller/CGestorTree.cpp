@@ -265,7 +265,8 @@ void CGestor::showItem(TreeItemId item)
         currentComponent = treeIndex.getComponent(item);
     // A live page shows nothing until the panel reported it: it asks now. A
     // read that fails is left to the refreshes, as one of theirs would be.
-    readShownPage(item);
+    if (connected)
+        readShownPage(item);
 }
 
 TreeMenuKind CGestor::getItemMenuKind(TreeItemId item)

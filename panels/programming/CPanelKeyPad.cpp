@@ -32,6 +32,11 @@ const char* const FirstBusAddress = "000";
 // Labels and fields start one pixel wide: their proportions share out the bar.
 const wxSize NarrowSize(1, -1);
 
+// The fields as a refusal names them: their labels.
+const char* const BusFieldName = "Bus Address";
+const char* const KeypadFieldName = "KeyPad Address";
+const char* const ValueFieldName = "Value";
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(CPanelKeyPad, wxPanel)
@@ -103,6 +108,9 @@ void CPanelKeyPad::build()
     wxWindow* valueLabel = addLabel("Value:");
     valueField = addField();
     sendButton = addButton(ID_KEYPAD_SEND, "icons/keypad/forward.png", wxART_GO_FORWARD);
+    // Only the installer's typing raises this: the bar's own redraws change
+    // the field without an event.
+    valueField->Bind(wxEVT_TEXT, &CPanelKeyPad::onValueTyped, this);
 
     showValues();
 
@@ -143,10 +151,11 @@ bool CPanelKeyPad::readValues()
     std::string kpAddress;
     std::string value;
     bool taken = true;
-    for (auto [field, held, typed] : {std::make_tuple(busField, grup.getBusDir(), &bus),
-                                      std::make_tuple(kpField, codi.getKpAddress(), &kpAddress),
-                                      std::make_tuple(valueField, codi.getValue(), &value)}) {
-        if (!TypedText::take(field->GetValue(), *typed)) {
+    for (auto [field, name, held, typed] :
+         {std::make_tuple(busField, BusFieldName, grup.getBusDir(), &bus),
+          std::make_tuple(kpField, KeypadFieldName, codi.getKpAddress(), &kpAddress),
+          std::make_tuple(valueField, ValueFieldName, codi.getValue(), &value)}) {
+        if (!TypedText::take(field->GetValue(), *typed, name)) {
             field->ChangeValue(toWx(held));
             taken = false;
         }
@@ -191,9 +200,37 @@ void CPanelKeyPad::disableControls()
     setControlsEnabled(false);
 }
 
+void CPanelKeyPad::connectionOpened()
+{
+    if (origin.received || !valueBelongsToShownAddress()) {
+        emptyValue();
+    }
+}
+
 void CPanelKeyPad::showError() const
 {
     wxMessageBox(toWx(gestor->getLastError()), _("Error"), wxOK | wxCENTRE);
+}
+
+bool CPanelKeyPad::valueBelongsToShownAddress() const
+{
+    return origin.known && origin.bus == busField->GetValue() && origin.keypad == kpField->GetValue();
+}
+
+void CPanelKeyPad::emptyValue()
+{
+    codi.setValue(std::string());
+    valueField->ChangeValue(wxEmptyString);
+    origin = ValueOrigin();
+}
+
+void CPanelKeyPad::onValueTyped(wxCommandEvent& event)
+{
+    event.Skip();
+    origin.bus = busField->GetValue();
+    origin.keypad = kpField->GetValue();
+    origin.received = false;
+    origin.known = true;
 }
 
 void CPanelKeyPad::onReceive(wxCommandEvent&)
@@ -203,14 +240,23 @@ void CPanelKeyPad::onReceive(wxCommandEvent&)
     }
     const std::string kpAddress = codi.getKpAddress();
     const std::string shownValue = codi.getValue();
-    if (!gestor->receiveGroup(&grup)) {
+    if (gestor->receiveGroup(&grup)) {
+        origin.bus = busField->GetValue();
+        origin.keypad = kpField->GetValue();
+        origin.received = true;
+        origin.known = true;
+    } else {
         // The address may have been looked up before the read failed: the
         // value then stands in the looked-up type's form (padded to its
         // length), which reads as if the panel had given it. The bar keeps
-        // what it showed, and a Send takes only that.
+        // what it showed only when that belongs to the address asked for:
+        // a value of another address would go there with the next Send.
         codi.reset();
         codi.setKpAddress(kpAddress);
         codi.setValue(shownValue);
+        if (!valueBelongsToShownAddress()) {
+            emptyValue();
+        }
         showError();
     }
     showValues();
@@ -222,6 +268,14 @@ void CPanelKeyPad::onSend(wxCommandEvent&)
         return;
     }
     showValues();
+    // An empty field is no value the installer chose: a text code would
+    // take it and lose what the panel holds there.
+    if (codi.getValue().empty()) {
+        wxMessageBox(toWx(std::string(ValueFieldName) + ": nothing to send to code " + codi.getKpAddress() +
+                          "; type the value or receive it first"),
+                     _("Error"), wxOK | wxCENTRE);
+        return;
+    }
     if (gestor != nullptr && !gestor->sendGroup(&grup)) {
         showError();
     }

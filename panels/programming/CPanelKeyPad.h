@@ -39,6 +39,9 @@ public:
     // The buttons and the three fields; the labels stay as they are.
     void enableControls();
     void disableControls();
+    // A new connection may reach another panel: a value received on the last
+    // one goes; one the installer typed for the address shown stays.
+    void connectionOpened();
 
     // Lent by the main window, which owns the controller.
     void setGestor(CGestor* controller) { gestor = controller; }
@@ -60,7 +63,12 @@ private:
     void setControlsEnabled(bool on);
     void onReceive(wxCommandEvent& event);
     void onSend(wxCommandEvent& event);
+    void onValueTyped(wxCommandEvent& event);
     void showError() const;
+    // The value field shows a value of the address the two address fields
+    // show now: the one it was received from or typed for.
+    bool valueBelongsToShownAddress() const;
+    void emptyValue();
 
     // The group holds the code and never frees it.
     CGrup grup;
@@ -72,6 +80,17 @@ private:
     wxBitmapButton* receiveButton = nullptr;
     wxBitmapButton* sendButton = nullptr;
     CGestor* gestor = nullptr;
+
+    // Where the value in the value field comes from: the bus and keypad
+    // address texts it was received from or typed for, and which of the
+    // two. A value that belongs to no address has none.
+    struct ValueOrigin {
+        wxString bus;
+        wxString keypad;
+        bool received = false;
+        bool known = false;
+    };
+    ValueOrigin origin;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,9 +2,17 @@
 
 #include "model/CCodi.h"
 
+#include <functional>
+
 namespace {
 
 class CGestorConnection : public PanelFixture {};
+
+// What the windows were told of the connection, in order.
+struct ConnectionRecorder : IConnectionListener {
+    std::vector<bool> told;
+    void connectionChanged(bool connected) override { told.push_back(connected); }
+};
 
 struct ConnectCase {
     int type;
@@ -97,6 +105,87 @@ TEST_F(CGestorConnection, ARefusedLoginClosesEverythingExceptOnTheLocalBus)
     // The local bus answers without saying yes or no.
     configure(ConnectionType::Local);
     EXPECT_TRUE(gestor->connect()) << gestor->getLastError();
+}
+
+// Only a panel that says no to the login is said to refuse it; a login that
+// got no answer, or none that could be used, says what became of it alone.
+TEST_F(CGestorConnection, OnlyARefusedLoginBlamesTheInstallerCode)
+{
+    using Faults = CPanelSim::Faults;
+    const std::string refused = "Connection not accepted.\n Maybe the installator code is incorrect.\n";
+    struct Case {
+        const char* name;
+        const char* installerCode;
+        std::function<void(Faults&)> fault;
+        bool blamesTheCode;
+    } cases[] = {
+        {"refused", "9999", [](Faults&) {}, true},
+        {"silent", "1234", [](Faults& f) { f.silence = 100; }, false},
+        {"line closed", "1234", [](Faults& f) { f.closed = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.setInstallerCode(c.installerCode);
+        Faults faults;
+        c.fault(faults);
+        panel.setFaults(faults);
+        configure(ConnectionType::TCPIP);
+        EXPECT_FALSE(gestor->connect());
+        if (c.blamesTheCode) {
+            EXPECT_EQ(gestor->getLastError(), refused);
+        } else {
+            EXPECT_EQ(gestor->getLastError().find("Connection not accepted"), std::string::npos)
+                << gestor->getLastError();
+            EXPECT_FALSE(gestor->getLastError().empty());
+        }
+        EXPECT_FALSE(gestor->isConnected());
+        EXPECT_FALSE(gestor->protocol.isStarted());
+        panel.setFaults(Faults());
+        panel.resetLine();
+    }
+    // The login that asks for the callback: a refusal, or no answer.
+    panel.setInstallerCode("1234");
+    configure(ConnectionType::Modem, true);
+    panel.faults().silence = 100;
+    EXPECT_FALSE(gestor->connect());
+    EXPECT_EQ(gestor->getLastError().find("Callback not accepted"), std::string::npos) << gestor->getLastError();
+    EXPECT_FALSE(gestor->isConnected());
+}
+
+// The line lost right after the login, as the panel's clock is set: the
+// Connect fails with the loss, and nothing of the connection is left.
+TEST_F(CGestorConnection, AConnectThatLosesItsLineAfterTheLoginFails)
+{
+    ConnectionRecorder listener;
+    gestor->connectionListener = &listener;
+    // The panel takes the clock, or also the order to run it, then the
+    // line closes.
+    for (int request : {2, 3}) {
+        SCOPED_TRACE(request);
+        configure(ConnectionType::TCPIP);
+        panel.faults().closeAtRequest = request;
+        EXPECT_FALSE(gestor->connect());
+        EXPECT_EQ(gestor->getLastError(), "Connection lost");
+        EXPECT_FALSE(gestor->isConnected());
+        EXPECT_FALSE(gestor->protocol.isStarted());
+        EXPECT_FALSE(gestor->busy);
+        EXPECT_FALSE(linkTimer.running);
+        EXPECT_FALSE(pollTimer.running);
+        EXPECT_TRUE(listener.told.empty()) << "never told connected";
+        panel.faults().closed = false;
+        panel.resetLine();
+    }
+    // A panel that does not take the clock, the line still up, is
+    // connected as before.
+    configure(ConnectionType::TCPIP);
+    panel.faults().silenceAfter = 1;
+    panel.faults().silence = 100;
+    EXPECT_TRUE(gestor->connect()) << gestor->getLastError();
+    EXPECT_TRUE(gestor->isConnected());
+    EXPECT_EQ(listener.told, std::vector<bool>{true});
+    panel.faults().silence = 0;
+    EXPECT_TRUE(gestor->disconnect()) << gestor->getLastError();
+    gestor->connectionListener = nullptr;
 }
 
 TEST_F(CGestorConnection, AConnectionWithoutSettingsOpensNoDialog)
@@ -326,10 +415,7 @@ TEST_F(CGestorConnection, ALostConnectionIsClosedAndTheWindowsLearnIt)
 // whichever road it came: told once per change, a refused login not at all.
 TEST_F(CGestorConnection, TheListenerIsToldOfEveryChangeOnce)
 {
-    struct Recorder : IConnectionListener {
-        std::vector<bool> told;
-        void connectionChanged(bool connected) override { told.push_back(connected); }
-    } listener;
+    ConnectionRecorder listener;
     gestor->connectionListener = &listener;
 
     panel.setInstallerCode("9999");

@@ -197,8 +197,18 @@ TEST_F(CGestorInstallation, FileFailuresSayWhyAndLeaveTheRightState)
     const std::string unwritable = path("no-such-folder/site.qvi");
     EXPECT_FALSE(gestor->saveInstallationAs(unwritable));
     EXPECT_EQ(gestor->getLastError(), "I couldn't open file for write: \n" + unwritable);
-    EXPECT_EQ(gestor->installation.getPath(), unwritable);
+    EXPECT_EQ(gestor->installation.getPath(), "") << "never saved: the next Save asks for a name";
     EXPECT_TRUE(gestor->isModified());
+    // Saved once: a failed Save As leaves it with its file, where Save
+    // writes the edits made since.
+    ASSERT_TRUE(gestor->saveInstallationAs(path("site.qvi"))) << gestor->getLastError();
+    main().findCode("tentrada")->setValue("45");
+    EXPECT_FALSE(gestor->saveInstallationAs(unwritable));
+    EXPECT_EQ(gestor->installation.getPath(), path("site.qvi"));
+    ASSERT_TRUE(gestor->saveInstallation()) << gestor->getLastError();
+    gestor->closeInstallation();
+    ASSERT_TRUE(gestor->openInstallation(path("site.qvi"))) << gestor->getLastError();
+    EXPECT_EQ(main().findCode("tentrada")->getValue(), "45");
 
     const std::string missing = path("missing.qvi");
     EXPECT_FALSE(gestor->openInstallation(missing));

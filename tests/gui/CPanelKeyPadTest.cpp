@@ -26,6 +26,7 @@
 #include "tools/panelsim/SimModel.h"
 #endif
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,20 +120,25 @@ TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
     fill(bar, "01", "0004", "7");
     ASSERT_TRUE(bar->readValues());
     const wxString refusal = "I couldn't use this text, it has characters outside Windows-1252: ";
+    // The refusal of a text names the field it was typed into.
     struct Case {
         const char* bus;
+        wxString keypad;
         wxString value;
         wxString message;
     } cases[] = {
-        {"zz", "8", "Value zz of bus address is not valid: hexadecimal digits from 0 to FF"},
-        {"123", "8", "Value 123 of bus address is not valid: hexadecimal digits from 0 to FF"},
-        {"1f ", "8", "Value 1f  of bus address is not valid: hexadecimal digits from 0 to FF"},
-        {"02", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
-         refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac")},
+        {"zz", "0005", "8", "Value zz of bus address is not valid: hexadecimal digits from 0 to FF"},
+        {"123", "0005", "8", "Value 123 of bus address is not valid: hexadecimal digits from 0 to FF"},
+        {"1f ", "0005", "8", "Value 1f  of bus address is not valid: hexadecimal digits from 0 to FF"},
+        {"02", "0005", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
+         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac")},
+        {"02", wxString::FromUTF8("00\xe6\x97\xa5"), "8",
+         "KeyPad Address: " + refusal + wxString::FromUTF8("\xe6\x97\xa5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bus);
-        fill(bar, c.bus, "0005", "");
+        fill(bar, c.bus, "", "");
+        typeInto(bar->getKpField(), c.keypad);
         typeInto(bar->getValueField(), c.value);
         DialogScript dialogs;
         dialogs.press(wxID_OK);
@@ -144,12 +150,15 @@ TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
         EXPECT_EQ(bar->getCodi().getKpAddress(), "0004");
         EXPECT_EQ(bar->getCodi().getValue(), "7");
         // The refused field shows the bar's text again; the others keep what was typed.
-        if (c.value == "8") {
-            EXPECT_EQ(text(bar->getBusField()), "01");
-            EXPECT_EQ(text(bar->getValueField()), "8");
-        } else {
+        if (c.value != "8") {
             EXPECT_EQ(text(bar->getBusField()), c.bus);
             EXPECT_EQ(text(bar->getValueField()), "7");
+        } else if (c.keypad != "0005") {
+            EXPECT_EQ(text(bar->getKpField()), "0004");
+            EXPECT_EQ(text(bar->getValueField()), "8");
+        } else {
+            EXPECT_EQ(text(bar->getBusField()), "01");
+            EXPECT_EQ(text(bar->getValueField()), "8");
         }
     }
 }
@@ -360,9 +369,9 @@ TEST_F(KeyPadPanelTest, SendRefusesValuesTheReportedTypeCannotHoldAndWritesNothi
 
 // A receive that fails leaves nothing that looks read. The line is lost
 // after the panel told what keypad address 0005 stands for (three bytes of
-// hexadecimal digits) and before the read: the value field shows what it
-// showed, not the last value in the looked-up type's form ("030FFF"), and
-// the bar holds no other text a Send would start from.
+// hexadecimal digits) and before the read: the value field does not show the
+// last value in the looked-up type's form ("030FFF"), nor the value of 0004,
+// and the bar holds no other text a Send would start from.
 TEST_F(KeyPadPanelTest, AReceiveLostAfterTheAddressLookupShowsNoValueAsRead)
 {
     panel.writeEeprom(EntryTimeEeprom, {30});
@@ -388,9 +397,128 @@ TEST_F(KeyPadPanelTest, AReceiveLostAfterTheAddressLookupShowsNoValueAsRead)
     }
     ASSERT_EQ(panel.receivedCommands(CommandCode::ResolveAddress).size(), 2u) << "the lookup went through";
     EXPECT_FALSE(frame->isConnected());
-    EXPECT_EQ(text(bar->getValueField()), "030");
-    EXPECT_EQ(bar->getCodi().getValue(), "030");
+    EXPECT_EQ(text(bar->getValueField()), "");
+    EXPECT_EQ(bar->getCodi().getValue(), "");
     EXPECT_EQ(text(bar->getKpField()), "0005");
+}
+
+class KeyPadBarTest : public KeyPadPanelTest {
+protected:
+    static constexpr int CraLinkCodeEeprom = 0x0102;   // keypad address 0002
+
+    // The main window's own bar, shown as the KeyPad tool shows it.
+    CPanelKeyPad* shownBar()
+    {
+        toggleTool(ID_TOOL_KEYPAD, true);
+        return frame->getKeyPad();
+    }
+    void reconnect()
+    {
+        panel.setFaults(CPanelSim::Faults());
+        if (frame->isConnected()) {
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            command(ID_TOOL_DISCONNECT);
+        }
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
+    }
+    void receive(CPanelKeyPad* bar, const std::string& keypad)
+    {
+        typeInto(bar->getKpField(), toWx(keypad));
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_RECEIVE);
+        ASSERT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+};
+
+// Receive 0001, ask for another address and have the receive fail: the
+// value of 0001 must not stay where a Send would write it into the other
+// address. A value received from the address asked for, or typed for it,
+// stays; and a Send of an emptied field is refused before anything goes.
+TEST_F(KeyPadBarTest, AFailedReceiveKeepsOnlyAValueOfTheAddressAskedFor)
+{
+    using Faults = CPanelSim::Faults;
+    struct Case {
+        const char* name;
+        const char* keypad;          // asked for by the receive that fails
+        const char* typedValue;      // typed for it first, or null
+        std::function<void(Faults&)> fault;
+        const char* shown;           // the value field after the failure
+    } cases[] = {
+        {"line cut", "0002", nullptr, [](Faults& f) { f.closeAtRequest = 1; }, ""},
+        {"panel silent", "0002", nullptr, [](Faults& f) { f.drop = 1; }, ""},
+        {"address the panel does not know", "00FE", nullptr, [](Faults&) {}, ""},
+        {"line cut on the address received from", "0001", nullptr, [](Faults& f) { f.closeAtRequest = 1; }, "1234"},
+        {"line cut on the address typed for", "0002", "4D22", [](Faults& f) { f.closeAtRequest = 1; }, "4D22"},
+    };
+    CPanelKeyPad* bar = shownBar();
+    typeInto(bar->getBusField(), "");
+    const CPanelSim::Bytes craLinkCode = panel.readEeprom(CraLinkCodeEeprom, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!frame->isConnected()) {
+            ASSERT_NO_FATAL_FAILURE(reconnect());
+        }
+        ASSERT_NO_FATAL_FAILURE(receive(bar, "0001"));
+        ASSERT_EQ(text(bar->getValueField()), "1234");
+        typeInto(bar->getKpField(), c.keypad);
+        if (c.typedValue != nullptr) {
+            typeInto(bar->getValueField(), c.typedValue);
+        }
+        Faults faults;
+        c.fault(faults);
+        panel.setFaults(faults);
+        {
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            click(bar, ID_KEYPAD_RECEIVE);
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        }
+        panel.setFaults(Faults());
+        EXPECT_EQ(text(bar->getValueField()), c.shown);
+        EXPECT_EQ(text(bar->getKpField()), c.keypad);
+        if (*c.shown == '\0') {
+            if (!frame->isConnected()) {
+                ASSERT_NO_FATAL_FAILURE(reconnect());
+            }
+            panel.clearReceived();
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            click(bar, ID_KEYPAD_SEND);
+            EXPECT_EQ(dialogs.messages(), std::vector<std::string>{std::string("Value: nothing to send to code ") +
+                                                                   c.keypad + "; type the value or receive it first"});
+            EXPECT_TRUE(panel.received().empty()) << "nothing went to the panel";
+        }
+        EXPECT_EQ(panel.readEeprom(CraLinkCodeEeprom, 2), craLinkCode);
+    }
+}
+
+// A value received on one connection came from the panel reached then; the
+// next connection may reach another: the value goes. One the installer typed
+// for the address shown stays.
+TEST_F(KeyPadBarTest, AReconnectKeepsOnlyAValueTypedForTheAddressShown)
+{
+    CPanelKeyPad* bar = shownBar();
+    typeInto(bar->getBusField(), "");
+    ASSERT_NO_FATAL_FAILURE(receive(bar, "0002"));
+    ASSERT_EQ(text(bar->getValueField()), "4D21");
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    EXPECT_EQ(text(bar->getValueField()), "");
+    EXPECT_EQ(text(bar->getKpField()), "0002");
+
+    typeInto(bar->getValueField(), "4D22");
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    EXPECT_EQ(text(bar->getValueField()), "4D22");
+    {
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(panel.readEeprom(CraLinkCodeEeprom, 2), (CPanelSim::Bytes{0x4D, 0x22}));
 }
 
 // The keypad bar's receive redraws the editing page: what was typed there

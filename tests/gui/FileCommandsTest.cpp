@@ -119,6 +119,57 @@ TEST_F(FileCommandsTest, FailedWriteStopsTheCommandAndKeepsTheChanges)
     EXPECT_EQ(installerCode(), "4321");
 }
 
+// Save As onto a place that takes no file: the installation stays with the
+// file it had (none: Save then asks for a name), and Save writes there,
+// where the title and the recent list say it lives.
+TEST_F(FileCommandsTest, AFailedSaveAsLeavesTheInstallationWhereItWas)
+{
+    modifiedInstallation();
+    // The chooser takes only names in folders that exist; this one takes no
+    // new file, not even from root.
+    const std::string nowhere = "/proc/kestrin-site";
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(nowhere).press(wxID_OK).press(wxID_CANCEL);
+        command(ID_MENU_SAVE_AS);
+        command(ID_MENU_SAVE);
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[1].title, "Error");
+        EXPECT_EQ(dialogs.seen()[2].kind, "file") << "never saved: Save asks for a name";
+        EXPECT_EQ(dialogs.seen()[2].title, "Choose a name for your Installation");
+    }
+    const std::string site = folder->file("site.qvi");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(site).press(wxID_OK);
+        command(ID_MENU_SAVE_AS);
+        ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Installation saved succesfully"});
+    }
+    const std::string savedTitle = title();
+    ASSERT_EQ(savedTitle, "site - New Installation - Connection closed - QV Kestrin");
+    typeInstallerCode("5678");
+    {
+        DialogScript dialogs;
+        dialogs.pickFile(nowhere).press(wxID_OK).press(wxID_OK);
+        command(ID_MENU_SAVE_AS);
+        EXPECT_EQ(title(), savedTitle);
+        command(ID_MENU_SAVE);
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[1].title, "Error");
+        EXPECT_EQ(dialogs.seen()[2].message, "Installation saved succesfully");
+    }
+    EXPECT_EQ(gestor->installation.getPath(), site);
+    EXPECT_EQ(title(), savedTitle);
+    EXPECT_EQ(gestor->config.getLastInstallation(0), site);
+    EXPECT_EQ(gestor->config.getLastInstallation(1), "");
+    EXPECT_FALSE(gestor->isModified());
+    // The file the title and the recent list name holds every edit.
+    quietly(ID_MENU_CLOSE);
+    quietly(ID_RECENT_1);
+    ASSERT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(installerCode(), "5678");
+}
+
 // The value typed last is part of the installation whatever command comes
 // next: it is asked about, and saved.
 TEST_F(FileCommandsTest, AValueStillInItsFieldIsAskedAboutAndSavedBeforeTheInstallationGoes)
@@ -291,6 +342,34 @@ TEST_F(FileCommandsTest, RecentItemWhoseFileIsGoneShowsTheErrorAndOpensNothing)
     EXPECT_EQ(dialogs.seen()[0].title, "Error");
     EXPECT_FALSE(frame->isInstallationOpen());
     EXPECT_EQ(title(), "QV Kestrin");
+}
+
+// The recent item's file was deleted: the open fails and the installation
+// shown before is closed; the title no longer names it, while the reason is
+// shown and after.
+TEST_F(FileCommandsTest, AFailedOpenFromTheRecentListTakesTheTitleWithTheInstallation)
+{
+    start();
+    newInstallation("KX100", "2");
+    const std::string gone = folder->file("gone.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(gone));
+    gestor->config.addLastInstallation(gone);
+    frame->buildInstallationMenu(frame->GetMenuBar()->GetMenu(0));
+    std::filesystem::remove(gone);
+    ASSERT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
+    std::string titleWhileShown;
+    DialogScript dialogs;
+    dialogs.any([this, &titleWhileShown](wxDialog*) {
+        titleWhileShown = title();
+        return static_cast<int>(wxID_OK);
+    });
+    command(ID_RECENT_1);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].message, "I couldn't open file for read: \n" + gone);
+    EXPECT_FALSE(frame->isInstallationOpen());
+    EXPECT_EQ(frame->getTree()->GetCount(), 0u);
+    EXPECT_EQ(title(), "Kestrin") << "as after Close";
+    EXPECT_EQ(titleWhileShown, "Kestrin");
 }
 
 // A FIFO named as an installation, on the command line, in the open dialog

@@ -19,6 +19,7 @@
 #include "panels/toolkit/Text1252.h"
 #include "panels/programming/CPanelEdit.h"
 #include "platform/IClock.h"
+#include "platform/IEventPump.h"
 #include "platform/SystemClock.h"
 #include "tests/gui/CoverBars.h"
 
@@ -34,6 +35,7 @@
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -511,6 +513,100 @@ TEST_F(LiveLineTest, ConfigureWhileConnectedKeepsTheLineInUseUntilItCloses)
     }
     EXPECT_EQ(server->closedByProgram(), 1) << "waited 10 s for the program to close the line";
     EXPECT_EQ(title(), ClosedTitle);
+}
+
+// A line lost anywhere in Connect ends it as a failure: one error box with
+// the loss, the window not connected while it shows and after, and never
+// "Connected". The line closes right after the panel took the clock (2), or
+// also the order to run it (3).
+TEST_F(LiveLineTest, AConnectThatLosesItsLineIsAFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(startOffline());
+    for (int request : {2, 3}) {
+        SCOPED_TRACE(request);
+        CPanelSim::Faults faults;
+        faults.closeAtRequest = request;
+        panel.setFaults(faults);
+        std::vector<std::string> titlesShown;
+        {
+            DialogScript dialogs;
+            dialogs.any([this, &titlesShown](wxDialog*) {
+                titlesShown.push_back(title());
+                return static_cast<int>(wxID_OK);
+            });
+            command(ID_TOOL_CONNECT);
+            // Ticks that come after it tell nothing more.
+            for (int i = 0; i < 5; ++i) {
+                wxTimerEvent tick(*frame->getLinkTimer());
+                frame->GetEventHandler()->ProcessEvent(tick);
+            }
+            EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection lost"});
+        }
+        EXPECT_EQ(titlesShown, std::vector<std::string>{ClosedTitle});
+        EXPECT_FALSE(gestor->isConnected());
+        EXPECT_FALSE(frame->isConnected());
+        EXPECT_EQ(title(), ClosedTitle);
+        EXPECT_TRUE(toolEnabled(ID_TOOL_CONNECT));
+        EXPECT_FALSE(toolEnabled(ID_TOOL_DISCONNECT));
+        EXPECT_FALSE(frame->getLinkTimer()->IsRunning());
+        EXPECT_FALSE(frame->getPollTimer()->IsRunning());
+    }
+    // The panel itself is well: the next Connect goes through.
+    panel.setFaults(CPanelSim::Faults());
+    ASSERT_NO_FATAL_FAILURE(connect());
+}
+
+// The installer presses the window's close box at the first wait of a
+// refresh (events are dispatched while it waits).
+class CloseBoxDuringWait : public IEventPump {
+public:
+    CloseBoxDuringWait(MyFrame* frame, IEventPump* pump) : frame(frame), pump(pump) {}
+    void yield() override
+    {
+        if (!pressed) {
+            pressed = true;
+            frame->Close(false);
+        }
+        pump->yield();
+    }
+    MyFrame* frame;
+    IEventPump* pump;
+    bool pressed = false;
+};
+
+// The close box pressed while the state page is refreshed is not lost: once
+// the refresh ends, the close goes its usual way, its question included.
+TEST_F(LiveLineTest, TheCloseBoxPressedDuringARefreshClosesOnceItEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnStatePage());
+    // Nothing to save: the closing question is the one asked.
+    gestor->installation.clearModified();
+    CloseBoxDuringWait closeBox(frame, gestor->app);
+    gestor->app = &closeBox;
+    gestor->protocol.setEventPump(&closeBox);
+    std::vector<bool> refreshRunning;
+    DialogScript dialogs;
+    dialogs.any([this, &refreshRunning](wxDialog*) {
+        refreshRunning.push_back(gestor->busy);
+        return static_cast<int>(wxID_NO);
+    });
+    wxTimerEvent tick(*frame->getPollTimer());
+    frame->GetEventHandler()->ProcessEvent(tick);
+    gestor->app = closeBox.pump;
+    gestor->protocol.setEventPump(closeBox.pump);
+    ASSERT_TRUE(closeBox.pressed) << "the refresh waited";
+    EXPECT_TRUE(dialogs.seen().empty()) << "nothing while the refresh runs";
+    EXPECT_TRUE(frame->isConnected());
+    flushEvents();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].message, "Do you want to close Kestrin ?");
+    EXPECT_EQ(refreshRunning, std::vector<bool>{false});
+    // Answered No: the window stays, the connection closed as any close
+    // closes it.
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    EXPECT_FALSE(frame->isConnected());
+    flushEvents();
+    EXPECT_EQ(dialogs.seen().size(), 1u) << "asked once";
 }
 
 // Notes at each of the controller's own waits whether the busy cursor is
