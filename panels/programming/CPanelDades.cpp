@@ -172,8 +172,8 @@ bool CPanelDades::storeText(Field field, const std::string& text)
     if (!readNumberUpTo(text, spec.largest, number)) {
         // The record keeps its number and the field shows it again.
         fields[field]->ChangeValue(toWx(recordText(field)));
-        wxMessageBox(toWx(invalidValueText(text, fieldName(field), numberRangeText(spec.accepted, spec.largest))), "Error",
-                     wxOK | wxCENTRE);
+        const std::string accepted = numberRangeText(spec.accepted, spec.largest);
+        wxMessageBox(toWx(invalidValueText(text, fieldName(field), accepted)), "Error", wxOK | wxCENTRE);
         return false;
     }
     (dades->*spec.setNumber)(number);
