@@ -110,10 +110,13 @@ TEST_F(FieldRefusalsTest, FlashFileRowsAreNamedByTheirFile)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->getFitxerRows().size(), 1u);
     CPanelFitxer* logo = page->getFitxerRows()[0];
+    // The page goes when it is left; the file stays.
+    const CFitxer* file = logo->getFitxer();
+    ASSERT_NE(file, nullptr);
     const wxString typed = toWx(folder->path()) + "/" + wxString::FromUTF8(Japanese) + ".bmp";
     logo->getPathText()->ChangeValue(typed);
     EXPECT_EQ(leavePage(1), (std::vector<wxString>{"Logo picture: " + NameRefusal + typed}));
-    EXPECT_EQ(logo->getFitxer()->getFileName(), "");
+    EXPECT_EQ(file->getFileName(), "");
 }
 
 TEST_F(FieldRefusalsTest, RenameAndBusAddressPromptsNameWhatTheyAskFor)
