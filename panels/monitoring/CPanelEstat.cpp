@@ -383,10 +383,17 @@ void CPanelEstat::buildFull()
                     0, wxEXPAND | wxBOTTOM, 2);
 
     auto* warnings = new wxStaticBoxSizer(warningBox, wxVERTICAL);
-    // With no warning shown the sizer would give the box less than its own
-    // frame needs, and the frame's bottom edge would fall off the page.
-    warnings->SetMinSize(wxSize(wxDefaultCoord, warningBox->GetBestSize().GetHeight()));
     page->Add(warnings, 0, wxEXPAND | wxALL, 2);
+    // With no warning shown the sizer would give the box less than its own
+    // frame needs, and the frame's bottom edge would fall off the page. The
+    // room it lacks is a spacer of its own: a least size set on the sizer is
+    // passed over once the line of warnings below tells its height.
+    int topBorder = 0;
+    int otherBorder = 0;
+    warningBox->GetBordersForSizer(&topBorder, &otherBorder);
+    const int frameLacks = warningBox->GetBestSize().GetHeight() - topBorder - otherBorder;
+    if (frameLacks > 0)
+        warnings->AddSpacer(frameLacks);
     // The warnings set stand side by side, in bit order, and go on to a
     // further line only when the page is too narrow for them: one above the
     // other, a panel with several would push them below the window and
