@@ -64,9 +64,11 @@ bool ConnectionSettings::ask(const CInstalacio& installation, bool connected, Va
         values.comPort = comPortNumber(port);
     }
     if (type == ConnectionType::Modem || type == ConnectionType::CSD) {
+        // Named as the data form names the number.
+        const bool modem = type == ConnectionType::Modem;
         values.phone = Prompts::text("Phone number to call", "Phone number",
-                              type == ConnectionType::Modem ? installation.getTelfConexio()
-                                                            : installation.getTelfConexioCSD());
+                                     modem ? installation.getTelfConexio() : installation.getTelfConexioCSD(),
+                                     modem ? "PSTN download phone number" : "Digital (CSD) download phone number");
         if (values.phone.empty() || !askYesNo("Use callback mode?", "Callback mode", values.callback)) {
             return false;
         }
@@ -78,18 +80,21 @@ bool ConnectionSettings::ask(const CInstalacio& installation, bool connected, Va
         const CDades& dades = installation.getDades();
         std::string host = dades.getIpDest();
         int port = dades.getIpPort();
-        // Named as the data form names the port.
+        // Named as the data form names the host and the port.
+        const char* hostLabel = "IP host";
         const char* portLabel = "TCP Port";
         if (type == ConnectionType::GPRS) {
             host = dades.getIpGprsDest();
             port = dades.getIpGprsPort();
+            hostLabel = "IP host (GPRS)";
             portLabel = "TCP Port (GPRS)";
         } else if (type == ConnectionType::CRALINK) {
             host = dades.getIpCraLnkDest();
             port = dades.getIpCraLnkPort();
+            hostLabel = "IP host (CRA-LINK)";
             portLabel = "TCP Port (CRA-LINK)";
         }
-        values.host = Prompts::text("Write IP address destination", "IP dest", host);
+        values.host = Prompts::text("Write IP address destination", "IP dest", host, hostLabel);
         if (values.host.empty()) {
             return false;
         }
@@ -102,7 +107,7 @@ bool ConnectionSettings::askPort(const char* label, int port, int& result)
 {
     // Text that is no port number is refused, and the port asked for again.
     for (;;) {
-        const std::string portText = Prompts::text("Write IP port destination", "IP Port", intToString(port));
+        const std::string portText = Prompts::text("Write IP port destination", "IP Port", intToString(port), label);
         if (portText.empty()) {
             return false;
         }

@@ -91,6 +91,10 @@ const char* const NoInstallationTitle = "Kestrin";
 // Position of the separator in front of which the recent items go.
 constexpr int RecentPosition = 10;
 
+// After the reason a settings file could not be written at the end.
+const char* const SettingsNotKeptText =
+    "The recent installations and the connection settings of this session are not kept.";
+
 struct MenuEntry {
     const char* text;
     const char* help;
@@ -1023,8 +1027,12 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
         }
     }
     // A close that cannot be refused (the session ends) goes on after the
-    // save offer whatever its answer.
-    gestor->saveConfig();
+    // save offer whatever its answer. The recent list and the connection
+    // settings live only in the settings file: one that cannot be written is
+    // said, never lost without a word.
+    if (!gestor->saveConfig()) {
+        wxMessageBox(toWx(gestor->getLastError() + "\n" + SettingsNotKeptText), _("Error"), wxOK | wxCENTRE);
+    }
     destroying = true;
     closePending = false;
     closeAsked = false;
@@ -1050,7 +1058,7 @@ bool MyFrame::askNewComponent(std::string& model, std::string& version, std::str
     if (version.empty()) {
         return false;
     }
-    busDir = Prompts::text("Component's bus address", "Bus address", "12");
+    busDir = Prompts::text("Component's bus address", "Bus address", "12", "Bus address");
     return !busDir.empty();
 }
 
@@ -1112,7 +1120,8 @@ void MyFrame::onRenameComponent(wxCommandEvent&)
         return;
     }
     const std::string name =
-        Prompts::text("Write a new name or alias for the component", "New component's name", component->getDescr());
+        Prompts::text("Write a new name or alias for the component", "New component's name", component->getDescr(),
+                      "Component's name");
     if (name.empty()) {
         return;
     }

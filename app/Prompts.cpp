@@ -25,13 +25,14 @@ std::string Prompts::choose(const char* message, const char* caption, const wxAr
     return chosen;
 }
 
-std::string Prompts::text(const char* message, const char* caption, const std::string& value)
+std::string Prompts::text(const char* message, const char* caption, const std::string& value,
+                          const std::string& field)
 {
     for (;;) {
         const wxString typed =
             wxGetTextFromUser(message, caption, toWx(value), nullptr, wxDefaultCoord, wxDefaultCoord, true);
         std::string text;
-        if (TypedText::take(typed, text)) {
+        if (TypedText::take(typed, text, field)) {
             return text;
         }
     }

@@ -5,6 +5,7 @@
 #include "document/XmlEscape.h"
 #include "model/XmlParser.h"
 #include "platform/FileSystemName.h"
+#include "platform/KeepAside.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr const char* BadFileSuffix = ".bad";
 constexpr const char* FormatErrorText = "Incorrect XML format";
 
 // Connection types that keep settings in config.xml, in file order.
@@ -85,13 +85,15 @@ bool CConfig::loadOrShipped(const std::string& path)
 {
     if (load(path))
         return true;
+    std::string keptAs;
     if (badFilePath.empty()) {
         error += "; the defaults are used";
-    } else if (keepBadFile(path)) {
-        error = path + ": " + FormatErrorText + "; kept as " + path + BadFileSuffix + ", the defaults are used";
+    } else if (keepBadFile(path, keptAs)) {
+        error = path + ": " + FormatErrorText + (keptAs.empty() ? "" : "; kept as " + keptAs) +
+                ", the defaults are used";
     } else {
         // The next save tries again before it writes over the file.
-        error = path + ": " + FormatErrorText + "; I couldn't keep it as " + path + BadFileSuffix +
+        error = path + ": " + FormatErrorText + "; I couldn't keep it as " + path + KeepAside::Suffix +
                 ", the defaults are used";
     }
     takeShippedSettings();
@@ -112,19 +114,24 @@ void CConfig::takeShippedSettings()
     lastNode.clear();
 }
 
-bool CConfig::keepBadFile(const std::string& path)
+bool CConfig::keepBadFile(const std::string& path, std::string& keptAs)
 {
     if (badFilePath.empty() || badFilePath != path)
         return true;
-    std::error_code ec;
+    // A file kept from an earlier start may hold the installer's only copy of
+    // their settings: this one goes under a name of its own.
     const std::string native = toFileSystemName(path);
-    std::filesystem::copy_file(native, native + BadFileSuffix, std::filesystem::copy_options::overwrite_existing,
-                               ec);
-    // A file that vanished meanwhile has nothing left to keep.
-    if (ec && std::filesystem::exists(native)) {
-        error = std::string(TextFile::OpenFailedText) + path + BadFileSuffix;
-        return false;
+    std::string keptNative;
+    std::string reason;
+    if (!KeepAside::copy(native, keptNative, reason)) {
+        // A file that vanished meanwhile has nothing left to keep.
+        std::error_code ec;
+        if (std::filesystem::exists(native, ec)) {
+            error = std::string(TextFile::OpenFailedText) + path + KeepAside::Suffix;
+            return false;
+        }
     }
+    keptAs = keptNative.empty() ? std::string() : path + keptNative.substr(native.size());
     badFilePath.clear();
     return true;
 }
@@ -133,7 +140,8 @@ bool CConfig::save(const std::string& path)
 {
     std::string text;
     toXml(text);
-    if (!keepBadFile(path))
+    std::string keptAs;
+    if (!keepBadFile(path, keptAs))
         return false;
     return TextFile::writeAtomic(path, text, error);
 }

@@ -20,7 +20,8 @@ public:
 
     // Reads the settings file (config.xml in the working directory unless
     // another path is given). When the file is malformed, what was read before
-    // the fault stays, and the next save first keeps the file as <path>.bad.
+    // the fault stays, and the next save first keeps the file as <path>.bad
+    // (numbered when that name is taken).
     bool load(const std::string& path = DefaultFileName);
     // The same at start-up: a file that cannot be used gives way to the
     // settings the program ships, and a malformed one is kept as <path>.bad
@@ -56,7 +57,8 @@ private:
     Map* mapOfType(int type);
     static bool isSectionName(std::string_view name);
     static void appendMap(std::string& text, const Map& map, const char* indent);
-    bool keepBadFile(const std::string& path);
+    // Keeps a file whose load failed part-way; keptAs names the copy.
+    bool keepBadFile(const std::string& path, std::string& keptAs);
     void takeShippedSettings();
 
     Map* currentMap = nullptr;

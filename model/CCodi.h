@@ -95,6 +95,10 @@ public:
     // with a message naming the code and what its type takes, otherwise.
     // Stores nothing.
     bool checkValue(std::string_view text, std::string& error) const;
+    // The same check with the message left to the caller, who names the
+    // place the text was typed: what the type takes, or empty when the text
+    // is held as it stands.
+    std::string valueFault(std::string_view text) const;
 
     // Takes the two-byte descriptor the panel gives for a keypad address:
     // memory kind, code type and address. False for the kinds without a type.
@@ -145,9 +149,6 @@ private:
     void applyLowerCase();
     // Value and default normalised again for the type now set.
     void renormalise();
-    // What the type takes, when the text is not held as it stands; empty
-    // when it is.
-    std::string valueFault(std::string_view text) const;
 
     int32_t memory;
     int32_t type;

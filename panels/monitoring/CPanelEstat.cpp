@@ -23,6 +23,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
+#include <wx/wrapsizer.h>
 
 #include <cctype>
 
@@ -83,6 +84,8 @@ constexpr int OutputsDialogMaximum = 13;
 constexpr int ClockDialogMaximum = 4;
 // One coverage bar per 20 points of level.
 constexpr int CoverBarStep = 20;
+// Room between two warnings on one line.
+constexpr int WarningGap = 20;
 
 const wxColour BypassedColour(238, 238, 238);
 const wxColour AlarmColour(255, 170, 170);
@@ -380,14 +383,27 @@ void CPanelEstat::buildFull()
                     0, wxEXPAND | wxBOTTOM, 2);
 
     auto* warnings = new wxStaticBoxSizer(warningBox, wxVERTICAL);
-    // With no warning shown the sizer would give the box less than its own
-    // frame needs, and the frame's bottom edge would fall off the page.
-    warnings->SetMinSize(wxSize(wxDefaultCoord, warningBox->GetBestSize().GetHeight()));
     page->Add(warnings, 0, wxEXPAND | wxALL, 2);
+    // With no warning shown the sizer would give the box less than its own
+    // frame needs, and the frame's bottom edge would fall off the page. The
+    // room it lacks is a spacer of its own: a least size set on the sizer is
+    // passed over once the line of warnings below tells its height.
+    int topBorder = 0;
+    int otherBorder = 0;
+    warningBox->GetBordersForSizer(&topBorder, &otherBorder);
+    const int frameLacks = warningBox->GetBestSize().GetHeight() - topBorder - otherBorder;
+    if (frameLacks > 0)
+        warnings->AddSpacer(frameLacks);
+    // The warnings set stand side by side, in bit order, and go on to a
+    // further line only when the page is too narrow for them: one above the
+    // other, a panel with several would push them below the window and
+    // squeeze the zone list to a few rows.
+    auto* flow = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
+    warnings->Add(flow, 0, wxEXPAND, 0);
     for (int i = 0; i < WarningCount; ++i) {
-        warnings->Add(warningRows[i], 0, wxEXPAND, 0);
-        warningRows[i]->Add(warningIcons[i], 0, wxEXPAND | wxALL, 4);
-        warningRows[i]->Add(warningTexts[i], 1, wxEXPAND | wxTOP | wxBOTTOM, 7);
+        flow->Add(warningRows[i], 0, wxRIGHT, WarningGap);
+        warningRows[i]->Add(warningIcons[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+        warningRows[i]->Add(warningTexts[i], 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 4);
     }
 }
 

@@ -152,6 +152,15 @@ std::string CPanelDades::recordText(Field field) const
     return intToString((dades->*spec.getNumber)());
 }
 
+std::string CPanelDades::fieldName(Field field)
+{
+    // A refusal names the field as its label does, without the label's
+    // trailing blanks.
+    std::string name = Fields[field].label;
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 bool CPanelDades::storeText(Field field, const std::string& text)
 {
     const FieldSpec& spec = Fields[field];
@@ -163,8 +172,8 @@ bool CPanelDades::storeText(Field field, const std::string& text)
     if (!readNumberUpTo(text, spec.largest, number)) {
         // The record keeps its number and the field shows it again.
         fields[field]->ChangeValue(toWx(recordText(field)));
-        wxMessageBox(toWx(invalidValueText(text, spec.label, numberRangeText(spec.accepted, spec.largest))), "Error",
-                     wxOK | wxCENTRE);
+        const std::string accepted = numberRangeText(spec.accepted, spec.largest);
+        wxMessageBox(toWx(invalidValueText(text, fieldName(field), accepted)), "Error", wxOK | wxCENTRE);
         return false;
     }
     (dades->*spec.setNumber)(number);
@@ -303,7 +312,7 @@ bool CPanelDades::readValues()
 bool CPanelDades::storeTyped(Field field)
 {
     std::string text;
-    if (!TypedText::take(fields[field]->GetValue(), text)) {
+    if (!TypedText::take(fields[field]->GetValue(), text, fieldName(field))) {
         fields[field]->ChangeValue(toWx(recordText(field)));
         return false;
     }

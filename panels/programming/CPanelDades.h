@@ -73,6 +73,8 @@ private:
     // One labelled row: label on the left, control on the right.
     wxBoxSizer* makeRow(wxStaticText* label, wxWindow* control);
     std::string recordText(Field field) const;
+    // The field as a refusal names it.
+    static std::string fieldName(Field field);
     // False, with a message and the record's value shown again, when a number
     // field holds no number it takes.
     bool storeText(Field field, const std::string& text);

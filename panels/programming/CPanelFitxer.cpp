@@ -87,9 +87,10 @@ bool CPanelFitxer::readFileRow(const FileControls& controls, CFitxer& file)
     if (controls.pathText == nullptr || controls.checkBox == nullptr) {
         return false;
     }
-    // A path typed by hand is held to what the file dialogs take.
+    // A path typed by hand is held to what the file dialogs take; a refusal
+    // names the row by the file it is for.
     std::string path;
-    if (!ChosenFile::toProgramPath(controls.pathText->GetValue(), path)) {
+    if (!ChosenFile::toProgramPath(controls.pathText->GetValue(), path, file.getDescr())) {
         controls.pathText->ChangeValue(toWx(file.getFileName()));
         return false;
     }

@@ -198,8 +198,11 @@ bool CPanelFlashGrup::readValues()
         for (int r = 0; r < grid->GetNumberRows(); ++r) {
             for (int c = 0; c < grid->GetNumberCols(); ++c) {
                 const std::string stored = flashGrup->getColumnText(r, c);
+                // A refusal names the cell: its column, and its row as the
+                // row labels count.
+                const std::string cell = flashGrup->getColumnDescr(c) + " in row " + intToString(r);
                 std::string text;
-                if (!TypedText::take(grid->GetCellValue(r, c), text)) {
+                if (!TypedText::take(grid->GetCellValue(r, c), text, cell)) {
                     grid->SetCellValue(r, c, toWx(stored));
                     taken = false;
                     continue;
@@ -207,10 +210,10 @@ bool CPanelFlashGrup::readValues()
                 if (text == stored) {
                     continue;
                 }
-                std::string error;
-                if (!flashGrup->getColumn(c)->checkValue(text, error)) {
+                const std::string fault = flashGrup->getColumn(c)->valueFault(text);
+                if (!fault.empty()) {
                     grid->SetCellValue(r, c, toWx(stored));
-                    wxMessageBox(toWx(error), "Error", wxOK | wxCENTRE);
+                    wxMessageBox(toWx(invalidValueText(text, cell, fault)), "Error", wxOK | wxCENTRE);
                     taken = false;
                     continue;
                 }

@@ -239,6 +239,11 @@ void CPanelWebserver::onBrowse(wxCommandEvent&)
     showValues();
 }
 
+std::string CPanelWebserver::folderName() const
+{
+    return "Source folder of " + fitxer->getDescr();
+}
+
 void CPanelWebserver::onDir(wxCommandEvent&)
 {
     if (dirText == nullptr) {
@@ -246,7 +251,7 @@ void CPanelWebserver::onDir(wxCommandEvent&)
     }
     wxDirDialog dialog(this, "Dir", wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize);
     std::string folder;
-    if (dialog.ShowModal() == wxID_OK && ChosenFile::toProgramPath(dialog.GetPath(), folder)) {
+    if (dialog.ShowModal() == wxID_OK && ChosenFile::toProgramPath(dialog.GetPath(), folder, folderName())) {
         dirText->ChangeValue(toWx(folder));
     }
 }
@@ -269,7 +274,7 @@ void CPanelWebserver::onCompile(wxCommandEvent&)
         return;
     }
     std::string folder;
-    if (!ChosenFile::toProgramPath(dirText->GetValue(), folder)) {
+    if (!ChosenFile::toProgramPath(dirText->GetValue(), folder, folderName())) {
         return;
     }
 

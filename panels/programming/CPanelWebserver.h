@@ -69,6 +69,8 @@ private:
     CPanelFitxer::FileControls fileControls() const { return {checkBox, label, pathText, browseButton}; }
     void build();
     void showHeader();
+    // The source folder as a refusal names it.
+    std::string folderName() const;
 
     CFitxer* fitxer = nullptr;
     wxTextCtrl* pathText = nullptr;

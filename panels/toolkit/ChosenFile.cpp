@@ -66,9 +66,15 @@ bool ChosenFile::take(const wxFileDialog& dialog, std::string& path)
 
 bool ChosenFile::toProgramPath(const wxString& chosen, std::string& path)
 {
+    return toProgramPath(chosen, path, std::string());
+}
+
+bool ChosenFile::toProgramPath(const wxString& chosen, std::string& path, const std::string& field)
+{
     if (toStdChecked(chosen, path)) {
         return true;
     }
-    wxMessageBox(UnusableNameText + chosen, wxGetTranslation("Error"), wxOK | wxCENTRE);
+    const wxString named = field.empty() ? wxString() : toWx(field) + ": ";
+    wxMessageBox(named + UnusableNameText + chosen, wxGetTranslation("Error"), wxOK | wxCENTRE);
     return false;
 }

@@ -30,4 +30,7 @@ public:
     // A path chosen in a dialog, or shown in a control, as Windows-1252
     // text; false after an error box naming it when a character does not fit.
     static bool toProgramPath(const wxString& chosen, std::string& path);
+    // The same for the path of a named field: the box begins with its name
+    // ("Logo picture: ..."), so that the installer knows which row to mend.
+    static bool toProgramPath(const wxString& chosen, std::string& path, const std::string& field);
 };

@@ -228,6 +228,69 @@ TEST(CConfig, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ("kept", TempDir::read(path + ".bad"));
 }
 
+// Each start with an unusable file keeps it: a file kept from an earlier
+// start may hold the installer's only copy of their settings, and whatever
+// stands at a kept name (a link above all) is neither replaced nor written
+// through. The same file met again is not copied twice.
+TEST(CConfig, ASecondUnusableFileIsKeptBesideTheFirstNeverOverIt)
+{
+    TempDir dir;
+    const std::string path = dir.path("config.xml");
+    const std::string first = TempDir::read(Fixtures + "config-typo.xml");
+    const std::string second = "<config>\n\t<oem>\n\t\t<nom-programa>Second</nom-programa>\n";
+    const std::string elsewhere = dir.path("elsewhere.txt");
+    TempDir::write(elsewhere, "not settings");
+
+    struct Start {
+        std::string contents;
+        std::string keptAs;
+    } starts[] = {
+        {first, path + ".bad"},
+        {second, path + ".bad.2"},
+        {second, path + ".bad.2"},   // met again: the copy kept before serves
+        {first + "\n", path + ".bad.4"},   // .bad.3 is a link
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.keptAs);
+        if (s.keptAs == path + ".bad.4")
+            std::filesystem::create_symlink(elsewhere, path + ".bad.3");
+        TempDir::write(path, s.contents);
+        CConfig config;
+        EXPECT_FALSE(config.loadOrShipped(path));
+        EXPECT_EQ(path + ": Incorrect XML format; kept as " + s.keptAs + ", the defaults are used", config.getError());
+        EXPECT_EQ(s.contents, TempDir::read(s.keptAs));
+        // The exit's save.
+        ASSERT_TRUE(config.save(path)) << config.getError();
+    }
+    EXPECT_EQ(first, TempDir::read(path + ".bad"));
+    EXPECT_EQ(second, TempDir::read(path + ".bad.2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".bad.3"));
+    EXPECT_EQ("not settings", TempDir::read(elsewhere));
+    EXPECT_EQ(6u, dir.entryCount());   // config.xml, elsewhere.txt and four kept
+
+    // A link at the first kept name, pointing at a file or at nothing, is
+    // never written through by the save that keeps a file loaded with plain
+    // load.
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling);
+        TempDir fresh;
+        const std::string config = fresh.path("config.xml");
+        const std::string target = fresh.path("target.txt");
+        if (!dangling)
+            TempDir::write(target, "not settings");
+        std::filesystem::create_symlink(target, config + ".bad");
+        TempDir::write(config, first);
+        CConfig settings;
+        EXPECT_FALSE(settings.load(config));
+        ASSERT_TRUE(settings.save(config)) << settings.getError();
+        EXPECT_EQ(first, TempDir::read(config + ".bad.2"));
+        EXPECT_TRUE(std::filesystem::is_symlink(config + ".bad"));
+        EXPECT_EQ(!dangling, std::filesystem::exists(target));
+        if (!dangling)
+            EXPECT_EQ("not settings", TempDir::read(target));
+    }
+}
+
 TEST(CConfig, AProgramFolderNamedOutsideAsciiKeepsTheBadFileAsideToo)
 {
     TempDir dir;

@@ -262,8 +262,8 @@ TEST_F(DataFormTest, TextFieldsRefuseCharactersOutsideWindows1252)
     EXPECT_FALSE(form->readValues());
     ASSERT_EQ(dialogs.seen().size(), 2u);
     const wxString refusal = "I couldn't use this text, it has characters outside Windows-1252: ";
-    EXPECT_EQ(dialogs.seen()[0].shownMessage, refusal + wxString::FromUTF8("\xe6\x97\xa5"));
-    EXPECT_EQ(dialogs.seen()[1].shownMessage, refusal + wxString::FromUTF8("\xe2\x84\x96"));
+    EXPECT_EQ(dialogs.seen()[0].shownMessage, "Installation name: " + refusal + wxString::FromUTF8("\xe6\x97\xa5"));
+    EXPECT_EQ(dialogs.seen()[1].shownMessage, "IP host (GPRS): " + refusal + wxString::FromUTF8("\xe2\x84\x96"));
     EXPECT_EQ(record.getNomInstal(), "Shop");
     EXPECT_EQ(shown(form, CPanelDades::FieldNomInstal), "Shop");
     EXPECT_EQ(record.getIpGprsDest(), "gprs.example");

@@ -129,7 +129,7 @@ TEST_F(FileRowTest, CommitRefusesATypedPathOutsideWindows1252)
     EXPECT_FALSE(row->readValues());
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.seen()[0].shownMessage,
-              "I couldn't use this name, it has characters outside Windows-1252: \n" + typed);
+              "Config: I couldn't use this name, it has characters outside Windows-1252: \n" + typed);
     EXPECT_EQ(file.getFileName(), folder.file("a.bin"));
     EXPECT_EQ(toStd(row->getPathText()->GetValue()), folder.file("a.bin"));
 }

@@ -157,8 +157,8 @@ TEST_F(FlashGroupPageTest, CommitRefusesCellsTheirColumnCannotHoldAndShowsTheSto
     page->readValues();
     EXPECT_EQ(dialogs.messages(),
               (std::vector<std::string>{
-                  "Value +34 600 123 of code Phone number is not valid: hexadecimal digits 0-9 A-F only",
-                  "Value A name far too long of code Name is not valid: at most 16 characters"}));
+                  "Value +34 600 123 of Phone number in row 3 is not valid: hexadecimal digits 0-9 A-F only",
+                  "Value A name far too long of Name in row 4 is not valid: at most 16 characters"}));
     EXPECT_EQ(book->getColumnText(3, 1), phone);
     EXPECT_EQ(book->getColumnText(4, 0), name);
     EXPECT_EQ(toStd(grid->GetCellValue(3, 1)), phone);
@@ -190,7 +190,7 @@ TEST_F(FlashGroupPageTest, CommitRefusesCharactersOutsideWindows1252InACellBeing
     EXPECT_FALSE(page->readValues());
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.seen()[0].shownMessage,
-              wxString::FromUTF8("I couldn't use this text, it has characters outside Windows-1252: "
+              wxString::FromUTF8("Name in row 2: I couldn't use this text, it has characters outside Windows-1252: "
                                  "\xe6\x97\xa5\xe6\x9c\xac"));
     EXPECT_EQ(book->getColumnText(2, 0), name);
     EXPECT_FALSE(book->isModified());

@@ -406,7 +406,8 @@ TEST_F(WebserverRowTest, AFolderNameWindows1252CannotHoldIsRefusedBeforeAnything
     const wxString polish = toWx(folder.path()) + wxString::FromUTF8("/\xc5\x82\xc3\xb3" "d\xc5\xba");
     // The folder chooser returns only folders that exist.
     std::filesystem::create_directory(std::filesystem::u8path(polish.utf8_str().data()));
-    const std::string refused = "I couldn't use this name, it has characters outside Windows-1252: \n" +
+    const std::string refused = "Source folder of Web pages image: "
+                                "I couldn't use this name, it has characters outside Windows-1252: \n" +
                                 folder.path() + "/?\xf3" "d?";
     {
         DialogScript script;

@@ -254,7 +254,8 @@ TEST_F(ConnectionCommandsTest, HostOutsideWindows1252IsRefusedAndAskedForAgain)
     EXPECT_EQ(dialogs.pending(), 0u);
     ASSERT_EQ(dialogs.seen().size(), 5u);
     EXPECT_EQ(dialogs.seen()[2].shownMessage,
-              wxString::FromUTF8("I couldn't use this text, it has characters outside Windows-1252: \xe6\x97\xa5"));
+              wxString::FromUTF8("IP host: I couldn't use this text, it has characters outside Windows-1252: "
+                                 "\xe6\x97\xa5"));
     EXPECT_EQ(dades().getIpDest(), "site.example");
 }
 

@@ -23,6 +23,8 @@
 
 #include <wx/checklst.h>
 #include <wx/listctrl.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,18 @@ protected:
         dialogs.press(wxID_OK);
         command(id);
         EXPECT_EQ(dialogs.messages(), std::vector<std::string>{message}) << gestor->getLastError();
+    }
+
+    // The script started as `SIM_ARGS=... make run` starts it, and the
+    // program with what the script gave it.
+    void startDemo(const std::string& simArgs)
+    {
+        script = std::make_unique<DemoScript>(folder->path());
+        ASSERT_TRUE(script->start("0", simArgs)) << script->lastError();
+        std::string opened = script->programArguments();
+        ASSERT_FALSE(opened.empty()) << "the program was not started";
+        opened.pop_back();
+        start({opened});
     }
 
     std::unique_ptr<DemoScript> script;
@@ -195,6 +209,72 @@ TEST_F(DemoRoadTest, TheDemoPanelKeepsWhatWasSentUntilTheNextRun)
     toldBy(ID_TOOL_CONNECT, "Connected");
     select("Zones", "Alias");
     toldBy(ID_TOOL_VERIFY, "All values verified correctly");
+}
+
+// The README's bad line shows itself to whoever tries it: the first Connect
+// fails, and the next one connects to a panel that answers as usual.
+TEST_F(DemoRoadTest, TheReadmesBadLineShowsItselfAtTheFirstConnect)
+{
+    const std::string readme = readText(fs::path(KESTRIN_DATA) / ".." / "README.md");
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(readme, example, std::regex("A bad line: `SIM_ARGS=\"([^\"]*)\" make run`")));
+    ASSERT_NO_FATAL_FAILURE(startDemo(example[1].str()));
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].title, "Error");
+        EXPECT_NE(dialogs.seen()[0].message.find("No response"), std::string::npos) << dialogs.seen()[0].message;
+    }
+    EXPECT_FALSE(frame->isConnected());
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    ASSERT_TRUE(frame->isConnected());
+    select("State");
+    quietly(ID_TOOL_RECEIVE);
+    EXPECT_TRUE(gestor->installation.getMainComponent().getState().isStatusReceived());
+}
+
+// `SIM_ARGS="--warnings 0,1,2,3,4,5,6,7" make run`: a panel with every
+// warning set. At the size the window opens with, the state page lists them
+// all where they can be read without scrolling: each text whole, inside the
+// part of the page on show, none over another; and the zone list keeps room
+// for its rows.
+TEST_F(DemoRoadTest, EveryPanelWarningIsReadableOnTheStatePageAtTheWindowsFirstSize)
+{
+    ASSERT_NO_FATAL_FAILURE(startDemo("--warnings 0,1,2,3,4,5,6,7"));
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    select("State");
+    quietly(ID_TOOL_RECEIVE);
+    flushEvents();
+
+    CPanelEdit* editing = frame->getPanelEdit();
+    CPanelEstat* page = editing->getEstatPanel();
+    ASSERT_NE(page, nullptr);
+    const wxRect onShow(editing->GetScreenPosition(), editing->GetClientSize());
+    auto screenRect = [](const wxWindow* control) { return wxRect(control->GetScreenPosition(), control->GetSize()); };
+    std::vector<wxRect> placed;
+    for (int bit = 0; bit < CPanelEstat::WarningCount; ++bit) {
+        SCOPED_TRACE(bit);
+        const wxStaticText* text = page->getWarningText(bit);
+        const wxStaticBitmap* icon = page->getWarningIcon(bit);
+        ASSERT_TRUE(text->IsShownOnScreen());
+        ASSERT_TRUE(icon->IsShownOnScreen());
+        EXPECT_GE(text->GetSize().x, text->GetBestSize().x) << toStd(text->GetLabel()) << " cut short";
+        EXPECT_GE(text->GetSize().y, text->GetBestSize().y) << toStd(text->GetLabel()) << " cut short";
+        for (const wxRect& shown : {screenRect(text), screenRect(icon)}) {
+            EXPECT_TRUE(onShow.Contains(shown)) << toStd(text->GetLabel()) << " out of sight";
+            for (const wxRect& other : placed) {
+                EXPECT_FALSE(other.Intersects(shown)) << toStd(text->GetLabel()) << " over another";
+            }
+            placed.push_back(shown);
+        }
+    }
+    // Still a list: at least half of the panel's sixteen zones on show.
+    wxListCtrl* zones = page->getZoneList();
+    ASSERT_EQ(zones->GetItemCount(), 16);
+    EXPECT_GE(zones->GetCountPerPage(), 8);
+    EXPECT_TRUE(onShow.Contains(screenRect(zones)));
 }
 
 } // namespace

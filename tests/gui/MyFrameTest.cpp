@@ -721,6 +721,28 @@ TEST_F(MainWindowTest, QuitAnsweredYesWritesTheSettingsAndClosesTheWindow)
     frame = nullptr;   // destroyed by the close
 }
 
+// The session's recent list lives only in the settings file: when that
+// cannot be written at the end (a folder in its place), the close says so,
+// naming the file, and still closes.
+TEST_F(MainWindowTest, QuitSaysSoWhenTheSettingsFileCannotBeWritten)
+{
+    start();
+    gestor->config.addLastInstallation("/sites/kept.qvi");
+    std::filesystem::remove(folder->file("config.xml"));
+    std::filesystem::create_directory(folder->file("config.xml"));
+    DialogScript dialogs;
+    dialogs.press(wxID_YES).press(wxID_OK);
+    command(ID_TOOL_QUIT);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[1].title, "Error");
+    EXPECT_EQ(dialogs.seen()[1].message,
+              "I couldn't open file for write: \nconfig.xml\n"
+              "The recent installations and the connection settings of this session are not kept.");
+    EXPECT_TRUE(std::filesystem::is_directory(folder->file("config.xml")));
+    flushEvents();
+    frame = nullptr;   // destroyed by the close
+}
+
 TEST_F(MainWindowTest, StartUpArgumentIsLoggedAndOpened)
 {
     // A saved installation to open at start-up.

@@ -298,6 +298,37 @@ TEST_F(DemoPanel, RefusesAnInstallerCodeThatIsNoCode)
     EXPECT_FALSE(run.start("0", "--installer-code 12G4"));
 }
 
+// The panel warnings the state page lists come from the main panel's state
+// reply: the switch sets them in its warnings byte; anything but bit
+// numbers 0 to 7 is refused.
+TEST_F(DemoPanel, ReportsThePanelWarningsItsSwitchRaises)
+{
+    const Bytes stateRequest = request(0x15, CommandCode::RemoteCommand, {RemoteCode::StateRequest, 0, 0, 0, 0},
+                                       false);
+    struct Case {
+        const char* simArgs;
+        unsigned char warnings;
+    } cases[] = {{"", 0x00}, {"--warnings 3,7", 0x88}, {"--warnings 0,1,2,3,4,5,6,7", 0xFF}, {"--warnings 2", 0x04}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.simArgs);
+        ASSERT_NO_FATAL_FAILURE(serve(c.simArgs));
+        ASSERT_TRUE(line->send(stateRequest));
+        const std::vector<Bytes> reply = line->frames(1);
+        ASSERT_EQ(reply.size(), 1u);
+        ASSERT_EQ(reply[0][3], CommandCode::StateReply);
+        ASSERT_GE(reply[0].size(), 4u + 10u);
+        EXPECT_EQ(reply[0][4 + 7], c.warnings);
+        EXPECT_EQ(reply[0][4 + 6], 0) << "no area armed by it";
+        line.reset();
+        EXPECT_TRUE(script->stop()) << script->lastError();
+    }
+    for (const char* simArgs : {"--warnings 8", "--warnings 3,,7", "--warnings low", "--warnings 3,"}) {
+        SCOPED_TRACE(simArgs);
+        DemoScript run;
+        EXPECT_FALSE(run.start("0", simArgs));
+    }
+}
+
 TEST_F(DemoPanel, ItsClockRunsOnFromTheTimeItWasSet)
 {
     ASSERT_NO_FATAL_FAILURE(serve(""));

@@ -152,6 +152,39 @@ TEST_F(SimMemoryFileTest, SetsAsideAFileThatIsNoMemoryOfThisPanel)
     }
 }
 
+// A memory set aside at an earlier start stays as it was: the next one goes
+// under a name of its own, past anything standing at a kept name (a link is
+// neither replaced nor written through).
+TEST_F(SimMemoryFileTest, ASecondFileSetAsideGoesBesideTheFirstNeverOverIt)
+{
+    const std::string target = folder + "/elsewhere.txt";
+    writeText(target, "not a memory");
+    const std::string first = "first damaged memory";
+    const std::string second = "second damaged memory";
+    const std::string third = "third damaged memory";
+    struct Start {
+        const std::string& content;
+        std::string keptAs;
+    } starts[] = {{first, path + ".bad"}, {second, path + ".bad.2"}, {third, path + ".bad.4"}};
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.keptAs);
+        if (&s.content == &third)
+            std::filesystem::create_symlink(target, path + ".bad.3");
+        writeText(path, s.content);
+        CPanelSim panel;
+        ASSERT_NO_FATAL_FAILURE(build(panel));
+        std::string error;
+        EXPECT_EQ(SimMemoryFile::load(panel, path, Name, error), SimMemoryFile::Loaded::SetAside);
+        EXPECT_NE(error.find("; kept as " + s.keptAs + ", the panel starts"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(readText(s.keptAs), s.content);
+    }
+    EXPECT_EQ(readText(path + ".bad"), first);
+    EXPECT_EQ(readText(path + ".bad.2"), second);
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".bad.3"));
+    EXPECT_EQ(readText(target), "not a memory");
+}
+
 TEST_F(SimMemoryFileTest, RefusesWhatIsNoRegularFileWithoutWaitingForAWriter)
 {
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);

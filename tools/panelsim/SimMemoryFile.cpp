@@ -1,6 +1,7 @@
 #include "tools/panelsim/SimMemoryFile.h"
 
 #include "tools/panelsim/CPanelSim.h"
+#include "platform/KeepAside.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -254,11 +255,15 @@ Loaded load(CPanelSim& panel, const std::string& path, const std::string& panelN
     std::string reason;
     const std::vector<CPanelSim::Memory> memories = parse(content, panel, panelName, reason);
     if (memories.empty()) {
-        // Kept for a look, out of the way of the memory the panel writes now.
-        const std::string aside = path + ".bad";
-        const bool kept = std::rename(path.c_str(), aside.c_str()) == 0;
+        // Kept for a look, out of the way of the memory the panel writes now,
+        // and of any file kept from an earlier run.
+        std::string aside;
+        std::string failure;
+        const bool kept = KeepAside::move(path, aside, failure);
         error = "The panel memory " + path + " is not used: " + reason + "; " +
-                (kept ? "kept as " + aside + ", the" : "the") + " panel starts from the model's defaults";
+                (kept ? "kept as " + aside + ", the"
+                      : "I couldn't keep it as " + path + KeepAside::Suffix + " (" + failure + "), the") +
+                " panel starts from the model's defaults";
         return Loaded::SetAside;
     }
     for (size_t c = 0; c < memories.size(); ++c)

@@ -35,6 +35,9 @@ volatile std::sig_atomic_t stopRequested = 0;
 constexpr int TickMs = 100;
 constexpr int MemoryTicks = 10;
 
+// The panel warnings' byte in the state reply's status block.
+constexpr size_t WarningsByte = 7;
+
 void onSignal(int)
 {
     stopRequested = 1;
@@ -44,7 +47,7 @@ void usage()
 {
     std::cerr << "usage: kestrin-panelsim --model FILE [--tcp HOST:PORT] [--pty] [--modem]\n"
                  "                        [--com N] [--ports DIR] [--installer-code CODE]\n"
-                 "                        [--expander FILE] [--memory FILE] [FAULT...]\n"
+                 "                        [--expander FILE] [--memory FILE] [--warnings BITS] [FAULT...]\n"
                  "  --tcp HOST:PORT       serve TCP (host 127.0.0.1; port 0 lets the system choose)\n"
                  "  --pty                 serve a pseudo-terminal and print its path\n"
                  "  --modem               put a modem in front of the panel on the pseudo-terminal\n"
@@ -54,8 +57,30 @@ void usage()
                  "  --expander FILE       a further bus component from its model file\n"
                  "  --memory FILE         keep the panel's memory in FILE between runs: read at start\n"
                  "                        when it is there, written as it changes and at the end\n"
+                 "  --warnings BITS       panel warnings the state reports, bit numbers 0-7 with commas\n"
+                 "                        between (0 fire pre-alarm, 1 date/time not set, 2 no power\n"
+                 "                        supply, 3 low battery, 4 failures, 5 route in, 6 route out,\n"
+                 "                        7 alarm memory)\n"
                  "Faults (N: how many frames they spoil, from the first):\n";
     SimFaultSwitches::printHelp(std::cerr);
+}
+
+// "3,7" gives bits 3 and 7 of the warnings byte; false for anything but
+// bit numbers 0 to 7 with commas between.
+bool parseWarnings(const std::string& text, unsigned char& mask)
+{
+    mask = 0;
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string bit = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (bit.size() != 1 || bit[0] < '0' || bit[0] > '7')
+            return false;
+        mask = static_cast<unsigned char>(mask | 1 << (bit[0] - '0'));
+        if (comma == std::string::npos)
+            return true;
+        at = comma + 1;
+    }
 }
 
 }  // namespace
@@ -69,6 +94,8 @@ int main(int argc, char** argv)
     CPanelSim::Faults faults;
     std::string expander;
     std::string memoryPath;
+    std::string warnings;
+    bool warningsGiven = false;
     bool pty = false;
     bool modem = false;
     int com = -1;
@@ -90,6 +117,7 @@ int main(int argc, char** argv)
         else if (arg == "--installer-code") installerCode = value();
         else if (arg == "--expander") expander = value();
         else if (arg == "--memory") memoryPath = value();
+        else if (arg == "--warnings") { warnings = value(); warningsGiven = true; }
         else if (const SimFaultSwitches::Switch* fault = SimFaultSwitches::find(arg)) {
             std::string error;
             if (!SimFaultSwitches::apply(*fault, fault->value ? value() : std::string(), faults, error)) {
@@ -109,6 +137,11 @@ int main(int argc, char** argv)
     }
     if (!installerCode.empty() && (installerCode.size() != 4 || !isHex(installerCode))) {
         std::cerr << "--installer-code takes four hexadecimal digits, not \"" << installerCode << "\"\n";
+        return 2;
+    }
+    unsigned char warningBits = 0;
+    if (warningsGiven && !parseWarnings(warnings, warningBits)) {
+        std::cerr << "--warnings takes bit numbers from 0 to 7 with commas between, not \"" << warnings << "\"\n";
         return 2;
     }
 
@@ -153,6 +186,13 @@ int main(int argc, char** argv)
 
     // Before any line is served: no other thread reads them yet.
     panel.faults() = faults;
+    // The main panel's warnings, as its state reply reports them: the
+    // status block's eighth byte.
+    if (warningBits != 0) {
+        CPanelSim::Bytes status = panel.statusBlock();
+        status[WarningsByte] = warningBits;
+        panel.setStatusBlock(status);
+    }
 
     std::unique_ptr<CSimTcpServer> server;
     if (!tcp.empty()) {
