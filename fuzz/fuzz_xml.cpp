@@ -1,7 +1,9 @@
 // The XML reader on arbitrary text: it must never crash, read outside the
-// text or report an unbalanced element sequence.
+// text or report an unbalanced element sequence, and it reports what the
+// literal rule, the plain forward search for every closing tag, reports.
 
 #include "model/XmlParser.h"
+#include "tests/model/PlainXmlReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +58,25 @@ private:
     std::vector<std::pair<std::string_view, std::string_view>> open;
 };
 
+// Every call as one line.
+class Calls : public XmlNotify {
+public:
+    std::string lines;
+
+    void foundNode(std::string_view name, std::string_view attributes) override
+    {
+        lines.append("N ").append(name).append("\n").append(attributes).append("\n");
+    }
+    void foundElement(std::string_view name, std::string_view value, std::string_view attributes) override
+    {
+        lines.append("E ").append(name).append("\n").append(value).append("\n").append(attributes).append("\n");
+    }
+    void endNode(std::string_view name, std::string_view attributes) override
+    {
+        lines.append("X ").append(name).append("\n").append(attributes).append("\n");
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,5 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XmlParser silent;
     if (silent.parse(text, 0, static_cast<int>(text.size()) - 1) != ok)
         std::abort();
+
+    if (!text.empty()) {
+        Calls got;
+        parser.setNotify(&got);
+        parser.parse(text, 0, static_cast<int>(text.size()) - 1);
+        Calls expected;
+        PlainReader plain(text, expected);
+        if (plain.parse(0, static_cast<int>(text.size()) - 1) != ok || got.lines != expected.lines)
+            std::abort();
+    }
     return 0;
 }
