@@ -58,25 +58,6 @@ private:
     std::vector<std::pair<std::string_view, std::string_view>> open;
 };
 
-// Every call as one line.
-class Calls : public XmlNotify {
-public:
-    std::string lines;
-
-    void foundNode(std::string_view name, std::string_view attributes) override
-    {
-        lines.append("N ").append(name).append("\n").append(attributes).append("\n");
-    }
-    void foundElement(std::string_view name, std::string_view value, std::string_view attributes) override
-    {
-        lines.append("E ").append(name).append("\n").append(value).append("\n").append(attributes).append("\n");
-    }
-    void endNode(std::string_view name, std::string_view attributes) override
-    {
-        lines.append("X ").append(name).append("\n").append(attributes).append("\n");
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -97,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     if (!text.empty()) {
-        Calls got;
+        CallLines got;
         parser.setNotify(&got);
         parser.parse(text, 0, static_cast<int>(text.size()) - 1);
-        Calls expected;
+        CallLines expected;
         PlainReader plain(text, expected);
         if (plain.parse(0, static_cast<int>(text.size()) - 1) != ok || got.lines != expected.lines)
             std::abort();

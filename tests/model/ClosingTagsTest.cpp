@@ -67,30 +67,11 @@ void operator delete[](void* block, size_t) noexcept
 
 namespace {
 
-// Writes every callback as one line, as the reader's own tests do.
-class Trace : public XmlNotify {
-public:
-    std::string lines;
-
-    void foundNode(std::string_view name, std::string_view attributes) override
-    {
-        lines.append("N ").append(name).append(" [").append(attributes).append("]\n");
-    }
-    void foundElement(std::string_view name, std::string_view value, std::string_view attributes) override
-    {
-        lines.append("E ").append(name).append(" =").append(value).append(" [").append(attributes).append("]\n");
-    }
-    void endNode(std::string_view name, std::string_view attributes) override
-    {
-        lines.append("X ").append(name).append(" [").append(attributes).append("]\n");
-    }
-};
-
 // The reader and the literal rule on text[first..last]: the same result,
 // the same calls in the same order.
 void expectLikeThePlainSearch(const std::string& text, int first, int last, const std::string& label)
 {
-    Trace expected;
+    CallLines expected;
     bool plainResult = false;
     if (!text.empty() && last >= first) {
         PlainReader plain(text, expected);
@@ -98,7 +79,7 @@ void expectLikeThePlainSearch(const std::string& text, int first, int last, cons
     } else {
         plainResult = first > 0;
     }
-    Trace got;
+    CallLines got;
     XmlParser parser;
     parser.setNotify(&got);
     const bool result = parser.parse(text, first, last);
@@ -234,7 +215,7 @@ TEST(ClosingTags, TheReaderFindsWhatThePlainSearchFindsInLargeTexts)
         const size_t size = round < 2 ? 4u << 20 : 256u << 10;
         const std::string text = largeText(random, size, depths[round % 4], round % 3, round >= 2);
         expectLikeThePlainSearch(text, 0, static_cast<int>(text.size()) - 1, "large text " + std::to_string(round));
-        Trace calls;
+        CallLines calls;
         XmlParser parser;
         parser.setNotify(&calls);
         read += parser.parse(text, 0, static_cast<int>(text.size()) - 1);
@@ -267,7 +248,7 @@ TEST(ClosingTags, TheReaderHoldsLessThanTheTextBeyondIt)
     };
     for (const auto& c : cases) {
         XmlNotify* none = nullptr;
-        Trace ignored;
+        CallLines ignored;
         const bool expected = PlainReader(c.text, ignored).parse(0, static_cast<int>(c.text.size()) - 1);
         XmlParser parser;
         parser.setNotify(none);

@@ -8,6 +8,25 @@
 #include <string>
 #include <string_view>
 
+// Writes every call of the reader as one line.
+class CallLines : public XmlNotify {
+public:
+    std::string lines;
+
+    void foundNode(std::string_view name, std::string_view attributes) override
+    {
+        lines.append("N ").append(name).append(" [").append(attributes).append("]\n");
+    }
+    void foundElement(std::string_view name, std::string_view value, std::string_view attributes) override
+    {
+        lines.append("E ").append(name).append(" =").append(value).append(" [").append(attributes).append("]\n");
+    }
+    void endNode(std::string_view name, std::string_view attributes) override
+    {
+        lines.append("X ").append(name).append(" [").append(attributes).append("]\n");
+    }
+};
+
 class PlainReader {
 public:
     PlainReader(const std::string& text, XmlNotify& notify) : text(text), notify(notify) {}
