@@ -43,9 +43,6 @@ public:
     // per element, in the order of the text.
     size_t next(std::string_view name, size_t from, size_t last);
 
-    // Elements whose closing tag the walk noted.
-    size_t noted() const { return closings.size(); }
-
 private:
     std::string_view text;
     // Per element opened, in the order of the text: the start of the first
