@@ -1,7 +1,9 @@
 // The XML reader on arbitrary text: it must never crash, read outside the
-// text or report an unbalanced element sequence.
+// text or report an unbalanced element sequence, and it reports what the
+// literal rule, the plain forward search for every closing tag, reports.
 
 #include "model/XmlParser.h"
+#include "tests/model/PlainXmlReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,5 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XmlParser silent;
     if (silent.parse(text, 0, static_cast<int>(text.size()) - 1) != ok)
         std::abort();
+
+    if (!text.empty()) {
+        CallLines got;
+        parser.setNotify(&got);
+        parser.parse(text, 0, static_cast<int>(text.size()) - 1);
+        CallLines expected;
+        PlainReader plain(text, expected);
+        if (plain.parse(0, static_cast<int>(text.size()) - 1) != ok || got.lines != expected.lines)
+            std::abort();
+    }
     return 0;
 }

@@ -1,50 +1,52 @@
 #pragma once
-// Where the closing tags of a text stand, gathered in one pass over it. An
-// element's end is the first closing tag of its name after its opening tag;
-// looked up here, elements nested in one another no longer each scan the
-// text they share, so reading costs the same per byte at any nesting.
+// Where the closing tag of each element the reader opens stands, found in
+// one walk over the text before the reader reports anything.
 //
-// Every "</" starts one closing tag at most: its name runs to the next '>'
-// (a name never holds a '>'). Tags are filed by a key of their name, and a
-// tag found by its key is checked against the text.
+// The reader ends an element at the first "</" + name + ">" after its
+// opening tag. Searching for it element by element scans the text that
+// nested elements share once per level; an index of every closing tag in
+// the text costs memory for text the reader never asks about (a comment
+// full of "</"). The walk takes the stretches of the text from one '<' to
+// the next '>' in order, as the reader will, and holds only the names of
+// the elements open at that point, at most as many as the reader nests:
+// each "</" of a stretch starts the closing tag whose name runs to the
+// stretch's '>', and closes the open elements of that name. Its cost per
+// byte is the same whatever the text holds, and it keeps four bytes per
+// element opened.
+//
+// The answers are exactly those of the plain forward search, on any text:
+// where the reader fails, it asks no further.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
-#include <vector>
+
+// The stretch text[open..close] of '<' to the first '>' after it is a
+// comment: "<!--" ... "-->".
+bool isXmlComment(std::string_view text, size_t open, size_t close);
+
+// The name of the tag text[open..close]: its text up to the first blank.
+std::string_view xmlTagName(std::string_view text, size_t open, size_t close);
 
 class ClosingTags {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    // Gathers the closing tags lying wholly within text[first..last]; the
-    // reader's texts are shorter than 2 GB.
-    ClosingTags(std::string_view text, size_t first, size_t last);
+    // Walks text[first..last] as the reader reads it, nesting at most
+    // maxOpen elements. The reader's texts are shorter than 2 GB.
+    ClosingTags(std::string_view text, size_t first, size_t last, size_t maxOpen);
 
-    // Start of the first "</" + name + ">" lying wholly within
-    // text[from..last], or npos. Like the plain search, it looks no further
-    // unless last - from reaches the tag's length. The reader asks from ever
-    // later positions, which costs least.
-    size_t find(std::string_view name, size_t from, size_t last) const;
+    // The closing tag of the next element the reader opens, named name,
+    // whose opening tag ends at from: start of the first "</" + name + ">"
+    // lying wholly within text[from..last], or npos. The reader asks once
+    // per element, in the order of the text.
+    size_t next(std::string_view name, size_t from, size_t last);
 
 private:
-    struct Name {
-        uint64_t key;
-        uint32_t begin;  // its tags in starts, by position
-        uint32_t end;
-        mutable uint32_t next; // where the last search for it stopped
-    };
-
-    void keyGroup(const std::vector<uint32_t>& tagStarts, size_t group, size_t end,
-                  std::vector<uint64_t>& keys) const;
-    uint64_t keyOf(std::string_view name) const;
-    uint32_t slotOf(uint64_t key) const;
-    void file(const std::vector<uint32_t>& tagStarts, const std::vector<uint64_t>& keys);
-
     std::string_view text;
-    uint64_t base;
-    std::vector<Name> names;
-    // Open addressing over names, by key; a power of two long.
-    std::vector<uint32_t> slots;
-    std::vector<uint32_t> starts;
+    // Per element opened, in the order of the text: the start of the first
+    // closing tag of its name after it, or NoTag.
+    std::deque<uint32_t> closings;
+    size_t asked = 0;
 };

@@ -17,12 +17,6 @@ size_t findChar(std::string_view text, char c, size_t from, size_t last)
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : npos;
 }
 
-bool isComment(std::string_view text, size_t open, size_t close)
-{
-    return close - open >= 4 && text[open + 1] == '!' && text[open + 2] == '-' && text[open + 3] == '-'
-        && text[close - 2] == '-' && text[close - 1] == '-';
-}
-
 } // namespace
 
 void XmlParser::setNotify(XmlNotify* receiver)
@@ -42,7 +36,7 @@ bool XmlParser::parse(std::string_view text, int first, int last)
     size_t lastIndex = static_cast<size_t>(last);
     if (lastIndex >= text.size())
         lastIndex = text.size() - 1;
-    const ClosingTags closingTags(text, static_cast<size_t>(first), lastIndex);
+    ClosingTags closingTags(text, static_cast<size_t>(first), lastIndex, MaxDepth);
     return parseRange(text, static_cast<size_t>(first), lastIndex, 0, closingTags);
 }
 
@@ -58,7 +52,7 @@ int XmlParser::findString(std::string_view pattern, std::string_view text, int f
 }
 
 bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int depth,
-                           const ClosingTags& closingTags)
+                           ClosingTags& closingTags)
 {
     if (depth >= MaxDepth)
         return false;
@@ -71,7 +65,7 @@ bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int
         if (close == npos)
             return false;
 
-        while (isComment(text, open, close)) {
+        while (isXmlComment(text, open, close)) {
             pos = close + 1;
             open = findChar(text, '<', pos, last);
             if (open == npos)
@@ -100,7 +94,7 @@ bool XmlParser::parseRange(std::string_view text, size_t first, size_t last, int
                 notify->foundElement(name, std::string_view(), attributes);
             end = close;
         } else {
-            size_t closing = closingTags.find(name, close, last);
+            size_t closing = closingTags.next(name, close, last);
             if (closing == npos)
                 return false;
             std::string_view content = text.substr(close + 1, closing - close - 1);

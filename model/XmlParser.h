@@ -36,7 +36,7 @@ public:
     static int findString(std::string_view pattern, std::string_view text, int from, int to);
 
 private:
-    bool parseRange(std::string_view text, size_t first, size_t last, int depth, const ClosingTags& closingTags);
+    bool parseRange(std::string_view text, size_t first, size_t last, int depth, ClosingTags& closingTags);
 
     XmlNotify* notify = nullptr;
 };
