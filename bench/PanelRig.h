@@ -35,9 +35,10 @@
 
 enum class BenchLine { Local, Tcp };
 
+// "on the local bus", "over TCP": where a figure was measured.
 inline const char* lineName(BenchLine line)
 {
-    return line == BenchLine::Local ? "local bus" : "TCP";
+    return line == BenchLine::Local ? "on the local bus" : "over TCP";
 }
 
 // In the short run the test suites make (shortRun(), bench/Standing.h) each

@@ -80,7 +80,7 @@ void live(benchmark::State& state, BenchLine line, Live operation)
     BenchFolder folder;
     writeFile();
     const std::string label = std::string(operation == Live::Events ? "Events download" : "Flash file write") +
-                              " on the " + lineName(line);
+                              " " + lineName(line);
     measureAgainstFloor(state, label, line, setup, PanelRig::Operation(),
                         [operation](PanelRig& rig) { return run(rig, operation); });
 }

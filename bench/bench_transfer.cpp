@@ -52,7 +52,7 @@ void transfer(benchmark::State& state, BenchLine line, Transfer transfer)
     if (transfer != Transfer::Send)
         prepare = [](PanelRig& rig) { return run(rig, Transfer::Send); };
     static const char* const names[] = {"Send", "Verify", "Receive"};
-    const std::string label = std::string(names[static_cast<int>(transfer)]) + " on the " + lineName(line);
+    const std::string label = std::string(names[static_cast<int>(transfer)]) + " " + lineName(line);
     measureAgainstFloor(state, label, line, setup, prepare, [transfer](PanelRig& rig) { return run(rig, transfer); });
 }
 
