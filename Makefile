@@ -38,9 +38,11 @@ run: deps
 	cmake --build $(BUILD) -j $(JOBS) --target kestrin_program
 	@bash scripts/run.sh $(BUILD)
 
+# Only the benchmarks are built, then run; each program ends with one plain
+# line per figure saying where it stands against its anchor.
 bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target kestrin_benchmarks
 	@# The window benchmarks each on an X server of their own.
 	@for b in $(BUILD)/bench/bench_*; do \
 		[ -x "$$b" ] || exit 1; \

@@ -1,19 +1,18 @@
 #include "app/IconFile.h"
 
+#include "panels/toolkit/ImageFile.h"
+
 #include <wx/dcmemory.h>
-#include <wx/filefn.h>
 #include <wx/image.h>
 
-wxBitmap IconFile::load(const wxString& file, const wxSize& size)
+wxBitmap IconFile::load(const std::string& file, const wxSize& size)
 {
-    if (wxFileExists(file)) {
-        wxImage image(file, wxBITMAP_TYPE_PNG);
-        if (image.IsOk()) {
-            if (image.GetSize() != size) {
-                image.Rescale(size.x, size.y);
-            }
-            return wxBitmap(image);
+    wxImage image = ImageFile::read(file, wxBITMAP_TYPE_PNG);
+    if (image.IsOk()) {
+        if (image.GetSize() != size) {
+            image.Rescale(size.x, size.y);
         }
+        return wxBitmap(image);
     }
     wxBitmap blank(size.x, size.y);
     wxMemoryDC dc(blank);

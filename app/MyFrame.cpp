@@ -379,18 +379,14 @@ void MyFrame::setGestor(CGestor* controller)
     keyPad->setGestor(gestor);
 
     const std::string iconFile = gestor->config.getOem("icono");
-    if (iconFile.empty()) {
-        if (wxFileExists("icons/lock.ico")) {
-            SetIcon(wxIcon("icons/lock.ico", wxBITMAP_TYPE_ICO));
-        }
-    } else {
-        wxImage image = ImageFile::read(iconFile, wxBITMAP_TYPE_GIF);
-        if (image.IsOk()) {
+    wxImage image = iconFile.empty() ? ImageFile::read("icons/lock.ico", wxBITMAP_TYPE_ICO)
+                                     : ImageFile::read(iconFile, wxBITMAP_TYPE_GIF);
+    if (image.IsOk()) {
+        if (!iconFile.empty())
             image.SetMaskColour(0, 0, 0);
-            wxIcon icon;
-            icon.CopyFromBitmap(wxBitmap(image));
-            SetIcon(icon);
-        }
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        SetIcon(icon);
     }
 
     const std::string programName = gestor->config.getOem("nom-programa");

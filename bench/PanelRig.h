@@ -16,6 +16,7 @@
 #include "model/CModel.h"
 #include "platform/SystemClock.h"
 #include "platform/VirtualClock.h"
+#include "bench/Standing.h"
 #include "tests/controller/Fakes.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/CSimPty.h"
@@ -34,14 +35,18 @@
 
 enum class BenchLine { Local, Tcp };
 
-// The short run the test suites make (KESTRIN_BENCH_SHORT set, not "0"):
-// each benchmark does a small part of its work on the real line, enough to
-// show that it still builds, connects and runs through, in seconds.
-inline bool shortRun()
+// "on the local bus", "over TCP": where a figure was measured.
+inline const char* lineName(BenchLine line)
 {
-    const char* value = std::getenv("KESTRIN_BENCH_SHORT");
-    return value && *value && std::string(value) != "0";
+    return line == BenchLine::Local ? "on the local bus" : "over TCP";
 }
+
+// In the short run the test suites make (shortRun(), bench/Standing.h) each
+// benchmark does a small part of its work on the real line, enough to show
+// that it still builds, connects and runs through, in seconds.
+
+// On a clean line the program may spend at most this much over the floor.
+constexpr double FloorAllowancePercent = 2.0;
 
 class PanelRig {
 public:
@@ -146,11 +151,25 @@ private:
     bool connected_ = false;
 };
 
-// Runs prepare and then operation in virtual time (the floor), then on the
-// real line for every iteration, and reports floor_ms, measured_ms and ratio.
-inline void measureAgainstFloor(benchmark::State& state, BenchLine line, const PanelRig::Setup& setup,
-                                const PanelRig::Operation& prepare, const PanelRig::Operation& operation)
+// The standing line of a run against the floor.
+inline void standAgainstFloor(const std::string& label, double floor, double measured)
 {
+    const double over = floor > 0 ? (measured / floor - 1) * 100 : 0;
+    Standing::add(label, Standing::number(measured) + " ms",
+                  Standing::number(over < 0 ? -over : over) + " % " + (over < 0 ? "below" : "above") +
+                      " the protocol floor of " + Standing::number(floor) + " ms, " +
+                      (over <= FloorAllowancePercent ? "within" : "beyond") + " the " +
+                      Standing::number(FloorAllowancePercent, 0) + " % allowed");
+}
+
+// Runs prepare and then operation in virtual time (the floor), then on the
+// real line for every iteration, and reports floor_ms, measured_ms and ratio,
+// and its standing line under label.
+inline void measureAgainstFloor(benchmark::State& state, const std::string& label, BenchLine line,
+                                const PanelRig::Setup& setup, const PanelRig::Operation& prepare,
+                                const PanelRig::Operation& operation)
+{
+    Standing::missing(label);
     double floor = 0;
     {
         PanelRig rig(line, true, setup);
@@ -188,4 +207,5 @@ inline void measureAgainstFloor(benchmark::State& state, BenchLine line, const P
     state.counters["floor_ms"] = floor;
     state.counters["measured_ms"] = measured;
     state.counters["ratio"] = floor > 0 ? measured / floor : 0;
+    standAgainstFloor(label, floor, measured);
 }

@@ -1,5 +1,6 @@
 // Saving and opening a large installation: one panel of 10,000 codes with
-// 5,000 downloaded events. Both must stay well under a tenth of a second.
+// 5,000 downloaded events. Both must stay well under a tenth of a second:
+// each ends with a line against that goal.
 
 #include "document/CInstalacio.h"
 #include "document/InstallationFile.h"
@@ -8,7 +9,11 @@
 #include "model/CEvents.h"
 #include "model/CModel.h"
 
+#include "bench/Standing.h"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +28,36 @@ namespace {
 constexpr int CodeCount = 10000;
 constexpr int CodesPerGroup = 25;
 constexpr int EventCount = 5000;
+constexpr double GoalMs = 100;
+
+// Times the body of each iteration, wall clock; the mean in ms.
+class Mean {
+public:
+    template <class Body>
+    void time(Body body)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++count;
+    }
+    double ms() const { return count > 0 ? total / count : 0; }
+    bool any() const { return count > 0; }
+
+private:
+    double total = 0;
+    int count = 0;
+};
+
+void standAgainstGoal(const std::string& what, const Mean& mean, bool ok)
+{
+    const std::string label = what + " of 10,000 codes and 5,000 events";
+    if (!ok || !mean.any()) {
+        Standing::missing(label);
+        return;
+    }
+    Standing::add(label, Standing::number(mean.ms()) + " ms", Standing::againstGoal(mean.ms(), GoalMs));
+}
 
 // Where code number c lies. The frames reach EEPROM addresses up to 1FFF,
 // fewer bytes than 10,000 codes take, so codes share bytes: saving and
@@ -102,10 +137,14 @@ void BM_SaveInstallation(benchmark::State& state)
 {
     Site& s = site();
     std::string error;
+    Mean mean;
+    bool ok = true;
     for (auto _ : state) {
-        if (!InstallationFile::save(s.installation, error))
+        mean.time([&] { ok = InstallationFile::save(s.installation, error) && ok; });
+        if (!ok)
             state.SkipWithError(error.c_str());
     }
+    standAgainstGoal("Save", mean, ok);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(s.installation.getPath()));
 }
 BENCHMARK(BM_SaveInstallation)->Unit(benchmark::kMillisecond);
@@ -114,14 +153,18 @@ void BM_OpenInstallation(benchmark::State& state)
 {
     Site& s = site();
     std::string error;
-    if (!InstallationFile::save(s.installation, error))
+    bool ok = InstallationFile::save(s.installation, error);
+    if (!ok)
         state.SkipWithError(error.c_str());
     const std::string path = s.installation.getPath();
     CInstalacio opened;
+    Mean mean;
     for (auto _ : state) {
-        if (!InstallationFile::load(opened, path, nullptr, error))
+        mean.time([&] { ok = InstallationFile::load(opened, path, nullptr, error) && ok; });
+        if (!ok)
             state.SkipWithError(error.c_str());
     }
+    standAgainstGoal("Open", mean, ok);
     state.counters["codes"] = opened.getMainComponent().getCodeCount();
     state.counters["events"] = opened.getMainComponent().getEvents().getCount();
 }
@@ -129,4 +172,4 @@ BENCHMARK(BM_OpenInstallation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+KESTRIN_BENCH_MAIN()

@@ -2,10 +2,12 @@
 // 100, 500 and 2,000 mixed code rows, on an analog page of as many measure
 // rows and on a file group of as many file rows, each timed until the page
 // is laid out and painted. The cost of a page must grow with its rows, not
-// faster: after the runs each kind's 2,000/500 ratio is printed (4 is
-// linear). Needs a display; `make bench` runs it under Xvfb.
+// faster. The lines at the end set each kind's page of 500 rows against the
+// goal of 200 ms, and its page of 2,000 rows against five times the 500
+// (4 is linear). Needs a display; `make bench` runs it under Xvfb.
 
 #include "bench/PageRig.h"
+#include "bench/Standing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int RowCounts[] = {100, 500, 2000};
 const char* const PageItems[] = {PageRig::CodesItem, PageRig::MeasuresItem, PageRig::FilesItem};
+constexpr double GoalMs500 = 200;
+constexpr double GoalRatio = 5;
 
 // Mean seconds of one page opening, by tree item and row count.
 std::map<std::pair<std::string, int>, double> means;
@@ -91,11 +95,23 @@ int main(int argc, char** argv)
     for (const char* item : PageItems) {
         const auto small = means.find({item, 500});
         const auto large = means.find({item, 2000});
-        if (small != means.end() && large != means.end() && small->second > 0) {
-            std::printf("%-12s 500 rows %8.1f ms, 2000 rows %8.1f ms, ratio 2000/500 %.2f\n", item,
-                        small->second * 1e3, large->second * 1e3, large->second / small->second);
+        const std::string page = std::string("page ") + item;
+        if (small == means.end()) {
+            Standing::missing(page + ", 500 rows");
+        } else {
+            Standing::add(page + ", 500 rows", Standing::number(small->second * 1e3) + " ms",
+                          Standing::againstGoal(small->second * 1e3, GoalMs500));
         }
+        if (small == means.end() || large == means.end() || small->second <= 0) {
+            Standing::missing(page + ", 2000 rows");
+            continue;
+        }
+        const double ratio = large->second / small->second;
+        Standing::add(page + ", 2000 rows", Standing::number(large->second * 1e3) + " ms",
+                      Standing::number(ratio, 2) + " x the 500-row page, " + (ratio <= GoalRatio ? "within" : "beyond") +
+                          " the goal of " + Standing::number(GoalRatio, 0) + " x (4 is linear)");
     }
+    Standing::print();
     benchmark::Shutdown();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -5,6 +5,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/PanelRig.h"
+#include "bench/Standing.h"
 #include "model/CEvents.h"
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
@@ -78,7 +79,9 @@ void live(benchmark::State& state, BenchLine line, Live operation)
 {
     BenchFolder folder;
     writeFile();
-    measureAgainstFloor(state, line, setup, PanelRig::Operation(),
+    const std::string label = std::string(operation == Live::Events ? "Events download" : "Flash file write") +
+                              " " + lineName(line);
+    measureAgainstFloor(state, label, line, setup, PanelRig::Operation(),
                         [operation](PanelRig& rig) { return run(rig, operation); });
 }
 
@@ -88,3 +91,5 @@ BENCHMARK_CAPTURE(live, TcpEvents, BenchLine::Tcp, Live::Events)->Iterations(1)-
 BENCHMARK_CAPTURE(live, TcpFlashFile, BenchLine::Tcp, Live::FlashFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(live, LocalEvents, BenchLine::Local, Live::Events)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(live, LocalFlashFile, BenchLine::Local, Live::FlashFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+KESTRIN_BENCH_MAIN()

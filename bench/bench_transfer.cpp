@@ -5,6 +5,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/PanelRig.h"
+#include "bench/Standing.h"
 #include "model/CGrup.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +51,9 @@ void transfer(benchmark::State& state, BenchLine line, Transfer transfer)
     PanelRig::Operation prepare;
     if (transfer != Transfer::Send)
         prepare = [](PanelRig& rig) { return run(rig, Transfer::Send); };
-    measureAgainstFloor(state, line, setup, prepare, [transfer](PanelRig& rig) { return run(rig, transfer); });
+    static const char* const names[] = {"Send", "Verify", "Receive"};
+    const std::string label = std::string(names[static_cast<int>(transfer)]) + " " + lineName(line);
+    measureAgainstFloor(state, label, line, setup, prepare, [transfer](PanelRig& rig) { return run(rig, transfer); });
 }
 
 } // namespace
@@ -61,3 +64,5 @@ BENCHMARK_CAPTURE(transfer, LocalVerify, BenchLine::Local, Transfer::Verify)->It
 BENCHMARK_CAPTURE(transfer, TcpReceive, BenchLine::Tcp, Transfer::Receive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(transfer, TcpSend, BenchLine::Tcp, Transfer::Send)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(transfer, TcpVerify, BenchLine::Tcp, Transfer::Verify)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+KESTRIN_BENCH_MAIN()

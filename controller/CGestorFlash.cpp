@@ -9,6 +9,7 @@
 #include "model/CModel.h"
 #include "model/Helpers.h"
 #include "platform/FileSystemName.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -143,6 +144,8 @@ bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
         const int loaded = file->getDataLength();
         if (!contents || loaded < 0) {
             lastError = "Can not read file " + path;
+            if (file->isTooLarge())
+                lastError += "\n" + tooLargeText(MaxWholeFileBytes);
             return false;
         }
         length = file->isRom() ? loaded - CFitxer::RomHeaderSize : loaded;

@@ -64,10 +64,8 @@ void CConfig::clear()
 bool CConfig::load(const std::string& path)
 {
     std::string text;
-    if (!TextFile::readJoined(path, text)) {
-        error = std::string(TextFile::ReadFailedText) + path;
+    if (!TextFile::readJoined(path, text, error))
         return false;
-    }
     clear();
     lastNode.clear();
     XmlParser parser;

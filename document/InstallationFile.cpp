@@ -306,10 +306,8 @@ bool InstallationFile::save(CInstalacio& installation, std::string& error)
 bool InstallationFile::load(CInstalacio& installation, const std::string& path, ILogSink* trace, std::string& error)
 {
     std::string text;
-    if (!TextFile::readJoined(path, text)) {
-        error = std::string(TextFile::ReadFailedText) + path;
+    if (!TextFile::readJoined(path, text, error))
         return false;
-    }
     installation.clear();
     installation.setTraceSink(trace);
     XmlParser parser;

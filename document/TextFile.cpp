@@ -16,7 +16,7 @@
 
 const char* const TextFile::OpenFailedText = "I couldn't open file for write: \n";
 const char* const TextFile::WriteFailedText = "I couldn't write file: \n";
-const char* const TextFile::ReadFailedText = "I couldn't open file for read: \n";
+const char* const TextFile::ReadFailedText = ::ReadFailedText;
 
 namespace {
 
@@ -74,9 +74,13 @@ bool writeInPlace(const std::string& native, const std::string& path, const std:
 
 } // namespace
 
-bool TextFile::readJoined(const std::string& path, std::string& text)
+bool TextFile::readJoined(const std::string& path, std::string& text, std::string& error)
 {
-    return readJoinedLines(path, text);
+    const WholeFile read = readJoinedLines(path, text, MaxWholeFileBytes);
+    if (read == WholeFile::Read)
+        return true;
+    error = readFailedText(path, read, MaxWholeFileBytes);
+    return false;
 }
 
 bool TextFile::writeAtomic(const std::string& path, const std::string& text, std::string& error,

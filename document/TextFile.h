@@ -11,7 +11,11 @@ class TextFile {
 public:
     // Reads the whole file and joins its lines, dropping each LF and a CR
     // right before it (files edited on other systems end their lines in CR LF).
-    static bool readJoined(const std::string& path, std::string& text);
+    // A file that does not open, fails, or is larger than MaxWholeFileBytes
+    // (platform/RegularFile.h) gives false with error holding ReadFailedText
+    // followed by path, and for a file too large the reason on a line of its
+    // own. The text fits the int positions of the XML reader.
+    static bool readJoined(const std::string& path, std::string& text, std::string& error);
 
     // Writes text to a new file beside path and renames it over path. On
     // failure the old file is untouched, the partial file removed, and error

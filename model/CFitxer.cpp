@@ -71,6 +71,7 @@ void CFitxer::freeData()
 {
     contents.reset();
     loadedLength = -1;
+    tooLarge = false;
 }
 
 bool CFitxer::clearFile()
@@ -111,6 +112,7 @@ bool CFitxer::load()
 {
     if (contents)
         return true;
+    tooLarge = false;
     if (path.empty())
         return false;
     std::FILE* file = openRegularFile(path);
@@ -125,6 +127,11 @@ bool CFitxer::load()
     }
     const int64_t reserved = static_cast<int64_t>(lengthSectors) * SectorSize;
     const int64_t wanted = std::min<int64_t>(fileSize, reserved);
+    tooLarge = static_cast<uint64_t>(wanted) > MaxWholeFileBytes;
+    if (tooLarge) {
+        std::fclose(file);
+        return false;
+    }
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(wanted) + 1]);
     const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(wanted), file);
     const bool failed = std::ferror(file) != 0;

@@ -59,6 +59,10 @@ public:
     // Loaded length (a 0xFF appended when the file is shorter than its
     // reserved space counts); loads on first use; -1 when unreadable.
     int32_t getDataLength();
+    // True after a load refused because it would have read more than
+    // MaxWholeFileBytes (platform/RegularFile.h), reserved space and file
+    // both larger than that: nothing was read.
+    bool isTooLarge() const { return tooLarge; }
 
     // The chosen path is saved with the installation: changing it counts as
     // an edit of the installation.
@@ -79,4 +83,5 @@ private:
     bool selected = false;
     bool rom = false;
     bool modified = false;
+    bool tooLarge = false;
 };

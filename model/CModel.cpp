@@ -194,7 +194,12 @@ bool CModel::readFile(const std::string& path, std::string nameId, std::string n
 {
     loadError.clear();
     std::string text;
-    if (!readJoinedLines(path, text) || text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    const WholeFile read = readJoinedLines(path, text, MaxWholeFileBytes);
+    if (read != WholeFile::Read) {
+        // A missing model says no more than that the model cannot be made;
+        // one refused for its size says why.
+        if (read == WholeFile::TooLarge)
+            loadError = readFailedText(path, read, MaxWholeFileBytes);
         return false;
     }
     modelId = std::move(nameId);

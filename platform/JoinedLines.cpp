@@ -1,26 +1,29 @@
 #include "platform/JoinedLines.h"
 
-#include "platform/RegularFile.h"
-
 #include <cstring>
 
-bool readJoinedLines(const std::string& path, std::string& text)
+WholeFile readJoinedLines(const std::string& path, std::string& text, uint64_t maxBytes)
 {
     text.clear();
-    std::string raw;
-    if (!readRegularFile(path, raw))
-        return false;
+    const WholeFile read = readRegularFile(path, text, maxBytes);
+    if (read != WholeFile::Read)
+        return read;
 
-    text.reserve(raw.size());
+    // Joined where it stands: the text is never held twice.
+    char* data = text.data();
+    const size_t size = text.size();
+    size_t kept = 0;
     size_t start = 0;
-    while (start < raw.size()) {
-        const void* found = std::memchr(raw.data() + start, '\n', raw.size() - start);
-        size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - raw.data()) : raw.size();
+    while (start < size) {
+        const void* found = std::memchr(data + start, '\n', size - start);
+        const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
         size_t lineEnd = end;
-        if (lineEnd > start && raw[lineEnd - 1] == '\r')
+        if (lineEnd > start && data[lineEnd - 1] == '\r')
             --lineEnd;
-        text.append(raw, start, lineEnd - start);
+        std::memmove(data + kept, data + start, lineEnd - start);
+        kept += lineEnd - start;
         start = end + 1;
     }
-    return true;
+    text.resize(kept);
+    return WholeFile::Read;
 }

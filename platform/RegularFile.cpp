@@ -31,17 +31,52 @@ std::FILE* openRegularFile(const std::string& path)
     return file;
 }
 
-bool readRegularFile(const std::string& path, std::string& bytes)
+WholeFile readRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes)
 {
     bytes.clear();
     std::FILE* file = openRegularFile(path);
     if (file == nullptr)
-        return false;
+        return WholeFile::NotOpened;
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0) {
+        std::fclose(file);
+        return WholeFile::Failed;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        std::fclose(file);
+        return WholeFile::TooLarge;
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    const bool ok = !std::ferror(file);
+    bool tooLarge = false;
+    while (!tooLarge && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        tooLarge = n > maxBytes - bytes.size();
+        if (!tooLarge)
+            bytes.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return ok;
+    if (tooLarge || failed) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return tooLarge ? WholeFile::TooLarge : WholeFile::Failed;
+    }
+    return WholeFile::Read;
+}
+
+std::string readFailedText(const std::string& path, WholeFile outcome, uint64_t maxBytes)
+{
+    std::string text = ReadFailedText + path;
+    if (outcome == WholeFile::TooLarge)
+        text += "\n" + tooLargeText(maxBytes);
+    return text;
+}
+
+std::string tooLargeText(uint64_t maxBytes)
+{
+    constexpr uint64_t MB = 1024 * 1024;
+    const std::string limit =
+        maxBytes % MB == 0 ? std::to_string(maxBytes / MB) + " MB" : std::to_string(maxBytes) + " bytes";
+    return "The file is larger than " + limit + ": no file of its kind is that large";
 }

@@ -9,7 +9,7 @@ wxImage ImageFile::read(const std::string& path, wxBitmapType type)
 {
     wxImage image;
     std::string bytes;
-    if (!readRegularFile(path, bytes))
+    if (readRegularFile(path, bytes, MaxWholeFileBytes) != WholeFile::Read)
         return image;
     wxLogNull quiet;
     wxMemoryInputStream stream(bytes.data(), bytes.size());

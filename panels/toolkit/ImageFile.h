@@ -1,7 +1,9 @@
 #pragma once
 // A picture the installer names by its path (a map image, the program's
 // icon), read only when the path names a regular file: the toolkit's own
-// loader would wait in open() on a FIFO until something wrote to it.
+// loader would wait in open() on a FIFO until something wrote to it. A file
+// larger than MaxWholeFileBytes (platform/RegularFile.h) is no picture of
+// ours and is not read.
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -11,7 +13,7 @@
 class ImageFile {
 public:
     // The picture, or an image that is not Ok when the file does not open,
-    // is no regular file or holds no picture of that type. Silent: such a
-    // file shows as no picture.
+    // is no regular file, is too large or holds no picture of that type.
+    // Silent: such a file shows as no picture.
     static wxImage read(const std::string& path, wxBitmapType type);
 };

@@ -2,6 +2,7 @@
 
 #include "model/CFitxer.h"
 #include "model/CFlashGrup.h"
+#include "tests/platform/HugeFile.h"
 
 #include <fstream>
 
@@ -230,6 +231,20 @@ TEST_F(FlashTransfer, FileThatCannotBeWrittenErasesNothing)
         EXPECT_EQ(gestor->getLastError(), c.text + name);
         EXPECT_TRUE(panel.received().empty());
     }
+
+    // A file past the limit, in a space reserved larger still: refused from
+    // its size, unread, with the reason.
+    panel.clearReceived();
+    romFile().setSelected(false);
+    const std::string huge = path("huge.bin");
+    ASSERT_TRUE(makeHugeFile(huge, JustTooLarge));
+    logoFile().setLong(CFitxer::MaxSectors);
+    logoFile().setFileName(huge);
+    logoFile().setSelected(true);
+    EXPECT_FALSE(gestor->sendFlashGroup(&webServer()));
+    EXPECT_EQ(gestor->getLastError(),
+              "Can not read file " + huge + "\nThe file is larger than 64 MB: no file of its kind is that large");
+    EXPECT_TRUE(panel.received().empty());
 }
 
 TEST_F(FlashTransfer, FileWithoutPathOnlyErasesItsPage)

@@ -3,6 +3,7 @@
 #include "tests/document/TempDir.h"
 #include "tests/platform/AccentedNames.h"
 #include "tests/platform/Fifo.h"
+#include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -341,15 +342,23 @@ TEST(CConfig, AFileThatCannotBeUsedGivesWayToTheShippedSettings)
         std::string contents; // written first unless empty
         std::string error;
         bool keptAside;
+        uint64_t size = 0; // when set, a sparse file of that size beginning with contents
     } cases[] = {
         {path, typo, path + ": Incorrect XML format; kept as " + path + ".bad, the defaults are used", true},
         {path, "", "I couldn't open file for read: \n" + path + "; the defaults are used", false},
         {fifo.getPath(), "", "I couldn't open file for read: \n" + fifo.getPath() + "; the defaults are used", false},
+        // Refused from its size, unread, and not copied aside.
+        {path, typo,
+         "I couldn't open file for read: \n" + path +
+             "\nThe file is larger than 64 MB: no file of its kind is that large; the defaults are used",
+         false, JustTooLarge},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
         std::filesystem::remove(path + ".bad");
-        if (!c.contents.empty())
+        if (c.size != 0)
+            ASSERT_TRUE(makeHugeFile(path, c.size, c.contents));
+        else if (!c.contents.empty())
             TempDir::write(path, c.contents);
         CConfig config;
         EXPECT_FALSE(config.loadOrShipped(c.path));

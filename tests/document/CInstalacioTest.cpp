@@ -1,6 +1,8 @@
 #include "document/CInstalacio.h"
 
 #include "tests/document/SampleSites.h"
+#include "tests/document/TempDir.h"
+#include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,22 @@ TEST(CInstalacio, SetMainComponentStopsAtTheFirstRefusal)
     EXPECT_FALSE(site.setMainComponent("0", "NOPE", "1", "1"));
     EXPECT_TRUE(site.isModified());
     EXPECT_EQ("Can not create model: NOPE-1", site.getError());
+}
+
+// A model file past the limit is refused from its size: the component is
+// not made, and the installer is told why.
+TEST(CInstalacio, AModelFileLargerThanAnyModelIsRefusedUnread)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("models"));
+    ASSERT_TRUE(makeHugeFile(dir.path("models/HUGE-1.xml"), JustTooLarge, "<model id=\"HUGE\" versio=\"1\">"));
+    WorkingFolder folder(dir.path(""));
+    CInstalacio site;
+    EXPECT_FALSE(site.setMainComponent("0", "HUGE", "1", "1"));
+    EXPECT_EQ("Can not create model: HUGE-1\nI couldn't open file for read: \nmodels/HUGE-1.xml\n"
+              "The file is larger than 64 MB: no file of its kind is that large",
+              site.getError());
+    EXPECT_EQ(0, site.getMainComponent().getCodeCount());
 }
 
 TEST(CInstalacio, ComponentsAreAddedFoundAndRemovedByPosition)

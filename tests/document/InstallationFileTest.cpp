@@ -7,8 +7,12 @@
 #include "tests/document/TempDir.h"
 #include "tests/platform/AccentedNames.h"
 #include "tests/platform/Fifo.h"
+#include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 TEST(InstallationFile, WritesEveryElementInItsPlace)
 {
@@ -374,6 +378,46 @@ TEST(InstallationFile, FailuresLeaveTheInstallationEmpty)
     EXPECT_FALSE(InstallationFile::load(site, fifo.getPath(), nullptr, error));
     EXPECT_EQ("I couldn't open file for read: \n" + fifo.getPath(), error);
     EXPECT_FALSE(fifo.waitedOn());
+}
+
+// An installation holds kilobytes: a file past the limit (a wrong file
+// chosen, a damaged disk) is refused from its size with the reason, before
+// a byte is read, and the installation open stays as it was.
+TEST(InstallationFile, AFileLargerThanAnyInstallationIsRefusedUnread)
+{
+    TempDir dir;
+    for (uint64_t size : {JustTooLarge, ThreeGB}) {
+        const std::string path = dir.path("huge.qvi");
+        ASSERT_TRUE(makeHugeFile(path, size, "<instalacio>"));
+        CInstalacio site;
+        std::string error;
+        EXPECT_FALSE(InstallationFile::load(site, path, nullptr, error));
+        EXPECT_EQ("I couldn't open file for read: \n" + path +
+                      "\nThe file is larger than 64 MB: no file of its kind is that large",
+                  error);
+    }
+}
+
+// The program of a 32-bit address space, or one under a memory limit, is
+// not ended by such a file: it has the refusal to show.
+TEST(InstallationFileDeathTest, AHugeFileUnderA2GBAddressLimitIsRefusedAndTheProgramLives)
+{
+    if (!KESTRIN_ADDRESS_LIMITS_WORK)
+        GTEST_SKIP() << "the sanitizer build cannot limit its address space";
+    TempDir dir;
+    const std::string path = dir.path("huge.qvi");
+    ASSERT_TRUE(makeHugeFile(path, ThreeGB, "<instalacio>"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            limitTo2GB();
+            CInstalacio site;
+            std::string error;
+            const bool opened = InstallationFile::load(site, path, nullptr, error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(opened ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "The file is larger than 64 MB");
 }
 
 // The model and version of a component name a file of the models folder,

@@ -29,7 +29,8 @@ TEST(TextFile, JoinsLinesDroppingLineBreaksAndTheirCarriageReturns)
     for (const Case& c : cases) {
         TempDir::write(dir.path("in.txt"), c.bytes);
         std::string text = "stale";
-        ASSERT_TRUE(TextFile::readJoined(dir.path("in.txt"), text)) << c.bytes;
+        std::string error;
+        ASSERT_TRUE(TextFile::readJoined(dir.path("in.txt"), text, error)) << c.bytes;
         EXPECT_EQ(c.joined, text) << c.bytes;
     }
 }
@@ -38,7 +39,9 @@ TEST(TextFile, ReadingAMissingFileFails)
 {
     TempDir dir;
     std::string text;
-    EXPECT_FALSE(TextFile::readJoined(dir.path("missing.xml"), text));
+    std::string error;
+    EXPECT_FALSE(TextFile::readJoined(dir.path("missing.xml"), text, error));
+    EXPECT_EQ("I couldn't open file for read: \n" + dir.path("missing.xml"), error);
 }
 
 TEST(TextFile, SaveCreatesOrReplacesTheFileAndLeavesNothingElse)
@@ -126,7 +129,8 @@ TEST(TextFile, SaveOntoWhatIsNoRegularFileIsRefusedWithoutWaiting)
     EXPECT_EQ(2u, dir.entryCount());
 
     std::string text;
-    EXPECT_FALSE(TextFile::readJoined(fifo.getPath(), text));
+    std::string error;
+    EXPECT_FALSE(TextFile::readJoined(fifo.getPath(), text, error));
     EXPECT_FALSE(fifo.waitedOn());
 }
 
@@ -143,7 +147,7 @@ TEST(TextFile, SavesAndReadsUnderAFolderNamedOutsideAscii)
     // The save leaves nothing of its own beside the file.
     EXPECT_EQ(1u, dir.entryCount(WebUtf8));
     std::string text;
-    ASSERT_TRUE(TextFile::readJoined(path, text));
+    ASSERT_TRUE(TextFile::readJoined(path, text, error)) << error;
     EXPECT_EQ("<a></a>", text);
 }
 

@@ -4,17 +4,25 @@
 #include "tests/gui/GuiHarness.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "app/IconFile.h"
 #include "app/WxLogSink.h"
 #include "app/WxTimer.h"
 #include "app/WxTreeView.h"
+#include "tests/document/TempDir.h"
+#include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -86,3 +94,38 @@ TEST_F(AdaptorsTest, TreeViewBuildsItemsAndFindsTheirParents)
 }
 
 } // namespace
+
+// An icon file past the limit, even one that begins with a good picture, is
+// refused from its size, unread: its place gets the plain grey square. The
+// same picture at its own size is the icon.
+TEST_F(AdaptorsTest, AnIconFileLargerThanAnyIconGivesThePlainSquare)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
+    const std::string icon = std::string(KESTRIN_DATA) + "/icons/tree/house.png";
+    std::ifstream in(icon, std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TempDir dir;
+    const std::string huge = dir.path("house.png");
+    ASSERT_TRUE(makeHugeFile(huge, JustTooLarge, picture));
+
+    const wxImage grey = IconFile::load(huge, wxSize(16, 16)).ConvertToImage();
+    const wxImage house = IconFile::load(icon, wxSize(16, 16)).ConvertToImage();
+    ASSERT_TRUE(grey.IsOk());
+    ASSERT_TRUE(house.IsOk());
+    EXPECT_EQ(grey.GetSize(), wxSize(16, 16));
+    const auto same = [](const wxImage& image, int x, int y, const wxColour& colour) {
+        return image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+               image.GetBlue(x, y) == colour.Blue();
+    };
+    int greyPixels = 0;
+    int housePixels = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            greyPixels += same(grey, x, y, *wxLIGHT_GREY) ? 1 : 0;
+            housePixels += same(house, x, y, *wxLIGHT_GREY) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(greyPixels, 16 * 16);
+    EXPECT_LT(housePixels, 16 * 16);
+}

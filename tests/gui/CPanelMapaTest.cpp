@@ -12,6 +12,7 @@
 #include "panels/monitoring/CPanelMapa.h"
 
 #include "tests/platform/Fifo.h"
+#include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 #endif
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -389,6 +392,21 @@ TEST_F(MapViewTest, WithoutImageNothingIsDrawnButElementsStillWork)
     EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
     EXPECT_FALSE(view->loadMapImage(""));
     EXPECT_EQ(view->getMapBitmap(), nullptr);
+}
+
+// A map file past the limit, even one that begins with a good picture, is
+// refused from its size, unread: it shows as no image.
+TEST_F(MapViewTest, AMapFileLargerThanAnyMapShowsNoImage)
+{
+    const std::string huge = folder->file("huge.gif");
+    std::ifstream in(PlanGif, std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(makeHugeFile(huge, JustTooLarge, picture));
+    CPanelMapa* view = makeView(wxSize(800, 800));
+    EXPECT_FALSE(view->setMapFile(huge));
+    render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+    EXPECT_TRUE(view->setMapFile(PlanGif));
 }
 
 // A map whose file is a FIFO shows as a file that does not load: the page

@@ -96,7 +96,7 @@ TEST_F(AccentedFolder, ReadsAFileUnderAFolderNamedOutsideAscii)
 {
     write("site.qvi", "<a>\n</a>\n");
     std::string text;
-    ASSERT_TRUE(readJoinedLines(folder() + "/site.qvi", text));
+    ASSERT_EQ(readJoinedLines(folder() + "/site.qvi", text, MaxWholeFileBytes), WholeFile::Read);
     EXPECT_EQ(text, "<a></a>");
 
     std::FILE* file = openFile(folder() + "/new\xe9.txt", "wb");
