@@ -37,6 +37,10 @@ public:
         } else {
             fs::create_directory_symlink(programFolder, bin());
         }
+        // The panel syncs its memory file to disk as it ends; on a machine
+        // busy writing (a build beside the tests) that alone can take
+        // seconds, so the script is given a wider bound to end in.
+        process.setStopTimeout(ScriptStopWaitMs);
         std::error_code ignored;
         fs::remove(bin() + "/kestrin-panelsim", ignored);
         fs::create_symlink(KESTRIN_PANELSIM_COMMAND, bin() + "/kestrin-panelsim");
@@ -110,6 +114,7 @@ public:
 
 private:
     static constexpr int ProgramWaitS = 20;
+    static constexpr int ScriptStopWaitMs = 60000;
 
     std::string build_;
     CSimProcess process;
