@@ -865,16 +865,14 @@ void MyFrame::openInstallation(const std::string& path)
     SetCursor(wxCursor(wxCURSOR_WAIT));
     const bool opened = gestor->openInstallation(path);
     SetCursor(wxNullCursor);
+    // After a failed open the installation shown before is gone: neither the
+    // tools nor the title may go on naming it while the reason is shown.
+    setInstallationOpen(opened);
     if (!opened) {
-        // The installation shown before is gone: neither the tools nor the
-        // title may go on naming it while the reason is shown.
-        setInstallationOpen(false);
-        if (wasOpen) {
+        if (wasOpen)
             SetTitle(NoInstallationTitle);
-        }
         showError();
     }
-    setInstallationOpen(opened);
     if (opened) {
         gestor->config.addLastInstallation(path);
         buildInstallationMenu(GetMenuBar()->GetMenu(0));

@@ -148,8 +148,10 @@ public:
     bool takeCodePlace(CCodi* code, const unsigned char* descriptor);
     // A block lies where its first code lies: at its address, or where the
     // panel's lookup places it; false, naming the group, where neither gives
-    // a place the frames reach.
+    // a place the frames reach, or where the block so placed is too large
+    // (the first code then left as it was).
     bool placeBlock(CGrup* group, const std::string& destination);
+    bool lookUpBlockPlace(CGrup* group, const std::string& destination);
     // Where a block group is written: its own bus address, else its component.
     std::string blockWriteDestination(CGrup* group);
 
@@ -344,6 +346,14 @@ private:
     // read shows that a copy was taken for a part of the read.
     bool repliesStayWhole(CMemoryReplies& replies, int address, unsigned char command1, unsigned char command2,
                           unsigned char command3);
+    // Where a read stands after its last reply.
+    enum class ReadState {
+        Open,      // bytes still to come (a late part may have opened a gap)
+        Whole,     // every byte, and nothing that came meanwhile doubts it
+        Distrusted // a copy was taken for a part: the line cleared, the text set
+    };
+    ReadState settleRead(CMemoryReplies& replies, int address, unsigned char command1, unsigned char command2,
+                         unsigned char command3);
     // A memory reply's first two parameter bytes echo the address read.
     static bool echoesAddress(const unsigned char* data, int count, int address);
     // A read whose replies disagree is not trusted: what is left of it on

@@ -51,17 +51,13 @@ CGestor::Collected CGestor::collectMemoryReplies(int address, int offset, int wa
     CMemoryReplies replies(offset, wanted, repliesNumberedBy(protocol.getDestination()));
     Collected end = Collected::Whole;
     while (end == Collected::Whole) {
-        if (replies.complete()) {
-            if (!repliesStayWhole(replies, address, command1, command2, command3)) {
-                distrustRead();
-                bytes.clear();
-                return Collected::Disagreed;
-            }
-            // A late part that showed the station numbers its replies may
-            // have opened a gap the rest of the answer fills.
-            if (replies.complete())
-                break;
+        const ReadState state = settleRead(replies, address, command1, command2, command3);
+        if (state == ReadState::Distrusted) {
+            bytes.clear();
+            return Collected::Disagreed;
         }
+        if (state == ReadState::Whole)
+            break;
         if (!waitMemoryReply(address, command1, command2, command3)) {
             end = waitCancelled() ? Collected::Cancelled : Collected::Stopped;
             break;
@@ -90,6 +86,20 @@ bool CGestor::repliesStayWhole(CMemoryReplies& replies, int address, unsigned ch
             return false;
     }
     return true;
+}
+
+CGestor::ReadState CGestor::settleRead(CMemoryReplies& replies, int address, unsigned char command1,
+                                       unsigned char command2, unsigned char command3)
+{
+    if (!replies.complete())
+        return ReadState::Open;
+    if (!repliesStayWhole(replies, address, command1, command2, command3)) {
+        distrustRead();
+        return ReadState::Distrusted;
+    }
+    // A late part that showed the station numbers its replies may have
+    // opened a gap the rest of the answer fills.
+    return replies.complete() ? ReadState::Whole : ReadState::Open;
 }
 
 void CGestor::distrustRead()

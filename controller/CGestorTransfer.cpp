@@ -316,10 +316,6 @@ bool CGestor::checkSendable(CGrup* group)
         // block its size.
         if (group->getCodeCount() > 0)
             result = placeBlock(group, blockWriteDestination(group));
-        if (result && group->getCodeCount() > 0 && blockLayout(group).length > LargestBlock) {
-            lastError = "Block group too large: " + group->getDescr();
-            result = false;
-        }
         for (int k = 0; k < group->getCodeCount() && result; ++k)
             result = maySend(group->getCode(k), group->getCode(k)->getValue(), lastError);
     } else {
@@ -354,10 +350,6 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
         return false;
     CCodi* first = group->getCode(0);
     const BlockLayout layout = blockLayout(group);
-    if (layout.length > LargestBlock) {
-        lastError = "Block group too large: " + group->getDescr();
-        return false;
-    }
     if (verify) {
         for (int k = 0; k < group->getCodeCount(); ++k) {
             if (!group->getCode(k)->valueToBytes()) {
@@ -436,10 +428,6 @@ bool CGestor::sendGroupBlock(CGrup* group)
         return false;
     CCodi* first = group->getCode(0);
     const BlockLayout layout = blockLayout(group);
-    if (layout.length > LargestBlock) {
-        lastError = "Block group too large: " + group->getDescr();
-        return false;
-    }
     // The bytes between codes are not any code's: they go back as the last
     // receive found them, as zeros when the group was never received.
     std::vector<unsigned char> image(static_cast<size_t>(layout.length), 0);
@@ -514,18 +502,11 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
         bool endedByMismatches = false;
         bool disagreed = false;
         for (;;) {
-            // Whole, unless what came meanwhile shows a copy taken for a
-            // part, or a late part opened a gap that the rest fills.
-            if (replies.complete()) {
-                if (!repliesStayWhole(replies, echo, CommandCode::DataEeprom, CommandCode::DataRam,
-                                      CommandCode::FlashData)) {
-                    distrustRead();
-                    disagreed = true;
-                    break;
-                }
-                if (replies.complete())
-                    break;
-            }
+            const ReadState state =
+                settleRead(replies, echo, CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData);
+            disagreed = state == ReadState::Distrusted;
+            if (state != ReadState::Open)
+                break;
             if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
                 break;
             int count = 0;
@@ -627,8 +608,21 @@ bool CGestor::sendCode(CCodi* code)
 bool CGestor::placeBlock(CGrup* group, const std::string& destination)
 {
     CCodi* first = group->getCode(0);
-    if (!first->getAddress().empty())
-        return true;
+    const CCodi::Placement before = first->placement();
+    if (!first->getAddress().empty() || lookUpBlockPlace(group, destination)) {
+        // The place the panel gives may give the first code another type, and
+        // so the block another size: one refused for it is left as it was.
+        if (blockLayout(group).length <= LargestBlock)
+            return true;
+        lastError = "Block group too large: " + group->getDescr();
+        first->restorePlacement(before);
+    }
+    return false;
+}
+
+bool CGestor::lookUpBlockPlace(CGrup* group, const std::string& destination)
+{
+    CCodi* first = group->getCode(0);
     if (first->getKpAddress().empty()) {
         lastError = CModel::blockWithoutPlaceText(*group) + "its first code has neither an address nor a keypad address";
         return false;

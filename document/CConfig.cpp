@@ -123,9 +123,10 @@ bool CConfig::keepBadFile(const std::string& path, std::string& keptAs)
     std::string reason;
     if (!KeepAside::copy(native, keptNative, reason)) {
         // A file that vanished meanwhile has nothing left to keep.
+        // One that cannot even be looked at may still be there.
         std::error_code ec;
-        if (std::filesystem::exists(native, ec)) {
-            error = std::string(TextFile::OpenFailedText) + path + KeepAside::Suffix;
+        if (std::filesystem::exists(native, ec) || ec) {
+            error = std::string(TextFile::OpenFailedText) + path + KeepAside::Suffix + " (" + reason + ")";
             return false;
         }
     }

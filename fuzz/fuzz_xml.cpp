@@ -2,6 +2,7 @@
 // text or report an unbalanced element sequence, and it reports what the
 // literal rule, the plain forward search for every closing tag, reports.
 
+#include "model/ClosingTags.h"
 #include "model/XmlParser.h"
 #include "tests/model/PlainXmlReader.h"
 
@@ -84,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CallLines expected;
         PlainReader plain(text, expected);
         if (plain.parse(0, static_cast<int>(text.size()) - 1) != ok || got.lines != expected.lines)
+            std::abort();
+        // The walk's own answers, not its fallback to the plain search.
+        if (ClosingTags::fallbacks() != 0)
             std::abort();
     }
     return 0;

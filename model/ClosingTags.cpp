@@ -1,5 +1,6 @@
 #include "model/ClosingTags.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <random>
@@ -285,6 +286,15 @@ ClosingTags::ClosingTags(std::string_view text, size_t first, size_t last, size_
     }
 }
 
+namespace {
+std::atomic<size_t> walkFallbacks{0};
+}
+
+size_t ClosingTags::fallbacks()
+{
+    return walkFallbacks.load();
+}
+
 size_t ClosingTags::next(std::string_view name, size_t from, size_t last)
 {
     const size_t length = name.size() + 3;
@@ -299,6 +309,7 @@ size_t ClosingTags::next(std::string_view name, size_t from, size_t last)
     // The walk and the reader disagree: never so, but if they did, the plain
     // search still gives the reader's answer.
     assert(!"the walk missed an element the reader opened");
+    ++walkFallbacks;
     if (from > last || last >= text.size() || last - from < length)
         return npos;
     const size_t hit = text.substr(from, last - from + 1).find("</" + std::string(name) + ">");

@@ -43,6 +43,12 @@ public:
     // per element, in the order of the text.
     size_t next(std::string_view name, size_t from, size_t last);
 
+    // How many answers of any walk so far came from the plain search because
+    // the walk disagreed with the reader: always 0 unless the walk is wrong.
+    // Release builds keep the right answer then, so the checks that compare
+    // the reader with the plain search look at this too.
+    static size_t fallbacks();
+
 private:
     std::string_view text;
     // Per element opened, in the order of the text: the start of the first

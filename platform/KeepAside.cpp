@@ -1,5 +1,7 @@
 #include "platform/KeepAside.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +29,10 @@ std::string reason(int errorNumber)
     return std::strerror(errorNumber);
 }
 
-// The whole of a regular file, read without waiting on anything else.
+// The whole of a regular file, read without waiting on anything else, and
+// only up to the size any file read whole may have. The names here are the
+// system's own already, so the program's reader (which converts them) is not
+// used.
 bool readFile(const std::string& path, std::string& bytes, int& errorNumber)
 {
     bytes.clear();
@@ -39,6 +44,11 @@ bool readFile(const std::string& path, std::string& bytes, int& errorNumber)
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         errorNumber = EINVAL;
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > MaxWholeFileBytes) {
+        errorNumber = EFBIG;
         ::close(fd);
         return false;
     }
@@ -122,7 +132,9 @@ bool copy(const std::string& path, std::string& keptAs, std::string& error)
             struct stat st;
             std::string kept;
             int ignored = 0;
-            if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && readFile(name, kept, ignored) &&
+            // Only a kept file of the same size is read to compare it.
+            if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<uint64_t>(st.st_size) == bytes.size() && readFile(name, kept, ignored) &&
                 kept == bytes) {
                 keptAs = name;
                 return true;

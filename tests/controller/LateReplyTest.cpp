@@ -22,8 +22,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr int EventRing = 0x0600;
-constexpr int EventBytes = 8;
 constexpr int FlashBlockBytes = 16;
 // Longer than any pause of the program between two reads of one operation.
 constexpr int InstallerPauseMs = 1000;
@@ -43,6 +41,7 @@ public:
     using LiveFixture::item;
     using LiveFixture::panelEvents;
     using LiveFixture::state;
+    using LiveFixture::useCompactEventRing;
     using PanelFixture::main;
     using ControllerFixture::gestor;
     using PanelFixture::panel;
@@ -317,15 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
              },
              [](LateReplies& t) { return t.heldSwitches(); }, [](LateReplies& t) { return t.panelSwitches(); }},
         Path{"EventDownload",
-             [](LateReplies& t) {
-                 t.events().reset();
-                 t.events().setCapacity(100);
-                 t.events().setBytesPerEvent(EventBytes);
-                 t.events().setFormat(EventLogCompact);
-                 t.events().setAddress(intToHexString(EventRing));
-                 t.panel.setEventRing(false, EventRing, EventBytes, 100);
-                 t.addEvents(0, 5);
-             },
+             [](LateReplies& t) { t.useCompactEventRing(); },
              [](LateReplies& t) { return t.gestor->receive(t.item({"Events"})); },
              [](LateReplies& t) { t.addEvents(t.eventsWritten, t.eventsWritten + 5); },
              [](LateReplies& t) { return t.heldEvents(); }, [](LateReplies& t) { return t.panelEvents(); }},

@@ -63,6 +63,20 @@ protected:
         eventsWritten = to;
     }
     int eventsWritten = 0;
+    // The event list read from a ring of compact 8-byte records at 0600,
+    // with records 0-4 written in it (five replies).
+    static constexpr int EventRing = 0x0600;
+    static constexpr int EventBytes = 8;
+    void useCompactEventRing()
+    {
+        events().reset();
+        events().setCapacity(100);
+        events().setBytesPerEvent(EventBytes);
+        events().setFormat(EventLogCompact);
+        events().setAddress(intToHexString(EventRing));
+        panel.setEventRing(false, EventRing, EventBytes, 100);
+        addEvents(0, 5);
+    }
     // The minutes of the events the program lists, and of those written.
     std::string heldEvents()
     {

@@ -23,8 +23,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr int EventRing = 0x0600;
-constexpr int EventBytes = 8;
 constexpr int BlockAddress = 0x0400;
 // Nineteen two-byte codes: 37 bytes, five replies.
 constexpr int BlockCodes = 19;
@@ -42,6 +40,7 @@ public:
     using LiveFixture::item;
     using LiveFixture::panelEvents;
     using LiveFixture::state;
+    using LiveFixture::useCompactEventRing;
     using PanelFixture::bytesOf;
     using PanelFixture::main;
     using PanelFixture::panel;
@@ -127,19 +126,6 @@ public:
         return text;
     }
     Bytes panelOutputs;
-
-    // Five compact records in the panel's memory ring (five replies), whose
-    // minute tells the event's number.
-    void makeEvents()
-    {
-        events().reset();
-        events().setCapacity(100);
-        events().setBytesPerEvent(EventBytes);
-        events().setFormat(EventLogCompact);
-        events().setAddress(intToHexString(EventRing));
-        panel.setEventRing(false, EventRing, EventBytes, 100);
-        addEvents(0, 5);
-    }
 };
 
 // One multi-frame read as the program makes it.
@@ -190,7 +176,7 @@ const Read Reads[] = {
      [](ReadParts& t) { return t.heldOutputs(); }, [](ReadParts& t) { return t.panelOutputsText(); }, 2, 0, false},
     // The event download reads the state, the clock and the event pointer
     // first.
-    {"Events", [](ReadParts& t) { t.makeEvents(); },
+    {"Events", [](ReadParts& t) { t.useCompactEventRing(); },
      [](ReadParts& t) { return t.gestor->receive(t.item({"Events"})); }, [](ReadParts& t) { t.addEvents(t.eventsWritten, t.eventsWritten + 5); },
      [](ReadParts& t) { return t.heldEvents(); }, [](ReadParts& t) { return t.panelEvents(); }, 5, 3, true},
 };

@@ -103,8 +103,7 @@ TEST_F(AdaptorsTest, AnIconFileLargerThanAnyIconGivesThePlainSquare)
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxInitAllImageHandlers();
     const std::string icon = std::string(KESTRIN_DATA) + "/icons/tree/house.png";
-    std::ifstream in(icon, std::ios::binary);
-    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string picture = TempDir::read(icon);
     TempDir dir;
     const std::string huge = dir.path("house.png");
     ASSERT_TRUE(makeHugeFile(huge, JustTooLarge, picture));

@@ -2,6 +2,7 @@
 // what each element's flags draw, the information box, the pop-up commands
 // and what they send to the panel.
 
+#include "tests/document/TempDir.h"
 #include "tests/gui/GuiHarness.h"
 
 #include "panels/toolkit/Text1252.h"
@@ -399,8 +400,7 @@ TEST_F(MapViewTest, WithoutImageNothingIsDrawnButElementsStillWork)
 TEST_F(MapViewTest, AMapFileLargerThanAnyMapShowsNoImage)
 {
     const std::string huge = folder->file("huge.gif");
-    std::ifstream in(PlanGif, std::ios::binary);
-    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string picture = TempDir::read(PlanGif);
     ASSERT_TRUE(makeHugeFile(huge, JustTooLarge, picture));
     CPanelMapa* view = makeView(wxSize(800, 800));
     EXPECT_FALSE(view->setMapFile(huge));

@@ -1,3 +1,4 @@
+#include "model/ClosingTags.h"
 #include "model/XmlParser.h"
 #include "tests/model/PlainXmlReader.h"
 
@@ -87,6 +88,9 @@ void expectLikeThePlainSearch(const std::string& text, int first, int last, cons
                                    << (text.size() < 200 ? " \"" + text + "\"" : "");
     ASSERT_EQ(got.lines, expected.lines) << label << " " << first << ".." << last
                                          << (text.size() < 200 ? " \"" + text + "\"" : "");
+    // The same answers given by the walk itself, not by its fallback.
+    ASSERT_EQ(ClosingTags::fallbacks(), 0u) << label << " " << first << ".." << last
+                                             << (text.size() < 200 ? " \"" + text + "\"" : "");
 }
 
 // Pieces that make and break elements: tags that share their '>' ("</a</b>"
