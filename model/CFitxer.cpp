@@ -2,8 +2,8 @@
 
 #include "platform/RegularFile.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <string>
 
 CFitxer::CFitxer() = default;
 
@@ -71,7 +71,9 @@ void CFitxer::freeData()
 {
     contents.reset();
     loadedLength = -1;
+    fileSize = -1;
     tooLarge = false;
+    largerThanSpace = false;
 }
 
 bool CFitxer::clearFile()
@@ -112,33 +114,40 @@ bool CFitxer::load()
 {
     if (contents)
         return true;
+    fileSize = -1;
     tooLarge = false;
+    largerThanSpace = false;
     if (path.empty())
         return false;
     std::FILE* file = openRegularFile(path);
     if (!file)
         return false;
-    long fileSize = -1;
+    long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
-        fileSize = std::ftell(file);
-    if (fileSize < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         return false;
     }
-    const int64_t reserved = static_cast<int64_t>(lengthSectors) * SectorSize;
-    const int64_t wanted = std::min<int64_t>(fileSize, reserved);
-    tooLarge = static_cast<uint64_t>(wanted) > MaxWholeFileBytes;
-    if (tooLarge) {
+    fileSize = size;
+    // Measured before a byte is read: a file that does not fit its space is
+    // refused whole (its first part alone would be a broken file on the
+    // panel), and one past the size limit is never read.
+    const int64_t reserved = getSpaceBytes();
+    largerThanSpace = fileSize > reserved;
+    tooLarge = !largerThanSpace && static_cast<uint64_t>(fileSize) > MaxWholeFileBytes;
+    if (largerThanSpace || tooLarge) {
         std::fclose(file);
         return false;
     }
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(wanted) + 1]);
-    const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(wanted), file);
-    const bool failed = std::ferror(file) != 0;
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(fileSize) + 1]);
+    const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(fileSize), file);
+    // A file still growing since it was measured would be read in part.
+    const bool failed = std::ferror(file) != 0 || std::fgetc(file) != EOF;
     std::fclose(file);
     if (failed)
         return false;
-    // A file that changed size since it was measured: keep what was read.
+    // A file that shrank since it was measured: keep what was read.
     int32_t length = static_cast<int32_t>(got);
     // One 0xFF marks the end of a file that does not fill its reserved space.
     if (length < reserved)
@@ -146,4 +155,12 @@ bool CFitxer::load()
     contents = std::move(bytes);
     loadedLength = length;
     return true;
+}
+
+std::string CFitxer::largerThanSpaceText() const
+{
+    return "File larger than its space in the flash: " + path + "\nThe file holds " + std::to_string(fileSize) +
+           " bytes; the space of " + std::to_string(index) + " - " + descr + " holds " +
+           std::to_string(getSpaceBytes()) + " bytes (" + std::to_string(lengthSectors) +
+           (lengthSectors == 1 ? " sector)." : " sectors).");
 }

@@ -57,8 +57,20 @@ public:
     // when the contents are shorter than the header.
     const uint8_t* getData();
     // Loaded length (a 0xFF appended when the file is shorter than its
-    // reserved space counts); loads on first use; -1 when unreadable.
+    // reserved space counts); loads on first use; -1 when unreadable or
+    // refused.
     int32_t getDataLength();
+    // True after a load refused because the file is larger than its
+    // reserved space: nothing of it was read, as the panel must never get
+    // part of a file.
+    bool isLargerThanSpace() const { return largerThanSpace; }
+    // The file's size on disk as the last load measured it; -1 when it was
+    // not measured (no path, or the file did not open).
+    int64_t getFileSize() const { return fileSize; }
+    int64_t getSpaceBytes() const { return static_cast<int64_t>(lengthSectors) * SectorSize; }
+    // Why a file larger than its space is refused: the file, its size and
+    // the space, by the row the installer chose it on.
+    std::string largerThanSpaceText() const;
     // True after a load refused because it would have read more than
     // MaxWholeFileBytes (platform/RegularFile.h), reserved space and file
     // both larger than that: nothing was read.
@@ -79,9 +91,11 @@ private:
     int32_t sector = 0;
     int32_t lengthSectors = 0;
     int32_t loadedLength = -1;
+    int64_t fileSize = -1;
     std::unique_ptr<uint8_t[]> contents;
     bool selected = false;
     bool rom = false;
     bool modified = false;
     bool tooLarge = false;
+    bool largerThanSpace = false;
 };

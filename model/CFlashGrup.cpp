@@ -238,11 +238,16 @@ CFitxer* CFlashGrup::findFile(std::string_view fileId) const
 int32_t CFlashGrup::getSelectedLength()
 {
     int64_t total = 0;
-    // A file that cannot be read adds nothing (its length reads as -1).
-    for (const auto& file : files)
-        if (file->isSelected())
-            total += std::max<int32_t>(file->getDataLength(), 0);
-    return static_cast<int32_t>(total);
+    for (const auto& file : files) {
+        if (!file->isSelected())
+            continue;
+        const int32_t length = file->getDataLength();
+        if (length >= 0)
+            total += length;
+        else if (file->isLargerThanSpace() || file->isTooLarge())
+            total += file->getFileSize();
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
 bool CFlashGrup::revertValues()

@@ -3,6 +3,7 @@
 #include "model/CFlashGrup.h"
 
 #include "tests/platform/Fifo.h"
+#include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
 
 } // namespace
 
-TEST_F(CFitxerTest, LoadsUpToTheReservedSpaceAndMarksTheEnd)
+TEST_F(CFitxerTest, LoadsAFileWithinItsReservedSpaceAndMarksTheEnd)
 {
     struct Case {
         size_t fileSize;
@@ -57,11 +58,10 @@ TEST_F(CFitxerTest, LoadsUpToTheReservedSpaceAndMarksTheEnd)
         bool endMark;
     } cases[] = {
         {100, 1, 101, true},
-        {5000, 1, 4096, false},
         {4096, 1, 4096, false},
         {0, 1, 1, true},
         {5000, 2, 5001, true},
-        {300, 0, 0, false},
+        {0, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fileSize << " bytes in " << c.sectors << " sectors");
@@ -76,6 +76,54 @@ TEST_F(CFitxerTest, LoadsUpToTheReservedSpaceAndMarksTheEnd)
         EXPECT_EQ(Bytes(data, data + payload), Bytes(contents.begin(), contents.begin() + static_cast<long>(payload)));
         if (c.endMark) {
             EXPECT_EQ(data[payload], 0xFF);
+        }
+    }
+}
+
+// The panel must never get the first part of a file: one larger than its
+// space is not read at all, and what it would have needed is known.
+TEST_F(CFitxerTest, AFileLargerThanItsSpaceIsRefusedUnreadWithItsSize)
+{
+    struct Case {
+        uint64_t fileSize;
+        int32_t sectors;
+        bool rom;
+    } cases[] = {
+        {4097, 1, false},
+        {40960, 8, false},
+        {300, 0, false},
+        {5000, 1, true},
+        // Past the size limit and past its space: the space is the reason.
+        {ThreeGB, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileSize << " bytes in " << c.sectors << " sectors");
+        const std::string path = (folder / "large.bin").string();
+        ASSERT_TRUE(makeHugeFile(path, c.fileSize, "KWEB"));
+        CFitxer file;
+        file.setIndex(2);
+        file.setDescr("Logo picture");
+        file.setRom(c.rom);
+        file.setLong(c.sectors);
+        file.setFileName(path);
+        EXPECT_EQ(file.getDataLength(), -1);
+        EXPECT_EQ(file.loadFile(), nullptr);
+        EXPECT_EQ(file.getData(), nullptr);
+        EXPECT_TRUE(file.isLargerThanSpace());
+        EXPECT_FALSE(file.isTooLarge());
+        EXPECT_EQ(file.getFileSize(), static_cast<int64_t>(c.fileSize));
+        EXPECT_EQ(file.largerThanSpaceText(),
+                  "File larger than its space in the flash: " + path + "\nThe file holds " +
+                      std::to_string(c.fileSize) + " bytes; the space of 2 - Logo picture holds " +
+                      std::to_string(c.sectors * 4096) + " bytes (" + std::to_string(c.sectors) +
+                      (c.sectors == 1 ? " sector)." : " sectors)."));
+
+        // Room made for it, the same file loads whole.
+        if (c.fileSize < 1000000) {
+            file.setLong(c.sectors + 20);
+            file.freeData();
+            EXPECT_EQ(file.getDataLength(), static_cast<int32_t>(c.fileSize) + 1);
+            EXPECT_FALSE(file.isLargerThanSpace());
         }
     }
 }
@@ -191,9 +239,11 @@ TEST_F(CFitxerTest, SelectedFilesOfAGroupAddUpTheirLengths)
         file->setSelected(i != 2);
         group.addFile(file);
     }
-    EXPECT_EQ(group.getSelectedLength(), 101 + 4096);
+    // The file larger than its space counts what it holds: the Send it is
+    // part of starts, and refuses it by name.
+    EXPECT_EQ(group.getSelectedLength(), 101 + 5000);
     group.getFile(2)->setSelected(true);
-    EXPECT_EQ(group.getSelectedLength(), 101 + 4096 + 11);
+    EXPECT_EQ(group.getSelectedLength(), 101 + 5000 + 11);
 }
 
 TEST(CFitxer, NumbersRefuseNegativeAndOversizedValues)
