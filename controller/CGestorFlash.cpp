@@ -34,6 +34,7 @@ constexpr int TableReadRetries = 3;
 
 const char* const DeletingText = "Deleting flash memory...";
 const char* const SendingText = "Sending flash table...";
+const char* const NothingWrittenText = "Nothing was erased or written.";
 
 std::string flashDestination(CFlashGrup* flashGroup, CModel* component)
 {
@@ -43,6 +44,16 @@ std::string flashDestination(CFlashGrup* flashGroup, CModel* component)
 std::string differenceText(int element)
 {
     return "Diferences verifying code " + intToString(element) + "\n" + "Verifying process stops here.";
+}
+
+// Measuring loads the file: its contents are what the write then sends.
+bool fitsItsSpace(CFitxer& file, std::string& error)
+{
+    file.getDataLength();
+    if (!file.isLargerThanSpace())
+        return true;
+    error = file.largerThanSpaceText() + "\n" + NothingWrittenText;
+    return false;
 }
 
 } // namespace
@@ -74,6 +85,15 @@ bool CGestor::waitAfterErase(int pauseSlices)
 bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
 {
     if (flashGroup->getKind() == CFlashGrup::KindFiles) {
+        // Every selected file is measured before the first erase: one that
+        // does not fit its space stops the Send with the panel untouched,
+        // where finding it after the files before it would leave the group
+        // half old and half new.
+        for (int i = 0; i < flashGroup->getFileCount(); ++i) {
+            CFitxer* file = flashGroup->getFile(i);
+            if (file && file->isSelected() && !fitsItsSpace(*file, lastError))
+                return false;
+        }
         for (int i = 0; i < flashGroup->getFileCount(); ++i) {
             CFitxer* file = flashGroup->getFile(i);
             if (file && file->isSelected() && !sendFlashFile(flashGroup, file))
@@ -142,6 +162,8 @@ bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
         }
         contents = file->loadFile();
         const int loaded = file->getDataLength();
+        if (!fitsItsSpace(*file, lastError))
+            return false;
         if (!contents || loaded < 0) {
             lastError = "Can not read file " + path;
             if (file->isTooLarge())

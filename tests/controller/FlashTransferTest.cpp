@@ -247,6 +247,68 @@ TEST_F(FlashTransfer, FileThatCannotBeWrittenErasesNothing)
     EXPECT_TRUE(panel.received().empty());
 }
 
+// The installer's road: files chosen on the rows of the web-server group,
+// then Send. A file larger than its space stops the Send before the first
+// erase, with the panel's flash as it was, whichever of the files selected
+// together is the one too large.
+TEST_F(FlashTransfer, AFileLargerThanItsSpaceStopsTheSendBeforeAnythingIsErased)
+{
+    struct Case {
+        const char* what;
+        int romBytes;    // 0: not selected
+        int logoBytes;
+        bool romRefused;
+    };
+    const Case cases[] = {
+        {"a logo of 40960 bytes in its 8 sectors", 0, 40960, false},
+        {"the same logo after an image that fits", 560, 40960, false},
+        {"a logo one byte too large", 0, 32769, false},
+        {"an image one byte too large before a logo that fits", 64 * 4096 + 1, 100, true},
+    };
+    // Page erases reach the first sectors; the files lie at 0x10000 and
+    // 0x50000 (base 0x1000, sectors 0 and 64).
+    const int flashBytes = 0x58000;
+    const Bytes before = pattern(flashBytes);
+    connectBy(ConnectionType::Local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel.writeFlash(0, before);
+        panel.clearReceived();
+        const std::string rom = writeFile("site.rom", pattern(c.romBytes));
+        const std::string logo = writeFile("logo.bmp", pattern(c.logoBytes));
+        romFile().setFileName(rom);
+        romFile().setSelected(c.romBytes > 0);
+        logoFile().setFileName(logo);
+        logoFile().setSelected(true);
+        // Each case reads its files afresh.
+        romFile().freeData();
+        logoFile().freeData();
+
+        EXPECT_FALSE(gestor->send(item({"Web server"})));
+        const std::string expected =
+            c.romRefused ? "File larger than its space in the flash: " + rom + "\nThe file holds " +
+                               std::to_string(c.romBytes) +
+                               " bytes; the space of 1 - Web pages image holds 262144 bytes (64 sectors)."
+                         : "File larger than its space in the flash: " + logo + "\nThe file holds " +
+                               std::to_string(c.logoBytes) +
+                               " bytes; the space of 2 - Logo picture holds 32768 bytes (8 sectors).";
+        EXPECT_EQ(gestor->getLastError(), expected + "\nNothing was erased or written.");
+        EXPECT_TRUE(frames(CommandCode::EraseFlashPage).empty());
+        EXPECT_TRUE(frames(CommandCode::FlashData).empty());
+        EXPECT_TRUE(panel.readFlash(0, flashBytes) == before) << "the panel's flash changed";
+    }
+
+    // A file that fills its space exactly is still written whole.
+    panel.clearReceived();
+    const Bytes exact = pattern(32768);
+    romFile().setSelected(false);
+    logoFile().setFileName(writeFile("exact.bmp", exact));
+    logoFile().setSelected(true);
+    ASSERT_TRUE(gestor->send(item({"Web server"}))) << gestor->getLastError();
+    EXPECT_EQ(writtenBlocks(), blockRange(0x1000 + 64 * 256, 2048));
+    EXPECT_TRUE(panel.readFlash(0x50000, 32768) == exact);
+}
+
 TEST_F(FlashTransfer, FileWithoutPathOnlyErasesItsPage)
 {
     romFile().setSelected(false);
