@@ -296,5 +296,11 @@ void CPanelWebserver::onCompile(wxCommandEvent&)
     fitxer->setFileName(image);
     fitxer->setSelected(true);
     showValues();
+    // The compile itself went well, but an image larger than the row's space
+    // would only be refused at Send: say so while the folder is at hand.
+    if (fitxer->isLargerThanSpace()) {
+        message("ok\n" + fitxer->largerThanSpaceText() + "\nThe image cannot be sent until it fits its space.");
+        return;
+    }
     message("ok");
 }

@@ -1,11 +1,16 @@
 // File rows of a flash group: what a row shows of its file, what the commit
-// pass writes back, and "Browse..." writing the chosen file at once.
+// pass writes back, "Browse..." writing the chosen file at once, and the
+// Send of a file chosen on a row.
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/gui/PanelFrameFixture.h"
 
 #include "panels/toolkit/Text1252.h"
+#include "link/ProtocolCodes.h"
 #include "model/CFitxer.h"
+#include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelFitxer.h"
+#include "panels/programming/CPanelFlashGrup.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +38,14 @@ bool offers(const wxString& wildcard, const wxString& name)
         }
     }
     return false;
+}
+
+// A click on a row's button, as the toolkit delivers it.
+void click(wxButton* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
 }
 
 class FileRowTest : public ::testing::Test {
@@ -55,14 +69,6 @@ protected:
                                      "scrolledWindow");
         row->setFitxer(bound);
         return row;
-    }
-
-    // A click on the row's button, as the toolkit delivers it.
-    static void click(wxButton* button)
-    {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
     }
 
     wxFrame* window = nullptr;
@@ -216,5 +222,51 @@ TEST_F(FileRowTest, BrowseCancelledChangesNothing)
     EXPECT_EQ(toStd(row->getPathText()->GetValue()), "typed but not committed");
     EXPECT_FALSE(row->getCheckBox()->GetValue());
 }
+
+#ifdef KESTRIN_HAVE_PANELSIM
+
+// The sample model's web-server group against the simulated panel.
+using FileRowSendTest = PanelFrame<FrameTest>;
+
+TEST_F(FileRowSendTest, AFileLargerThanItsRowsSpaceIsRefusedAtSendWithThePanelUntouched)
+{
+    folder->writeFile("logo.bmp", std::string(40960, 'L'));
+    // What the panel holds, up to past the logo's space (sector 64 of the
+    // group's area at 0x10000).
+    std::vector<unsigned char> flash(0x58000);
+    for (size_t i = 0; i < flash.size(); ++i) {
+        flash[i] = static_cast<unsigned char>(i * 7 + 3);
+    }
+    panel.writeFlash(0, flash);
+    select("Web server");
+    CPanelFlashGrup* page = frame->getPanelEdit()->getFlashGrupPanel();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getFitxerRows().size(), 1u);
+    CPanelFitxer* logoRow = page->getFitxerRows()[0];
+    ASSERT_EQ(toStd(logoRow->getLabel()->GetLabel()), " 2 - Logo picture");
+    {
+        DialogScript script;
+        script.pickFile(folder->file("logo.bmp"));
+        click(logoRow->getBrowseButton());
+    }
+    ASSERT_TRUE(logoRow->getCheckBox()->GetValue());
+    panel.clearReceived();
+
+    DialogScript dialogs;
+    dialogs.press(wxID_OK);
+    command(ID_TOOL_SEND);
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::EraseFlashPage).empty());
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::FlashData).empty());
+    EXPECT_TRUE(panel.readFlash(0, static_cast<int>(flash.size())) == flash) << "the panel's flash changed";
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{"File larger than its space in the flash: " + folder->file("logo.bmp") +
+                                       "\nThe file holds 40960 bytes; the space of 2 - Logo picture holds 32768 "
+                                       "bytes (8 sectors).\nNothing was erased or written."});
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_TRUE(frame->isConnected());
+}
+
+#endif
 
 } // namespace

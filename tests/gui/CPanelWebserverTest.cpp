@@ -317,6 +317,35 @@ TEST_F(WebserverRowTest, CompileToANewPathMakesItTheFilesPath)
     EXPECT_EQ(shown(row)[5], "1");
 }
 
+// The compile went well but its image needs more than the row's space: the
+// installer hears it at once, not first at the Send that refuses it.
+TEST_F(WebserverRowTest, CompileOfAnImageLargerThanTheRowsSpaceSaysSo)
+{
+    installCompiler();
+    file.setLong(1);
+    fs::create_directories(folder.file("site"));
+    folder.writeFile("site/index.htm", std::string(5000, 'h'));
+    CPanelWebserver* row = makeRow();
+    row->getDirText()->ChangeValue(toWx(folder.file("site")));
+
+    DialogScript script;
+    script.pickFile(folder.file("big.rom")).press(wxID_OK);
+    click(row, CPanelWebserver::ID_COMPILE);
+
+    // Header, one entry and the closing one, then the page.
+    const int imageBytes = 48 + 2 * 64 + 5000;
+    ASSERT_EQ(fs::file_size(folder.file("big.rom")), static_cast<uintmax_t>(imageBytes));
+    EXPECT_EQ(script.messages(),
+              std::vector<std::string>{"ok\nFile larger than its space in the flash: " + folder.file("big.rom") +
+                                       "\nThe file holds " + std::to_string(imageBytes) +
+                                       " bytes; the space of 1 - Web pages image holds 4096 bytes (1 sector)."
+                                       "\nThe image cannot be sent until it fits its space."});
+    // The image is the row's all the same: Send refuses it by name.
+    EXPECT_EQ(file.getFileName(), folder.file("big.rom"));
+    EXPECT_TRUE(file.isSelected());
+    EXPECT_EQ(file.loadFile(), nullptr);
+}
+
 TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
 {
     folder.writeFile("web.rom", imageBytes("OLD", 0, 9, "0000", "0000", 0, 0, 0, 1));
