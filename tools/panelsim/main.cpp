@@ -182,7 +182,7 @@ int main(int argc, char** argv)
             std::cerr << error << "\n";
             return 1;
         case SimMemoryFile::Loaded::SetAside:
-            std::cerr << error << "\n";
+            std::cerr << error << (freshInstallerCode.empty() ? "" : ", installer code " + freshInstallerCode) << "\n";
             break;
         case SimMemoryFile::Loaded::Absent:
             break;
