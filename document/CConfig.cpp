@@ -8,8 +8,9 @@
 #include "platform/KeepAside.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,18 +65,28 @@ void CConfig::clear()
 bool CConfig::load(const std::string& path)
 {
     std::string text;
-    if (!TextFile::readJoined(path, text, error))
+    if (!TextFile::readJoined(path, text, error)) {
+        // Whatever stands at the path and was not read (too large, not
+        // readable, a link to such a file) holds settings nobody has seen:
+        // no save replaces it unseen. Nothing there is nothing to keep.
+        struct stat st;
+        const bool nothingThere = ::lstat(toFileSystemName(path).c_str(), &st) != 0 && errno == ENOENT;
+        unread = nothingThere ? Unread::None : Unread::NotRead;
+        unreadPath = nothingThere ? std::string() : path;
         return false;
+    }
     clear();
     lastNode.clear();
     XmlParser parser;
     parser.setNotify(this);
     if (text.empty() || !parser.parse(text, 0, static_cast<int>(text.size()) - 1)) {
         error = FormatErrorText;
-        badFilePath = path;
+        unread = Unread::Malformed;
+        unreadPath = path;
         return false;
     }
-    badFilePath.clear();
+    unread = Unread::None;
+    unreadPath.clear();
     return true;
 }
 
@@ -83,16 +94,22 @@ bool CConfig::loadOrShipped(const std::string& path)
 {
     if (load(path))
         return true;
+    const std::string failure = unread == Unread::Malformed ? path + ": " + FormatErrorText : error;
     std::string keptAs;
-    if (badFilePath.empty()) {
-        error += "; the defaults are used";
-    } else if (keepBadFile(path, keptAs)) {
-        error = path + ": " + FormatErrorText + (keptAs.empty() ? "" : "; kept as " + keptAs) +
-                ", the defaults are used";
-    } else {
+    std::string reason;
+    switch (keepUnreadFile(path, keptAs, reason)) {
+    case Kept::Nothing:
+    case Kept::LeftAsItIs:
+        error = failure + "; the defaults are used";
+        break;
+    case Kept::Aside:
+        error = failure + "; kept as " + keptAs + ", the defaults are used";
+        break;
+    case Kept::Failed:
         // The next save tries again before it writes over the file.
-        error = path + ": " + FormatErrorText + "; I couldn't keep it as " + path + KeepAside::Suffix +
-                ", the defaults are used";
+        error = failure + "; I couldn't keep it as " + path + KeepAside::Suffix + " (" + reason +
+                "), the defaults are used";
+        break;
     }
     takeShippedSettings();
     return false;
@@ -112,27 +129,51 @@ void CConfig::takeShippedSettings()
     lastNode.clear();
 }
 
-bool CConfig::keepBadFile(const std::string& path, std::string& keptAs)
+CConfig::Kept CConfig::keepUnreadFile(const std::string& path, std::string& keptAs, std::string& reason)
 {
-    if (badFilePath.empty() || badFilePath != path)
-        return true;
+    keptAs.clear();
+    if (unreadPath.empty() || unreadPath != path)
+        return Kept::Nothing;
+    const std::string native = toFileSystemName(path);
+    auto vanished = [&native] {
+        struct stat st;
+        return ::lstat(native.c_str(), &st) != 0 && errno == ENOENT;
+    };
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            reason = std::strerror(errno);
+            return Kept::Failed;
+        }
+        // A file that vanished meanwhile has nothing left to keep.
+        unreadPath.clear();
+        return Kept::Nothing;
+    }
     // A file kept from an earlier start may hold the installer's only copy of
     // their settings: this one goes under a name of its own.
-    const std::string native = toFileSystemName(path);
     std::string keptNative;
-    std::string reason;
-    if (!KeepAside::copy(native, keptNative, reason)) {
-        // A file that vanished meanwhile has nothing left to keep.
-        // One that cannot even be looked at may still be there.
-        std::error_code ec;
-        if (std::filesystem::exists(native, ec) || ec) {
-            error = std::string(TextFile::OpenFailedText) + path + KeepAside::Suffix + " (" + reason + ")";
-            return false;
-        }
+    bool kept = false;
+    if (S_ISLNK(st.st_mode)) {
+        // The link itself is kept: the file it names, wherever that is, is
+        // neither copied nor written through.
+        kept = KeepAside::move(native, keptNative, reason);
+    } else if (S_ISREG(st.st_mode)) {
+        // A file read whole stays where it is until the save replaces it; one
+        // that was not read is renamed, which costs nothing whatever its size
+        // and needs none of its bytes. Where no copy can be made (a full
+        // disk), the rename keeps it all the same.
+        kept = (unread == Unread::Malformed && KeepAside::copy(native, keptNative, reason)) ||
+               KeepAside::move(native, keptNative, reason);
+    } else {
+        // A folder, a FIFO or a device is no settings file to keep or to
+        // replace: it stays as it is, and no save writes in its place.
+        return Kept::LeftAsItIs;
     }
-    keptAs = keptNative.empty() ? std::string() : path + keptNative.substr(native.size());
-    badFilePath.clear();
-    return true;
+    if (!kept && !vanished())
+        return Kept::Failed;
+    keptAs = kept ? path + keptNative.substr(native.size()) : std::string();
+    unreadPath.clear();
+    return kept ? Kept::Aside : Kept::Nothing;
 }
 
 bool CConfig::save(const std::string& path)
@@ -140,9 +181,19 @@ bool CConfig::save(const std::string& path)
     std::string text;
     toXml(text);
     std::string keptAs;
-    if (!keepBadFile(path, keptAs))
+    std::string reason;
+    switch (keepUnreadFile(path, keptAs, reason)) {
+    case Kept::Nothing:
+    case Kept::Aside:
+        return TextFile::writeAtomic(path, text, error);
+    case Kept::LeftAsItIs:
+        error = std::string(TextFile::OpenFailedText) + path;
         return false;
-    return TextFile::writeAtomic(path, text, error);
+    case Kept::Failed:
+        error = std::string(TextFile::OpenFailedText) + path + KeepAside::Suffix + " (" + reason + ")";
+        return false;
+    }
+    return false;
 }
 
 void CConfig::appendMap(std::string& text, const Map& map, const char* indent)

@@ -20,12 +20,15 @@ public:
 
     // Reads the settings file (config.xml in the working directory unless
     // another path is given). When the file is malformed, what was read before
-    // the fault stays, and the next save first keeps the file as <path>.bad
-    // (numbered when that name is taken).
+    // the fault stays. A file that failed to load, malformed or not read at
+    // all (too large, not readable, a link to such a file), is never replaced
+    // unseen: the next save first keeps it as <path>.bad (numbered when that
+    // name is taken), or refuses to write when it cannot.
     bool load(const std::string& path = DefaultFileName);
     // The same at start-up: a file that cannot be used gives way to the
-    // settings the program ships, and a malformed one is kept as <path>.bad
-    // at once. False then, with the error naming the file and what was done.
+    // settings the program ships and is kept as <path>.bad at once. False
+    // then, with the error naming the file, what was done and, when the file
+    // could not be kept, why.
     bool loadOrShipped(const std::string& path = DefaultFileName);
     // Writes the settings file; the old file stays whole when writing fails.
     bool save(const std::string& path = DefaultFileName);
@@ -57,8 +60,22 @@ private:
     Map* mapOfType(int type);
     static bool isSectionName(std::string_view name);
     static void appendMap(std::string& text, const Map& map, const char* indent);
-    // Keeps a file whose load failed part-way; keptAs names the copy.
-    bool keepBadFile(const std::string& path, std::string& keptAs);
+    // How a file that failed to load failed.
+    enum class Unread {
+        None,      // read and taken, or nothing there
+        Malformed, // read whole, its text not settings
+        NotRead,   // something there, not read
+    };
+    // What became of such a file before a save.
+    enum class Kept {
+        Nothing,    // no such file (any more): the save may write
+        Aside,      // kept under keptAs: the save may write
+        LeftAsItIs, // no regular file or link: no save writes in its place
+        Failed,     // could not be kept, for reason: no save writes over it
+    };
+    // Keeps the file at path aside when its load failed: a link is renamed
+    // itself, a file not read is renamed, a malformed one copied.
+    Kept keepUnreadFile(const std::string& path, std::string& keptAs, std::string& reason);
     void takeShippedSettings();
 
     Map* currentMap = nullptr;
@@ -73,6 +90,7 @@ private:
     Map modemGsm;
     Map tcpip;
     std::vector<std::string> recent;
-    // Path of a file whose load failed part-way; kept aside before it is overwritten.
-    std::string badFilePath;
+    // Path of a file whose load failed; kept aside before it is overwritten.
+    std::string unreadPath;
+    Unread unread = Unread::None;
 };

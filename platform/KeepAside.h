@@ -13,7 +13,8 @@ namespace KeepAside {
 
 constexpr const char* Suffix = ".bad";
 
-// Moves the file to the first free name. keptAs names it; false, with the
+// Moves the file to the first free name. A link is moved itself: what it
+// names, wherever that is, stays untouched. keptAs names it; false, with the
 // reason in error, when it could not be moved.
 bool move(const std::string& path, std::string& keptAs, std::string& error);
 

@@ -10,7 +10,9 @@ set(_installers_files config.xml demo.qvi)
 file(MAKE_DIRECTORY "${DESTINATION}")
 file(GLOB _entries RELATIVE "${SOURCE}" "${SOURCE}/*")
 foreach(_entry IN LISTS _entries)
-    if(_entry IN_LIST _installers_files AND EXISTS "${DESTINATION}/${_entry}")
+    # A link counts as there even when it names nothing now (a settings file
+    # on a stick not plugged in): the link is the installer's too.
+    if(_entry IN_LIST _installers_files AND (EXISTS "${DESTINATION}/${_entry}" OR IS_SYMLINK "${DESTINATION}/${_entry}"))
         continue()
     endif()
     file(COPY "${SOURCE}/${_entry}" DESTINATION "${DESTINATION}")

@@ -5,7 +5,8 @@
 # faults, another installer code: see tools/panelsim/README.md), and the demo
 # installation is opened, its TCP/IP port set to the one the panel serves.
 # The panel keeps its memory in the program folder (demo-panel.memory)
-# between runs; without that file it starts from the model's defaults.
+# between runs; without that file, or with a damaged one it sets aside, it
+# starts from the model's defaults with the demo's installer code.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -26,14 +27,15 @@ if [ "${SIM:-1}" != "0" ] && [ -x "$bin/kestrin-panelsim" ]; then
     read -r -a sim_args <<< "${SIM_ARGS:-}"
     demo="$bin/demo.qvi"
     memory="$bin/demo-panel.memory"
-    # A panel without memory starts with the installer code the demo holds,
-    # so that a demo saved after its code was changed still connects; SIM_ARGS
-    # may name another.
-    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ] && [ ! -e "$memory" ] &&
+    # A panel that starts afresh (no memory file yet, or a damaged one it
+    # sets aside) starts with the installer code the demo holds, so that a
+    # demo saved after its code was changed still connects; a memory file it
+    # reads keeps the code last sent. SIM_ARGS may name another.
+    if [ ${#args[@]} -eq 0 ] && [ -f "$demo" ] &&
         [[ " ${SIM_ARGS:-} " != *" --installer-code "* ]]; then
         code=$(sed -n '/<component id="0"/,/<\/component>/{/<codi id="000">/{n;s|.*<val>\([0-9A-Fa-f]\{4\}\)</val>.*|\1|p;q}}' "$demo")
         if [ -n "$code" ]; then
-            sim_args+=(--installer-code "$code")
+            sim_args+=(--fresh-installer-code "$code")
         fi
     fi
     exec {sim_out}< <(exec "$bin/kestrin-panelsim" --model "$bin/models/KX100-2.xml" \

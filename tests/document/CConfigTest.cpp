@@ -4,11 +4,15 @@
 #include "tests/platform/AccentedNames.h"
 #include "tests/platform/Fifo.h"
 #include "tests/platform/HugeFile.h"
+#include "tests/platform/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -347,11 +351,12 @@ TEST(CConfig, AFileThatCannotBeUsedGivesWayToTheShippedSettings)
         {path, typo, path + ": Incorrect XML format; kept as " + path + ".bad, the defaults are used", true},
         {path, "", "I couldn't open file for read: \n" + path + "; the defaults are used", false},
         {fifo.getPath(), "", "I couldn't open file for read: \n" + fifo.getPath() + "; the defaults are used", false},
-        // Refused from its size, unread, and not copied aside.
+        // Refused from its size, unread, and renamed aside: no copy of it is made.
         {path, typo,
          "I couldn't open file for read: \n" + path +
-             "\nThe file is larger than 64 MB: no file of its kind is that large; the defaults are used",
-         false, JustTooLarge},
+             "\nThe file is larger than 64 MB: no file of its kind is that large; kept as " + path +
+             ".bad, the defaults are used",
+         true, JustTooLarge},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
@@ -364,8 +369,11 @@ TEST(CConfig, AFileThatCannotBeUsedGivesWayToTheShippedSettings)
         EXPECT_FALSE(config.loadOrShipped(c.path));
         EXPECT_EQ(c.error, config.getError());
         EXPECT_EQ(c.keptAside, std::filesystem::exists(path + ".bad")) << c.error;
-        if (c.keptAside) {
+        if (c.keptAside && c.size == 0) {
             EXPECT_EQ(typo, TempDir::read(path + ".bad"));
+        } else if (c.keptAside) {
+            EXPECT_EQ(c.size, std::filesystem::file_size(path + ".bad"));
+            EXPECT_FALSE(std::filesystem::exists(path));
         }
         // Nothing of the bad file: the shipped texts and connection settings.
         EXPECT_EQ("", config.getOem("nom-programa")) << c.error;
@@ -392,4 +400,154 @@ TEST(CConfig, AFileThatCannotBeUsedGivesWayToTheShippedSettings)
 
     TempDir::write(path, TempDir::read(std::string(KESTRIN_DATA) + "/config.xml"));
     EXPECT_TRUE(taken.loadOrShipped(path));
+}
+
+namespace {
+
+// The first bytes of a file and its size, to tell it is the file it was.
+std::string headAndSize(const std::string& path, size_t headBytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(headBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(headBytes));
+    head.resize(static_cast<size_t>(in.gcount()));
+    std::error_code ec;
+    return head + " / " + std::to_string(std::filesystem::file_size(path, ec));
+}
+
+} // namespace
+
+// A settings file the program did not read holds settings nobody has seen:
+// the exit's save never replaces it unseen, nor writes through a link into
+// a file elsewhere. A file not read is renamed aside, which costs nothing at
+// any size; a link is kept as the link, whatever it names left alone; a
+// folder stands as it is and the save says it could not write. With plain
+// load the first save keeps the file the same way.
+TEST(CConfig, ASettingsFileThatWasNotReadIsNeverReplacedUnseen)
+{
+    const std::string typo = TempDir::read(Fixtures + "config-typo.xml");
+    enum Kind { TooLarge, LinkToTooLarge, LinkToMalformed, DanglingLink, Folder };
+    const char* const tooLargeText = "\nThe file is larger than 64 MB: no file of its kind is that large";
+    for (const bool atStart : {true, false}) {
+        for (const Kind kind : {TooLarge, LinkToTooLarge, LinkToMalformed, DanglingLink, Folder}) {
+            SCOPED_TRACE(std::to_string(kind) + (atStart ? " at start" : " plain load"));
+            TempDir dir;
+            const std::string path = dir.path("config.xml");
+            std::filesystem::create_directory(dir.path("site"));
+            const std::string elsewhere = dir.path("site/settings.xml");
+            const std::string original = kind == TooLarge ? path : elsewhere;
+            if (kind == TooLarge || kind == LinkToTooLarge) {
+                ASSERT_TRUE(makeHugeFile(original, JustTooLarge, typo));
+            }
+            if (kind == LinkToMalformed)
+                TempDir::write(original, typo);
+            if (kind == Folder)
+                std::filesystem::create_directory(path);
+            if (kind == LinkToTooLarge || kind == LinkToMalformed || kind == DanglingLink)
+                std::filesystem::create_symlink(elsewhere, path);
+            const std::string before = kind == DanglingLink || kind == Folder ? "" : headAndSize(original, typo.size());
+
+            CConfig config;
+            if (atStart) {
+                EXPECT_FALSE(config.loadOrShipped(path));
+                const std::string kept = "; kept as " + path + ".bad, the defaults are used";
+                const std::string unread = "I couldn't open file for read: \n" + path;
+                const std::string messages[] = {
+                    unread + tooLargeText + kept, unread + tooLargeText + kept,
+                    path + ": Incorrect XML format" + kept, unread + kept, unread + "; the defaults are used",
+                };
+                EXPECT_EQ(messages[kind], config.getError());
+            } else {
+                EXPECT_FALSE(config.load(path));
+            }
+            config.addLastInstallation("/sites/new.qvi");
+            // The exit's save.
+            const bool saved = config.save(path);
+
+            if (kind == Folder) {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ("I couldn't open file for write: \n" + path, config.getError());
+                EXPECT_TRUE(std::filesystem::is_directory(path));
+                EXPECT_EQ(2u, dir.entryCount());
+                continue;
+            }
+            ASSERT_TRUE(saved) << config.getError();
+            if (kind == TooLarge) {
+                EXPECT_EQ(before, headAndSize(path + ".bad", typo.size()));
+            } else {
+                EXPECT_TRUE(std::filesystem::is_symlink(path + ".bad"));
+                std::error_code ec;
+                EXPECT_EQ(elsewhere, std::filesystem::read_symlink(path + ".bad", ec).string());
+                EXPECT_EQ(kind != DanglingLink, std::filesystem::exists(elsewhere));
+                if (kind != DanglingLink) {
+                    EXPECT_EQ(before, headAndSize(elsewhere, typo.size()));
+                }
+            }
+            EXPECT_FALSE(std::filesystem::is_symlink(path));
+            CConfig written;
+            ASSERT_TRUE(written.load(path)) << written.getError();
+            EXPECT_EQ("/sites/new.qvi", written.getLastInstallation(0));
+            EXPECT_EQ(3u, dir.entryCount());   // config.xml, config.xml.bad, site
+        }
+    }
+}
+
+// Run without root's rights, as the installer's own account runs the
+// program. A file that cannot be read is kept aside like any file not read.
+// Where nothing can be kept (a program folder that takes no new names, its
+// config.xml writable), the start-up message says why, and the exit leaves
+// the file as it is and says the settings were not saved.
+TEST(CConfig, AFileThatCannotBeReadOrKeptIsLeftAsItIs)
+{
+    const std::string typo = TempDir::read(Fixtures + "config-typo.xml");
+    enum Kind { WriteOnly, MalformedInLockedFolder, TooLargeInLockedFolder };
+    for (const Kind kind : {WriteOnly, MalformedInLockedFolder, TooLargeInLockedFolder}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        ::chmod(dir.path("").c_str(), 0755);
+        const std::string folder = dir.path("program");
+        const std::string results = dir.path("results");
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_directory(results);
+        ::chmod(results.c_str(), 0777);
+        const std::string path = folder + "/config.xml";
+        if (kind == TooLargeInLockedFolder) {
+            ASSERT_TRUE(makeHugeFile(path, JustTooLarge, typo));
+        } else {
+            TempDir::write(path, typo);
+        }
+        ::chmod(path.c_str(), kind == WriteOnly ? 0222 : 0666);
+        ::chmod(folder.c_str(), kind == WriteOnly ? 0777 : 0555);
+        const std::string before = headAndSize(path, typo.size());
+
+        // What the program says at start and at exit, and whether it saved.
+        EXPECT_TRUE(unprivileged([&] {
+            CConfig config;
+            config.loadOrShipped(path);
+            std::string told = config.getError() + "\n--\n";
+            config.addLastInstallation("/sites/new.qvi");
+            told += config.save(path) ? "saved" : "not saved: " + config.getError();
+            TempDir::write(results + "/told", told);
+            return true;
+        }));
+        const std::string told = TempDir::read(results + "/told");
+        ::chmod(folder.c_str(), 0755);
+        const std::string unread = "I couldn't open file for read: \n" + path;
+        if (kind == WriteOnly) {
+            EXPECT_EQ(unread + "; kept as " + path + ".bad, the defaults are used\n--\nsaved", told);
+            EXPECT_EQ(before, headAndSize(path + ".bad", typo.size()));
+            CConfig written;
+            ASSERT_TRUE(written.load(path)) << written.getError();
+            EXPECT_EQ("/sites/new.qvi", written.getLastInstallation(0));
+            continue;
+        }
+        const std::string failure = kind == MalformedInLockedFolder
+                                        ? path + ": Incorrect XML format"
+                                        : unread + "\nThe file is larger than 64 MB: no file of its kind is that large";
+        EXPECT_EQ(failure + "; I couldn't keep it as " + path + ".bad (Permission denied), the defaults are used\n--\n" +
+                      "not saved: I couldn't open file for write: \n" + path + ".bad (Permission denied)",
+                  told);
+        EXPECT_EQ(before, headAndSize(path, typo.size()));
+        EXPECT_EQ(1u, dir.entryCount("program"));
+    }
 }

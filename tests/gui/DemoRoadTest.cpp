@@ -211,6 +211,49 @@ TEST_F(DemoRoadTest, TheDemoPanelKeepsWhatWasSentUntilTheNextRun)
     toldBy(ID_TOOL_VERIFY, "All values verified correctly");
 }
 
+// The demo panel's memory damaged (a disk that filled up, an edit by hand):
+// the panel sets the file aside and starts afresh, with the installer code
+// the demo holds, so the demo saved after its code was changed still
+// connects. A memory file that reads keeps the code last sent.
+TEST_F(DemoRoadTest, TheDemoConnectsWhenThePanelStartsAfreshFromADamagedMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(startDemo(""));
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    select("System");
+    type("Installer code", "5678");
+    quietly(ID_TOOL_SEND);
+    toldBy(ID_TOOL_VERIFY, "All values verified correctly");
+    toldBy(ID_TOOL_SAVE, "Installation saved succesfully");
+    toldBy(ID_TOOL_DISCONNECT, "Connection closed");
+    quietly(ID_TOOL_CLOSE);
+    ASSERT_TRUE(script->stop()) << script->lastError();
+
+    const std::string memory = folder->file("demo-panel.memory");
+    const std::string kept = readText(memory);
+    ASSERT_FALSE(kept.empty()) << "the panel kept no memory";
+    struct Start {
+        const char* what;
+        std::string memory;
+    } starts[] = {
+        {"the memory as the panel kept it", kept},
+        {"the memory cut short", kept.substr(0, kept.size() / 2)},
+    };
+    for (const Start& next : starts) {
+        SCOPED_TRACE(next.what);
+        std::ofstream(memory, std::ios::binary | std::ios::trunc) << next.memory;
+        ASSERT_TRUE(script->start("0")) << script->lastError();
+        quietly(ID_RECENT_1);
+        ASSERT_TRUE(frame->isInstallationOpen());
+        select("System");
+        EXPECT_EQ(shown("Installer code"), "5678");
+        toldBy(ID_TOOL_CONNECT, "Connected");
+        toldBy(ID_TOOL_DISCONNECT, "Connection closed");
+        quietly(ID_TOOL_CLOSE);
+        ASSERT_TRUE(script->stop()) << script->lastError();
+    }
+    EXPECT_EQ(readText(memory + ".bad"), kept.substr(0, kept.size() / 2));
+}
+
 // The README's bad line shows itself to whoever tries it: the first Connect
 // fails, and the next one connects to a panel that answers as usual.
 TEST_F(DemoRoadTest, TheReadmesBadLineShowsItselfAtTheFirstConnect)

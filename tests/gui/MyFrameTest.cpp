@@ -28,8 +28,10 @@
 #include <wx/toolbar.h>
 
 #include "tests/platform/Fifo.h"
+#include "tests/platform/HugeFile.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -741,6 +743,53 @@ TEST_F(MainWindowTest, QuitSaysSoWhenTheSettingsFileCannotBeWritten)
     EXPECT_TRUE(std::filesystem::is_directory(folder->file("config.xml")));
     flushEvents();
     frame = nullptr;   // destroyed by the close
+}
+
+// A settings file too large to read, in the program folder or at the end of
+// a link from it to a file elsewhere: the start says so and keeps it aside,
+// and the quit writes a fresh config.xml, never the installer's file.
+TEST_F(MainWindowTest, QuitLeavesASettingsFileThatWasNotReadWhole)
+{
+    const std::string shipped = folder->readFile("config.xml");
+    const std::string elsewhere = folder->file("site/settings.xml");
+    std::filesystem::create_directory(folder->file("site"));
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        std::filesystem::remove(folder->file("config.xml"));
+        std::filesystem::remove(folder->file("config.xml.bad"));
+        ASSERT_TRUE(makeHugeFile(link ? elsewhere : folder->file("config.xml"), JustTooLarge, shipped));
+        if (link) {
+            std::filesystem::create_symlink(elsewhere, folder->file("config.xml"));
+        }
+        {
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            start();
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].message,
+                      "I couldn't open file for read: \nconfig.xml\nThe file is larger than 64 MB: no file of its kind "
+                      "is that large; kept as config.xml.bad, the defaults are used");
+        }
+        gestor->config.addLastInstallation("/sites/new.qvi");
+        {
+            DialogScript dialogs;
+            dialogs.press(wxID_YES);   // the quit question alone: no box of a failed save
+            command(ID_TOOL_QUIT);
+        }
+        flushEvents();
+        frame = nullptr;   // destroyed by the close
+
+        const std::string kept = link ? elsewhere : folder->file("config.xml.bad");
+        EXPECT_EQ(JustTooLarge, std::filesystem::file_size(kept));
+        std::ifstream keptFile(kept, std::ios::binary);
+        std::string head(shipped.size(), '\0');
+        keptFile.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, shipped);
+        EXPECT_EQ(link, std::filesystem::is_symlink(folder->file("config.xml.bad")));
+        EXPECT_FALSE(std::filesystem::is_symlink(folder->file("config.xml")));
+        EXPECT_NE(folder->readFile("config.xml").find("<ultim>/sites/new.qvi</ultim>"), std::string::npos);
+        std::filesystem::remove(kept);
+    }
 }
 
 TEST_F(MainWindowTest, StartUpArgumentIsLoggedAndOpened)

@@ -59,6 +59,22 @@ expect_text(demo.qvi "the installer's demo\n")
 expect_same(models/KX100-2.xml "${_data}/models/KX100-2.xml")
 expect_same(icons/${_icon} "${_data}/icons/${_icon}")
 
+# Links to the installer's own files elsewhere stay links, also while they
+# name nothing (a stick not plugged in): nothing is copied over them or
+# through them.
+file(REMOVE "${_bin}/config.xml" "${_bin}/demo.qvi")
+file(CREATE_LINK "${WORK_DIR}/stick/config.xml" "${_bin}/config.xml" SYMBOLIC)
+file(CREATE_LINK "${WORK_DIR}/stick/demo.qvi" "${_bin}/demo.qvi" SYMBOLIC)
+build_program_folder()
+foreach(_file config.xml demo.qvi)
+    if(NOT IS_SYMLINK "${_bin}/${_file}")
+        message(SEND_ERROR "${_file}: the link to the installer's file was replaced")
+    endif()
+endforeach()
+if(EXISTS "${WORK_DIR}/stick")
+    message(SEND_ERROR "the build wrote through a link to the installer's files")
+endif()
+
 # What went missing comes back.
 file(REMOVE "${_bin}/config.xml" "${_bin}/demo.qvi")
 build_program_folder()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,7 @@ void usage()
 {
     std::cerr << "usage: kestrin-panelsim --model FILE [--tcp HOST:PORT] [--pty] [--modem]\n"
                  "                        [--com N] [--ports DIR] [--installer-code CODE]\n"
+                 "                        [--fresh-installer-code CODE]\n"
                  "                        [--expander FILE] [--memory FILE] [--warnings BITS] [FAULT...]\n"
                  "  --tcp HOST:PORT       serve TCP (host 127.0.0.1; port 0 lets the system choose)\n"
                  "  --pty                 serve a pseudo-terminal and print its path\n"
@@ -54,6 +56,8 @@ void usage()
                  "  --com N               link DIR/COM<N> to the pseudo-terminal (DIR: --ports, default ports)\n"
                  "  --installer-code CODE the installer code the panel starts with (default: the model's);\n"
                  "                        a code the program sends replaces it\n"
+                 "  --fresh-installer-code CODE  the same, only when the panel starts afresh: no --memory\n"
+                 "                        file, or one set aside; a memory file read keeps its own code\n"
                  "  --expander FILE       a further bus component from its model file\n"
                  "  --memory FILE         keep the panel's memory in FILE between runs: read at start\n"
                  "                        when it is there, written as it changes and at the end\n"
@@ -91,6 +95,7 @@ int main(int argc, char** argv)
     std::string tcp;
     std::string portsDir = "ports";
     std::string installerCode;
+    std::string freshInstallerCode;
     CPanelSim::Faults faults;
     std::string expander;
     std::string memoryPath;
@@ -115,6 +120,7 @@ int main(int argc, char** argv)
         else if (arg == "--com") com = std::atoi(value().c_str());
         else if (arg == "--ports") portsDir = value();
         else if (arg == "--installer-code") installerCode = value();
+        else if (arg == "--fresh-installer-code") freshInstallerCode = value();
         else if (arg == "--expander") expander = value();
         else if (arg == "--memory") memoryPath = value();
         else if (arg == "--warnings") { warnings = value(); warningsGiven = true; }
@@ -135,9 +141,12 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
-    if (!installerCode.empty() && (installerCode.size() != 4 || !isHex(installerCode))) {
-        std::cerr << "--installer-code takes four hexadecimal digits, not \"" << installerCode << "\"\n";
-        return 2;
+    for (const auto& [name, code] : {std::pair{"--installer-code", installerCode},
+                                     std::pair{"--fresh-installer-code", freshInstallerCode}}) {
+        if (!code.empty() && (code.size() != 4 || !isHex(code))) {
+            std::cerr << name << " takes four hexadecimal digits, not \"" << code << "\"\n";
+            return 2;
+        }
     }
     unsigned char warningBits = 0;
     if (warningsGiven && !parseWarnings(warnings, warningBits)) {
@@ -166,19 +175,24 @@ int main(int argc, char** argv)
     // to a panel built from these models.
     auto fileName = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
     const std::string panelName = fileName(modelPath) + (expander.empty() ? "" : " + " + fileName(expander));
+    bool fresh = true;
     if (!memoryPath.empty()) {
         switch (SimMemoryFile::load(panel, memoryPath, panelName, error)) {
         case SimMemoryFile::Loaded::Refused:
             std::cerr << error << "\n";
             return 1;
         case SimMemoryFile::Loaded::SetAside:
-            std::cerr << error << "\n";
+            std::cerr << error << (freshInstallerCode.empty() ? "" : ", installer code " + freshInstallerCode) << "\n";
             break;
         case SimMemoryFile::Loaded::Absent:
+            break;
         case SimMemoryFile::Loaded::Restored:
+            fresh = false;
             break;
         }
     }
+    if (fresh && !freshInstallerCode.empty())
+        panel.setInstallerCode(freshInstallerCode);
     // Written where the model keeps the code, as though the program had sent
     // it: the panel's memory holds the code from then on.
     if (!installerCode.empty())
