@@ -3,7 +3,7 @@
 // each ends with a line against that goal.
 //
 // Opening a hostile one through the controller: a data section of a million
-// elements the program does not know (11 MB). The reader traces every
+// elements the program does not know (16 MB). The reader traces every
 // element into the log pane, which keeps only its last 64,000 characters:
 // the open must cost what the pane keeps, not every line of a trace of some
 // 35 MB shown and dropped, and stay under a second. The pane here counts

@@ -1,7 +1,7 @@
 #pragma once
 // An installation file of the sample main panel whose data section holds
 // count elements the program does not know, <zq>0</zq> to <zq>count-1</zq>
-// one a line: a million of them make a file of about 11 MB, whose reader
+// one a line: a million of them make a file of about 16 MB, whose reader
 // trace runs to some 35 MB.
 
 #include <string>
