@@ -58,8 +58,11 @@ fuzz-build: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kestrin_fuzzers
 
 # The fuzz targets built (where clang is present) and run once over their
-# seeds, no mutation: a target that no longer builds, or a seed that
-# crashes, fails the test run.
+# seeds, fuzz/corpus/<name> (no mutation): a target that no longer builds, or
+# a seed that crashes, fails the test run. Each seed is named by its absolute
+# path and run on its own (some targets work in a folder of their own), and
+# the run is failed unless the target says it executed every file of the
+# folder.
 fuzz-seeds:
 	@if ! command -v clang++ >/dev/null 2>&1; then \
 		echo "No clang++: the fuzz targets are not built."; exit 0; \
@@ -67,13 +70,21 @@ fuzz-seeds:
 	$(MAKE) --no-print-directory fuzz-build || exit 1; \
 	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 		[ -x "$$f" ] || continue; \
-		name=$$(basename $$f); seeds=fuzz/corpus/$${name#fuzz_}; log=$(FUZZ_BUILD)/$$name-seeds.log; \
-		[ -d "$$seeds" ] || seeds=; \
-		if "$$f" -runs=0 -timeout=5 $$seeds >$$log 2>&1; then \
-			echo "$$name over its seeds: $$(grep -c . $$log) lines of output, passed"; \
-		else \
+		name=$$(basename $$f); folder=fuzz/corpus/$${name#fuzz_}; log=$(FUZZ_BUILD)/$$name-seeds.log; \
+		seeds=$$([ -d "$$folder" ] && find -L "$(CURDIR)/$$folder" -type f | sort); \
+		count=$$(printf '%s' "$$seeds" | grep -c .); \
+		if [ "$$count" -eq 0 ]; then \
+			"$$f" -runs=0 -timeout=5 >$$log 2>&1 || { cat $$log; echo "$$name failed on the empty input"; exit 1; }; \
+			echo "$$name: no seeds ($$folder), the empty input passed"; continue; \
+		fi; \
+		if ! printf '%s\n' "$$seeds" | xargs -d '\n' "$$f" -timeout=5 >$$log 2>&1; then \
 			cat $$log; echo "$$name failed over its seeds"; exit 1; \
 		fi; \
+		executed=$$(grep -c '^Executed ' $$log); \
+		if [ "$$executed" -ne "$$count" ]; then \
+			cat $$log; echo "$$name ran $$executed of the $$count seeds in $$folder"; exit 1; \
+		fi; \
+		echo "$$name: $$executed of $$count seeds in $$folder run, passed"; \
 	done
 
 fuzz: fuzz-build

@@ -1,7 +1,15 @@
 // Saving and opening a large installation: one panel of 10,000 codes with
 // 5,000 downloaded events. Both must stay well under a tenth of a second:
 // each ends with a line against that goal.
+//
+// Opening a hostile one through the controller: a data section of a million
+// elements the program does not know (16 MB). The reader traces every
+// element into the log pane, which keeps only its last 64,000 characters:
+// the open must cost what the pane keeps, not every line of a trace of some
+// 35 MB shown and dropped, and stay under a second. The pane here counts
+// what it is handed; a real one pays for each character.
 
+#include "controller/CGestor.h"
 #include "document/CInstalacio.h"
 #include "document/InstallationFile.h"
 #include "model/CCodi.h"
@@ -10,6 +18,8 @@
 #include "model/CModel.h"
 
 #include "bench/Standing.h"
+#include "tests/controller/Fakes.h"
+#include "tests/document/UnknownElementsSite.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,6 +179,65 @@ void BM_OpenInstallation(benchmark::State& state)
     state.counters["events"] = opened.getMainComponent().getEvents().getCount();
 }
 BENCHMARK(BM_OpenInstallation)->Unit(benchmark::kMillisecond);
+
+// The log pane as the controller writes into it, counting what it is handed.
+class CountingPane : public ILogSink {
+public:
+    void append(const std::string& text) override
+    {
+        handed += text.size();
+        text_ += text;
+    }
+    size_t length() const override { return text_.size(); }
+    void removeFront(size_t count) override { text_.erase(0, count); }
+
+    size_t handed = 0;
+
+private:
+    std::string text_;
+};
+
+void BM_OpenUnknownElements(benchmark::State& state)
+{
+    const int elements = shortRun() ? 100'000 : 1'000'000;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-bench-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    std::filesystem::create_directory_symlink(std::filesystem::path(KESTRIN_DATA) / "models", folder / "models");
+    const std::string path = (folder / "unknown.qvi").string();
+    std::ofstream(path, std::ios::binary) << unknownElementsSite(elements);
+    std::filesystem::current_path(folder);
+
+    FakePrompt prompt;
+    FakeTree tree;
+    CountingPane pane;
+    CGestor gestor(&prompt);
+    gestor.logText = &pane;
+    gestor.log.setTextCtrl(&pane);
+    gestor.treeCtrl = &tree;
+    gestor.initGui();
+    Mean mean;
+    bool ok = true;
+    for (auto _ : state) {
+        pane.handed = 0;
+        mean.time([&] { ok = gestor.openInstallation(path) && ok; });
+        if (!ok)
+            state.SkipWithError(gestor.getLastError().c_str());
+    }
+    const std::string label = "Open of " + std::to_string(elements) + " unknown elements";
+    if (!ok || !mean.any())
+        Standing::missing(label);
+    else
+        Standing::add(label, Standing::number(mean.ms()) + " ms, the pane handed "
+                          + std::to_string(pane.handed) + " characters",
+                      Standing::againstGoal(mean.ms(), 1000));
+    state.counters["file MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["pane chars"] = static_cast<double>(pane.handed);
+    std::filesystem::current_path(previous);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_OpenUnknownElements)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

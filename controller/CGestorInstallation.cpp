@@ -6,6 +6,7 @@
 #include "controller/ControllerTexts.h"
 #include "document/InstallationFile.h"
 #include "document/ProgrammingText.h"
+#include "link/LogTail.h"
 #include "model/CFlashGrup.h"
 #include "model/CGrup.h"
 #include "model/CModel.h"
@@ -175,8 +176,15 @@ bool CGestor::saveInstallationAs(const std::string& path)
 
 bool CGestor::loadInstallation(const std::string& path)
 {
+    // The reader traces every element it meets. A large file's trace, line
+    // by line into the pane, would cost the open far more than the reading
+    // (and the pane keeps only its end): the trace is gathered and the pane
+    // gets, in one write, what it can keep.
+    LogTail trace(CLog::MaxLength);
     std::string error;
-    if (!InstallationFile::load(installation, path, logText, error)) {
+    const bool loaded = InstallationFile::load(installation, path, &trace, error);
+    log.writeText(trace.text());
+    if (!loaded) {
         lastError = error;
         return false;
     }

@@ -104,8 +104,7 @@ bool CGestor::readState(bool localShortcut)
         // the event download refuses it, while the state itself stays good.
         const int pointer = wide ? data[4] + 256 * data[5] : data[3];
         state.setEventPointer(pointer);
-        if (logText)
-            logText->append("Event Pointer: " + intToString(pointer) + "\n");
+        log.writeText("Event Pointer: " + intToString(pointer) + "\n");
         if (!stepProgress(1, std::string()))
             return false;
     }

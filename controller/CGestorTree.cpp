@@ -94,8 +94,7 @@ void CGestor::addGroupItems(TreeItemId parent, CGrup* group)
     const TreeItemId item = treeCtrl->appendItem(parent, group->getDescr(), treeIcons[ImageClosedFolder],
                                                  treeIcons[ImageOpenFolder]);
     treeIndex.addGroup(item, group);
-    if (logText)
-        logText->append("\ngrup: " + group->getDescr());
+    log.writeText("\ngrup: " + group->getDescr());
     const bool underAlias = buildingAliases && (topGroupName == "Alias" || topGroupName == "Alias SMS");
     for (int i = 0; i < group->getSubgroupCount(); ++i) {
         CGrup* sub = group->getSubgroup(i);
@@ -123,8 +122,7 @@ void CGestor::addFlashGroupItem(TreeItemId parent, CFlashGrup* flashGroup)
     const TreeItemId item = treeCtrl->appendItem(parent, flashGroup->getDescr(), treeIcons[ImageClosedFolder],
                                                  treeIcons[ImageOpenFolder]);
     treeIndex.addFlashGroup(item, flashGroup);
-    if (logText)
-        logText->append("\ngrupFlash: " + flashGroup->getDescr());
+    log.writeText("\ngrupFlash: " + flashGroup->getDescr());
 }
 
 void CGestor::addStatePages(TreeItemId parent, CModel* component)

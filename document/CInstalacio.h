@@ -74,7 +74,7 @@ public:
     std::string getTelfConexio() const { return dades.getTelfConexio(); }
     std::string getTelfConexioCSD() const { return dades.getTelfConexioCSD(); }
 
-    // Where the reader traces every element it meets (the log pane); lent,
+    // Where the reader traces every element it meets; lent for one read,
     // never owned. Null traces nothing.
     void setTraceSink(ILogSink* sink) { trace = sink; }
     ILogSink* getTraceSink() const { return trace; }

@@ -312,7 +312,10 @@ bool InstallationFile::load(CInstalacio& installation, const std::string& path, 
     installation.setTraceSink(trace);
     XmlParser parser;
     parser.setNotify(&installation);
-    if (!parser.parse(text, 0, static_cast<int>(text.size()) - 1)) {
+    const bool parsed = parser.parse(text, 0, static_cast<int>(text.size()) - 1);
+    // The trace is lent for this read only.
+    installation.setTraceSink(nullptr);
+    if (!parsed) {
         error = FormatErrorText;
         installation.clear();
         return false;

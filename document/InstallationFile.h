@@ -23,7 +23,7 @@ public:
     static bool save(CInstalacio& installation, std::string& error);
 
     // Clears the installation and reads the file into it, tracing every
-    // element into trace (may be null). On failure error says why and the
+    // element into trace (may be null; lent for this read only). On failure error says why and the
     // installation is left cleared. The path and modified flags are the
     // caller's to set.
     static bool load(CInstalacio& installation, const std::string& path, ILogSink* trace, std::string& error);

@@ -3,7 +3,8 @@
 // cells and clearing it must never crash, hang or leak, and the component's
 // lists must stay consistent.
 //
-// Seed it with the sample models: fuzz_model <corpus folder> data/models
+// Its seeds are the sample models (fuzz/corpus/model is data/models):
+// fuzz_model <corpus folder> fuzz/corpus/model
 
 #include "model/CCodi.h"
 #include "model/CFitxer.h"

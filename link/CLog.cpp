@@ -4,6 +4,7 @@
 #include "platform/ILogSink.h"
 #include "platform/SystemClock.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void CLog::setClock(IClock* clock)
@@ -37,9 +38,15 @@ void CLog::finishWrite(const std::string& text)
 {
     if (!textCtrl_)
         return;
-    textCtrl_->append(text);
-    if (textCtrl_->length() > MaxLength)
-        textCtrl_->removeFront(TrimLength);
+    // Of a write longer than the pane only its end would stay: the rest is
+    // never handed to the pane, which takes each character at a cost.
+    if (text.size() > MaxLength)
+        textCtrl_->append(text.substr(text.size() - MaxLength));
+    else
+        textCtrl_->append(text);
+    const size_t length = textCtrl_->length();
+    if (length > MaxLength)
+        textCtrl_->removeFront(std::max(TrimLength, length - MaxLength));
 }
 
 void CLog::writeChar(char c)
@@ -77,4 +84,9 @@ void CLog::writeLine(const std::string& text)
     line += '\n';
     lineStart_ = true;
     finishWrite(line);
+}
+
+void CLog::writeText(const std::string& text)
+{
+    finishWrite(text);
 }

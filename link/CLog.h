@@ -2,7 +2,8 @@
 // The communications trace: every frame sent to or received from the panel,
 // every modem command and answer, the link settings of a connection and a
 // few controller messages, one line each behind a time stamp, written into
-// the log pane of the main window. The pane is kept below 64000 characters.
+// the log pane of the main window. The pane is kept below 64000 characters,
+// whatever writes into it.
 
 #include <string>
 
@@ -11,7 +12,8 @@ class ILogSink;
 
 class CLog {
 public:
-    // When the pane grows past MaxLength characters its first TrimLength go.
+    // When the pane grows past MaxLength characters its first TrimLength go,
+    // or as many more as bring it back to MaxLength after a long write.
     static constexpr size_t MaxLength = 64000;
     static constexpr size_t TrimLength = 2000;
 
@@ -32,6 +34,10 @@ public:
     // Bytes as upper-case hex pairs separated by ", ", ending the line.
     void writeHex(const unsigned char* data, int count);
     void writeLine(const std::string& text);
+    // Text as it stands, no time stamp, the line left as it was: the
+    // controller's own notes and the installation reader's trace. Only
+    // what the pane can keep of it goes into the pane.
+    void writeText(const std::string& text);
 
 private:
     std::string timestamp() const;

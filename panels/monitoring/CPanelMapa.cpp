@@ -12,8 +12,6 @@
 
 #include <wx/dc.h>
 #include <wx/dcclient.h>
-#include <wx/filefn.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -120,12 +118,8 @@ std::string CPanelMapa::activeIconFile(int kind)
 wxBitmap CPanelMapa::loadIcon(const std::string& file)
 {
     // A missing icon file is no reason for a message box on every repaint.
-    wxBitmap bitmap;
-    if (wxFileExists(toWx(file))) {
-        wxLogNull quiet;
-        bitmap.LoadFile(toWx(file), wxBITMAP_TYPE_PNG);
-    }
-    return bitmap;
+    const wxImage image = ImageFile::read(file, wxBITMAP_TYPE_PNG);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 std::string CPanelMapa::kindName(int kind)

@@ -1,5 +1,6 @@
 #include "panels/toolkit/ImageFile.h"
 
+#include "platform/PictureSize.h"
 #include "platform/RegularFile.h"
 
 #include <wx/log.h>
@@ -10,6 +11,15 @@ wxImage ImageFile::read(const std::string& path, wxBitmapType type)
     wxImage image;
     std::string bytes;
     if (readRegularFile(path, bytes, MaxWholeFileBytes) != WholeFile::Read)
+        return image;
+    PictureSize::Kind kind;
+    switch (type) {
+    case wxBITMAP_TYPE_PNG: kind = PictureSize::Kind::Png; break;
+    case wxBITMAP_TYPE_GIF: kind = PictureSize::Kind::Gif; break;
+    case wxBITMAP_TYPE_ICO: kind = PictureSize::Kind::Ico; break;
+    default: return image;
+    }
+    if (!PictureSize::affordable(bytes, kind))
         return image;
     wxLogNull quiet;
     wxMemoryInputStream stream(bytes.data(), bytes.size());

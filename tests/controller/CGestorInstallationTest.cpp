@@ -4,6 +4,7 @@
 #include "model/CFlashGrup.h"
 #include "model/CGrup.h"
 #include "model/CModel.h"
+#include "tests/document/UnknownElementsSite.h"
 
 #include <algorithm>
 #include <fstream>
@@ -228,6 +229,39 @@ TEST_F(CGestorInstallation, FileFailuresSayWhyAndLeaveTheRightState)
     EXPECT_FALSE(gestor->openInstallation(path("unknown.qvi")));
     EXPECT_EQ(gestor->getLastError(), "Can not create model: KX999-7");
     EXPECT_TRUE(tree.items.empty());
+}
+
+// The reader traces every element of an installation into the log pane. A
+// file of many elements the program does not know opens with the pane
+// within its limit, holding the end of the trace, and the pane is handed
+// little more than it keeps: the trace of 20,000 elements is ten times the
+// pane.
+TEST_F(CGestorInstallation, TheOpensTraceKeepsTheLogPanesLimit)
+{
+    class CountedPane : public StringLogSink {
+    public:
+        void append(const std::string& text) override
+        {
+            handed += text.size();
+            StringLogSink::append(text);
+        }
+        size_t handed = 0;
+    } pane;
+    gestor->log.setTextCtrl(&pane);
+    gestor->logText = &pane;
+    pane.append(std::string(1000, 'x') + "\n");
+
+    constexpr int Elements = 20000;
+    std::ofstream(path("unknown.qvi")) << unknownElementsSite(Elements);
+    ASSERT_TRUE(gestor->openInstallation(path("unknown.qvi"))) << gestor->getLastError();
+    EXPECT_EQ(gestor->installationName, "Unknown");
+
+    EXPECT_LE(pane.length(), CLog::MaxLength);
+    EXPECT_NE(pane.text().find("foundElement: zq atr:  val: " + std::to_string(Elements - 1) + "\n"),
+              std::string::npos);
+    EXPECT_NE(pane.text().find("\ngrup: "), std::string::npos) << "the tree's notes follow the trace";
+    EXPECT_EQ(pane.text().find("zq atr:  val: 0\n"), std::string::npos) << "the trace's start is past the limit";
+    EXPECT_LT(pane.handed, 2 * CLog::MaxLength);
 }
 
 // A file that names two components the main panel cannot say which one is:

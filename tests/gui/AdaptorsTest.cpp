@@ -9,7 +9,9 @@
 #include "app/WxTimer.h"
 #include "app/WxTreeView.h"
 #include "tests/document/TempDir.h"
+#include "tests/platform/DeclaredPictures.h"
 #include "tests/platform/HugeFile.h"
+#include "panels/toolkit/ImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,4 +130,52 @@ TEST_F(AdaptorsTest, AnIconFileLargerThanAnyIconGivesThePlainSquare)
     }
     EXPECT_EQ(greyPixels, 16 * 16);
     EXPECT_LT(housePixels, 16 * 16);
+}
+
+// A picture file of a few kilobytes may declare a picture that fills
+// gigabytes. One that declares more pixels than any plan or icon holds is
+// not decoded: the reader gives no picture, as for a file past the size
+// limit, and an icon's place gets the plain square. The same files at a
+// small size are pictures.
+TEST_F(AdaptorsTest, APictureDeclaringMorePixelsThanAnyPlanOrIconIsNotDecoded)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
+    struct Picture {
+        const char* file;
+        wxBitmapType type;
+        std::string huge;
+        std::string small;
+    };
+    const std::string hugePng = declared::png(8000, 5001);
+    const std::vector<Picture> pictures = {
+        {"plan.gif", wxBITMAP_TYPE_GIF, declared::gif(8000, 5001), declared::gif(40, 30)},
+        {"screen.gif", wxBITMAP_TYPE_GIF, declared::gif(20000, 20000, declared::gifFrame(40, 30)),
+         declared::gif(40, 30, declared::gifFrame(40, 30))},
+        {"frames.gif", wxBITMAP_TYPE_GIF,
+         declared::gif(6000, 4000, declared::gifFrame(6000, 4000) + declared::gifFrame(6000, 4000)),
+         declared::gif(40, 30, declared::gifFrame(40, 30) + declared::gifFrame(40, 30))},
+        {"icon.png", wxBITMAP_TYPE_PNG, hugePng, declared::png(40, 30)},
+        {"lock.ico", wxBITMAP_TYPE_ICO, declared::ico({hugePng}), declared::ico({declared::png(40, 30)})},
+    };
+    TempDir dir;
+    for (const Picture& picture : pictures) {
+        const std::string small = dir.path(std::string("small-") + picture.file);
+        const std::string huge = dir.path(picture.file);
+        std::ofstream(small, std::ios::binary) << picture.small;
+        std::ofstream(huge, std::ios::binary) << picture.huge;
+        const wxImage image = ImageFile::read(small, picture.type);
+        ASSERT_TRUE(image.IsOk()) << picture.file;
+        EXPECT_EQ(image.GetSize(), wxSize(40, 30)) << picture.file;
+        EXPECT_FALSE(ImageFile::read(huge, picture.type).IsOk()) << picture.file;
+    }
+
+    const wxImage grey = IconFile::load(dir.path("icon.png"), wxSize(16, 16)).ConvertToImage();
+    ASSERT_TRUE(grey.IsOk());
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            ASSERT_EQ(wxColour(grey.GetRed(x, y), grey.GetGreen(x, y), grey.GetBlue(x, y)), *wxLIGHT_GREY)
+                << x << ", " << y;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "panels/monitoring/CPanelMapa.h"
 
 #include "tests/platform/Fifo.h"
+#include "tests/platform/DeclaredPictures.h"
 #include "tests/platform/HugeFile.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,27 @@ TEST_F(MapViewTest, AMapFileLargerThanAnyMapShowsNoImage)
     render(view);
     EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
     EXPECT_TRUE(view->setMapFile(PlanGif));
+}
+
+// A map GIF of a few kilobytes whose header declares more pixels than any
+// site plan is not decoded: it shows as no image, as a file past the size
+// limit does. So is an element icon that declares as much.
+TEST_F(MapViewTest, AMapOrIconDeclaringMorePixelsThanAnyPlanShowsNoImage)
+{
+    const std::string plan = folder->file("plan.gif");
+    std::ofstream(plan, std::ios::binary) << declared::gif(8000, 5001);
+    state.getGrafic().setMapFile(0, plan);
+    CPanelMapa* view = makeView(wxSize(800, 800));
+    ASSERT_NE(view->getMapBitmap(), nullptr);
+    EXPECT_FALSE(view->getMapBitmap()->IsOk());
+    EXPECT_FALSE(view->setMapFile(plan));
+    render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+    EXPECT_TRUE(view->setMapFile(PlanGif));
+
+    const std::string icon = folder->file("sensorfoc.png");
+    std::ofstream(icon, std::ios::binary) << declared::png(8000, 5001);
+    EXPECT_FALSE(CPanelMapa::loadIcon(icon).IsOk());
 }
 
 // A map whose file is a FIFO shows as a file that does not load: the page

@@ -10,6 +10,7 @@
 #include "model/CCodi.h"
 #include "panels/programming/CPanelCodi.h"
 #include "panels/programming/CPanelEdit.h"
+#include "tests/document/UnknownElementsSite.h"
 #include "tests/platform/Fifo.h"
 
 #include <wx/filedlg.h>
@@ -17,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -631,3 +633,23 @@ TEST_F(FileCommandsTest, DemoInstallationIsSetForTheLocalSimulator)
 }
 
 } // namespace
+
+// The installation's reader traces every element into the log pane. An
+// installation of many elements the program does not know opens with the
+// pane within the limit every other log line keeps, ending with the trace
+// of the file's last elements and the tree's notes.
+TEST_F(FileCommandsTest, OpeningAnInstallationOfManyUnknownElementsKeepsTheLogPanesLimit)
+{
+    start();
+    const std::string path = folder->file("unknown.qvi");
+    std::ofstream(path, std::ios::binary) << unknownElementsSite(20000);
+    DialogScript dialogs;
+    dialogs.pickFile(path);
+    command(ID_TOOL_OPEN);
+    ASSERT_TRUE(frame->isInstallationOpen());
+    EXPECT_EQ(toStd(frame->getTitleBase()), "unknown");
+    const std::string pane = logText();
+    EXPECT_LE(pane.size(), 64000u);
+    EXPECT_NE(pane.find("foundElement: zq atr:  val: 19999\n"), std::string::npos);
+    EXPECT_NE(pane.find("\ngrup: "), std::string::npos);
+}

@@ -77,3 +77,27 @@ TEST(CLog, WritesNothingWithoutAPane)
     EXPECT_EQ(pane.text_.substr(pane.text_.size() - 2), "y\n");
     EXPECT_EQ(pane.text_.size(), 13u);
 }
+
+// The installation reader's trace and the controller's notes go in as they
+// stand, with no stamp, and keep the pane's limit like every other line:
+// of a write longer than the pane only its end stays, and what stood before
+// it is gone.
+TEST_F(CLogTest, TextAsItStandsKeepsThePanesLimit)
+{
+    log.writeChar('>');
+    log.writeText("\ngrup: Zones");
+    log.writeHex(reinterpret_cast<const unsigned char*>("\x01"), 1);
+    EXPECT_EQ(pane.text_, "[09:03:07] >\ngrup: Zones01\n");
+
+    std::string trace;
+    for (int i = 0; trace.size() < 3 * CLog::MaxLength; ++i)
+        trace += "foundElement: zq atr:  val: " + std::to_string(i) + "\n";
+    pane.text_.assign(CLog::MaxLength - 100, 'x');
+    log.writeText(trace);
+    EXPECT_EQ(pane.text_, trace.substr(trace.size() - CLog::MaxLength));
+
+    pane.text_.assign(CLog::MaxLength - 100, 'x');
+    log.writeText(std::string(5000, 'y'));
+    EXPECT_EQ(pane.text_.size(), CLog::MaxLength);
+    EXPECT_EQ(pane.count("y"), 5000);
+}
