@@ -205,7 +205,7 @@ int CProtocol::framesOfOneAnswer() const
 
 bool CProtocol::answersOwed() const
 {
-    if (!started_ || !answerable_ || !lastAnsweredByData_ || answerFramesCame_ == 0)
+    if (!started_ || !link_ || !answerable_ || !lastAnsweredByData_ || answerFramesCame_ == 0)
         return false;
     // A request sent once is answered once, unless what came of its answer
     // was not trusted: then the rest of that answer may still be coming.
@@ -522,6 +522,8 @@ bool CProtocol::send()
             sleep(NakPause);
             removeReplyFromQueue();
             replyLength_ = 0;
+            // A frame the panel refused is not carried out, nor answered.
+            --transmissionsMade_;
             continue;
         }
         success = true;
