@@ -329,7 +329,7 @@ private:
         Whole,      // every byte asked for
         Stopped,    // a wait failed (time-out, line lost): the bytes up to the first gap
         Disagreed,  // two replies gave the same bytes different values: nothing kept,
-                    // the queue emptied, the last error says so
+                    // the rest of the answers let go before the next request
         Cancelled,  // Cancel: the bytes up to the first gap, "Aborted by user"
     };
     // The data of the replies to the memory read just sent, of wanted bytes
@@ -342,22 +342,27 @@ private:
     // replies of a read, as this connection has seen it.
     bool& repliesNumberedBy(unsigned char station) { return numberedStations[station]; }
     // Once a read holds every byte, the replies the line brought meanwhile
-    // (CMemoryReplies::takeAfterwards): false when one echoing the address
-    // read shows that a copy was taken for a part of the read.
+    // and, where the panel answered the request after the acknowledgement
+    // wait, the rest of its answer to the repeat (CMemoryReplies::
+    // takeAfterwards): false when one echoing the address read shows that a
+    // copy was taken for a part of the read, or that the two answers differ.
     bool repliesStayWhole(CMemoryReplies& replies, int address, unsigned char command1, unsigned char command2,
                           unsigned char command3);
     // Where a read stands after its last reply.
     enum class ReadState {
         Open,      // bytes still to come (a late part may have opened a gap)
         Whole,     // every byte, and nothing that came meanwhile doubts it
-        Distrusted // a copy was taken for a part: the line cleared, the text set
+        Distrusted // a copy was taken for a part, or the answers differ: the line cleared
     };
     ReadState settleRead(CMemoryReplies& replies, int address, unsigned char command1, unsigned char command2,
                          unsigned char command3);
     // A memory reply's first two parameter bytes echo the address read.
     static bool echoesAddress(const unsigned char* data, int count, int address);
     // A read whose replies disagree is not trusted: what is left of it on
-    // the line is dropped and the last error says why.
+    // the line is dropped, what is still to come of its answers is let go
+    // before the next request, and the log says why. The caller that gives
+    // up on it says so in the last error; one that reads again and succeeds
+    // leaves the last error as it was.
     void distrustRead();
     bool waitFlashReply(int block);
     // The data of the replies to one flash read from firstBlock on, without

@@ -119,8 +119,10 @@ bool CGestor::receiveEvents()
         if (collected == Collected::Cancelled)
             return false;
         if (collected == Collected::Disagreed) {
-            if (++distrusted > DistrustedChunkRetries)
+            if (++distrusted > DistrustedChunkRetries) {
+                lastError = ControllerText::RepliesDisagree;
                 return false;
+            }
             if (!checkAbort())
                 return false;
             continue;

@@ -125,6 +125,8 @@ bool CGestor::liveReplies(int address, int wanted, std::vector<unsigned char>& b
     // the record as it was, while replies that cannot be trusted, like a
     // Cancel, end the read.
     const Collected end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataRam);
+    if (end == Collected::Disagreed)
+        lastError = ControllerText::RepliesDisagree;
     return end != Collected::Disagreed && end != Collected::Cancelled;
 }
 

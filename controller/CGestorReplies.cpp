@@ -79,7 +79,10 @@ CGestor::Collected CGestor::collectMemoryReplies(int address, int offset, int wa
 bool CGestor::repliesStayWhole(CMemoryReplies& replies, int address, unsigned char command1,
                                unsigned char command2, unsigned char command3)
 {
-    while (protocol.takeArrivedReply(command1, command2, command3)) {
+    // A panel slower than the acknowledgement wait answers the repeat of the
+    // request too: its second answer is checked against the first as it
+    // comes, so that none of it is left over for the next read.
+    while (protocol.takeOwedReply(command1, command2, command3)) {
         int count = 0;
         const unsigned char* data = protocol.getReplyData(count);
         if (echoesAddress(data, count, address) && replies.takeAfterwards(data, count) == CMemoryReplies::Disagrees)
@@ -105,8 +108,8 @@ CGestor::ReadState CGestor::settleRead(CMemoryReplies& replies, int address, uns
 void CGestor::distrustRead()
 {
     protocol.clearQueue();
+    protocol.distrustAnswer();
     log.writeLine(ControllerText::RepliesDisagree);
-    lastError = ControllerText::RepliesDisagree;
 }
 
 bool CGestor::waitFlashReply(int block)

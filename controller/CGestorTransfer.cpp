@@ -376,8 +376,10 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
         if (end == Collected::Disagreed) {
             if (!checkAbort())
                 return false;
-            if (retries >= BlockRetries)
+            if (retries >= BlockRetries) {
+                lastError = ControllerText::RepliesDisagree;
                 return false;
+            }
             continue;
         }
         if (held > 0 || end == Collected::Cancelled)
@@ -559,6 +561,7 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
             // of the copies; one that keeps disagreeing is not read.
             if (++requests < CodeRequests)
                 continue;
+            lastError = ControllerText::RepliesDisagree;
             return false;
         }
         if (endedByMismatches) {

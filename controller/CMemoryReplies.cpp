@@ -7,6 +7,8 @@ namespace {
 // Parameter bytes before the data of a memory reply: count, address, offset.
 constexpr int Header = 3;
 constexpr int OffsetByte = 2;
+// Data bytes of one memory reply.
+constexpr int ReplyData = 8;
 
 } // namespace
 
@@ -46,6 +48,11 @@ CMemoryReplies::Outcome CMemoryReplies::take(const unsigned char* parameters, in
 CMemoryReplies::Outcome CMemoryReplies::takeAfterwards(const unsigned char* parameters, int count)
 {
     if (count <= Header)
+        return Ignored;
+    // A read that fits in one frame is its first whole answer: no copy can
+    // stand for a part of it, and a later answer (to the repeat of the
+    // request, the panel's memory moved meanwhile) is let go.
+    if (wanted <= ReplyData)
         return Ignored;
     const Reply reply = readReply(parameters, count);
     if (reply.place >= wanted)

@@ -45,8 +45,11 @@ public:
     // A panel that answers the program's repeat of the request (its first
     // answer came after the acknowledgement wait) sends the whole answer
     // again, reply for reply; anything else that holds bytes of the read
-    // means a copy was taken for one of its parts: Disagrees. A reply whose
-    // offset shows the station numbers still teaches that, and is placed.
+    // means a copy was taken for one of its parts, or the panel's memory
+    // moved between the two answers, so that nothing tells which bytes
+    // belong together: Disagrees. A read of one frame is its first answer,
+    // and anything later is Ignored. A reply whose offset shows the station
+    // numbers still teaches that, and is placed.
     Outcome takeAfterwards(const unsigned char* parameters, int count);
 
     // Bytes that can be used, from the first of the read: up to the first

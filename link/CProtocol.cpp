@@ -16,6 +16,12 @@ namespace {
 
 // After a good data frame the panel needs a moment before our ACK.
 constexpr int PauseBeforeAck = 10;
+// Where a request says how much it reads: the byte count of a memory read,
+// the block count of a flash read.
+constexpr int ReadCountIndex = 7;
+constexpr int FlashBlocksIndex = 6;
+// Data bytes a memory reply carries.
+constexpr int MemoryReplyData = 8;
 constexpr int PauseAfterReply = 100;
 constexpr int BroadcastSpacing = 500;
 constexpr int NakPauseModem = 50;
@@ -71,6 +77,7 @@ void CProtocol::start(unsigned char ownAddress)
     replyLength_ = 0;
     sequenceBit_ = 0;
     answerable_ = false;
+    answerFramesCame_ = 0;
     assembler_.reset();
     idleSilence_ = 0;
     lastDataQueued_.clear();
@@ -165,9 +172,11 @@ int CProtocol::pollOnce(int elapsedMs)
     return count;
 }
 
-void CProtocol::dropEarlierReplies()
+bool CProtocol::dropEarlierReplies()
 {
     const int sequenceBit = sequenceBit_;
+    if (!letGoOfOwedAnswers())
+        return false;
     for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
     }
     // A late acknowledgement of our last frame read now (or, before we sent
@@ -179,6 +188,59 @@ void CProtocol::dropEarlierReplies()
         Frame::sealCrc(transmit_.data(), transmitLength_);
     }
     queue_.clear();
+    return started_;
+}
+
+int CProtocol::framesOfOneAnswer() const
+{
+    switch (transmit_[Frame::CommandIndex]) {
+    case CommandCode::Read:
+        return std::max((transmit_[ReadCountIndex] + MemoryReplyData - 1) / MemoryReplyData, 1);
+    case CommandCode::ReadFlash:
+        return std::max(static_cast<int>(transmit_[FlashBlocksIndex]), 1);
+    default:
+        return 1;
+    }
+}
+
+bool CProtocol::answersOwed() const
+{
+    if (!started_ || !link_ || !answerable_ || !lastAnsweredByData_ || answerFramesCame_ == 0)
+        return false;
+    // A request sent once is answered once, unless what came of its answer
+    // was not trusted: then the rest of that answer may still be coming.
+    if (transmissionsMade_ < 2 && !answerDistrusted_)
+        return false;
+    if (answerFramesCame_ >= transmissionsMade_ * framesPerAnswer_)
+        return false;
+    // A panel that answers repeats sends its next frame within a reply wait
+    // of its last one; one that does not owes nothing.
+    return clock_->now() - lastAnswerAt_ <= link_->getReplyTimeout();
+}
+
+bool CProtocol::letGoOfOwedAnswers()
+{
+    const int step = pollStep();
+    while (answersOwed()) {
+        if (checkAbort())
+            return false;
+        sleep(step);
+        pollOnce(step);
+    }
+    return started_;
+}
+
+bool CProtocol::takeOwedReply(unsigned char code1, unsigned char code2, unsigned char code3)
+{
+    const int step = pollStep();
+    for (;;) {
+        if (takeArrivedReply(code1, code2, code3))
+            return true;
+        if (!answersOwed() || checkAbort())
+            return false;
+        sleep(step);
+        pollOnce(step);
+    }
 }
 
 void CProtocol::connectionLost()
@@ -228,6 +290,10 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
         queueFrame(frame, length);
     if (data)
         lastDataQueued_.assign(frame, frame + length);
+    if (data && !duplicate && to == ownAddress_ && answerable_ && lastAnsweredByData_ && from == awaitedFrom_) {
+        ++answerFramesCame_;
+        lastAnswerAt_ = clock_->now();
+    }
     logFrame('<', frame, length);
 
     // The sequence bit moves in the order the frames arrive: an ACK and the
@@ -395,12 +461,9 @@ bool CProtocol::send()
             sleep(pause);
         // The line is read after every pause, right before the request goes
         // out: what arrives before then cannot answer it.
-        if (transmission == 0 && !broadcast) {
-            dropEarlierReplies();
-            if (!started_) {
-                sending_ = false;
-                return false;
-            }
+        if (transmission == 0 && !broadcast && !dropEarlierReplies()) {
+            sending_ = false;
+            return false;
         }
         if (!link_->sendWithoutPause(transmit_.data(), length)) {
             lastError_ = link_->getLastError();
@@ -413,6 +476,14 @@ bool CProtocol::send()
             sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
             lastAnsweredByData_ = answeredByData();
             answerable_ = true;
+            framesPerAnswer_ = framesOfOneAnswer();
+            transmissionsMade_ = 0;
+            answerFramesCame_ = 0;
+            answerDistrusted_ = false;
+        }
+        if (!broadcast) {
+            ++transmissionsMade_;
+            lastAnswerAt_ = clock_->now();
         }
         logFrame('>', transmit_.data(), length);
         transmit_[0] = FrameStart::Repeat;
@@ -451,6 +522,8 @@ bool CProtocol::send()
             sleep(NakPause);
             removeReplyFromQueue();
             replyLength_ = 0;
+            // A frame the panel refused is not carried out, nor answered.
+            --transmissionsMade_;
             continue;
         }
         success = true;

@@ -14,6 +14,7 @@
 #include "link/Frame.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -70,6 +71,22 @@ public:
     bool takeArrivedReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
     void poll(int elapsedMs);
     void clearQueue();
+    // A panel slower than the acknowledgement wait answers our request and
+    // each repeat of it, one whole answer after the other. Whether frames of
+    // those answers are still owed: the last request is answered by data and
+    // was sent more than once, or its answer was not trusted, some of its
+    // answer came, and fewer frames came than its answers hold. The next
+    // request is sent only once they came, or a reply wait passed without
+    // one, so that none of them is taken into what it reads.
+    bool answersOwed() const;
+    // The next owed frame of one of those codes, taken like takeArrivedReply
+    // takes one; waits for it within a reply wait of the last frame of the
+    // answers. False once nothing is owed, or on Cancel ("Aborted by user")
+    // or a lost line.
+    bool takeOwedReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
+    // The answer to the last request is not to be trusted: what is still to
+    // come of it is owed, and let go before the next request.
+    void distrustAnswer() { answerDistrusted_ = true; }
     bool ping(const std::string& destination);
 
     const std::string& getLastError() const { return lastError_; }
@@ -161,7 +178,9 @@ private:
     // it all, data frames, ACKs and NAKs: the panel answers only what it has
     // received, so these answer earlier requests (a late reply, the answer
     // to a repeat, a second ACK of a slow panel).
-    void dropEarlierReplies();
+    // Frames still owed of the answers to the last request are awaited and
+    // dropped first. False on Cancel or a lost line.
+    bool dropEarlierReplies();
     // The frame being sent is answered by the panel's data instead of an
     // ACK: a request without source flag that writes nothing.
     bool answeredByData() const;
@@ -171,6 +190,13 @@ private:
     bool acknowledgesLastFrame(const unsigned char* frame) const;
     // One read of the link; the number of bytes it brought (-1: lost).
     int pollOnce(int elapsedMs);
+    // The frames of one whole answer to the request in the transmit buffer:
+    // eight data bytes to a memory reply, a flash block to a flash reply.
+    int framesOfOneAnswer() const;
+    // Reads the line until nothing more of the answers to the last request
+    // is owed (each frame it brings is dropped with the rest before the next
+    // request). False on Cancel or a lost line.
+    bool letGoOfOwedAnswers();
 
     void handleFrame(const unsigned char* frame, int length);
     void sendAckOrNak(unsigned char start, unsigned char frameSource);
@@ -215,6 +241,15 @@ private:
     int sentBit_ = 0;
     bool lastAnsweredByData_ = false;
     bool answerable_ = false;
+    // The answers our last frame is owed, when the panel's data answers it:
+    // frames of one answer, transmissions made, data frames from its station
+    // since the first, when the last of them came (or the last transmission
+    // left), and whether its answer was distrusted.
+    int framesPerAnswer_ = 0;
+    int transmissionsMade_ = 0;
+    int answerFramesCame_ = 0;
+    int64_t lastAnswerAt_ = 0;
+    bool answerDistrusted_ = false;
     bool timedOut_ = false;
     bool sending_ = false;
     bool polling_ = false;

@@ -3,10 +3,13 @@
 // main component's live pages, event list and flash groups at hand, and the
 // frames the panel received read back by command and address.
 
+#include "model/CCodi.h"
 #include "model/CEstat.h"
 #include "model/CEvents.h"
+#include "model/CGrup.h"
 #include "tests/controller/PanelFixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,52 @@ protected:
         panel.setEventRing(false, EventRing, EventBytes, 100);
         addEvents(0, 5);
     }
+    // A block group of nineteen one-byte codes two bytes apart (37 bytes,
+    // five replies); the panel's bytes count up from a first value.
+    static constexpr int BlockAddress = 0x0400;
+    static constexpr int BlockCodes = 19;
+    static constexpr int BlockStride = 2;
+    void makeBlock(const std::string& name)
+    {
+        block.setSeguits();
+        block.setDistancia(BlockStride);
+        block.setDescr(name);
+        for (int k = 0; k < BlockCodes; ++k) {
+            blockCodes.push_back(std::make_unique<CCodi>());
+            CCodi& code = *blockCodes.back();
+            code.setKpAddress(intToHexString(0xA0 + k));
+            code.setType(2);
+            code.setMemory(2);
+            code.setAddress(intToHexString(BlockAddress));
+            code.setValue("200");
+            block.addCode(&code);
+        }
+        panelBlock(1);
+    }
+    void panelBlock(int first)
+    {
+        Bytes image(static_cast<size_t>(BlockCodes * BlockStride), 0);
+        for (int k = 0; k < BlockCodes; ++k)
+            image[static_cast<size_t>(k * BlockStride)] = static_cast<unsigned char>(first + k);
+        panel.writeEeprom(BlockAddress, image);
+    }
+    std::string heldBlock()
+    {
+        std::string text;
+        for (auto& code : blockCodes)
+            text += hex(bytesOf(code.get()));
+        return text;
+    }
+    std::string panelBlockText() const
+    {
+        std::string text;
+        for (int k = 0; k < BlockCodes; ++k)
+            text += hex(panel.readEeprom(BlockAddress + k * BlockStride, 1));
+        return text;
+    }
+    CGrup block;
+    std::vector<std::unique_ptr<CCodi>> blockCodes;
+
     // The minutes of the events the program lists, and of those written.
     std::string heldEvents()
     {

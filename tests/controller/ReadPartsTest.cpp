@@ -23,10 +23,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr int BlockAddress = 0x0400;
-// Nineteen two-byte codes: 37 bytes, five replies.
-constexpr int BlockCodes = 19;
-constexpr int BlockStride = 2;
 constexpr int Outputs = 12;
 const char* const Disagree = "Replies disagree: the panel answered the same bytes twice with different values";
 
@@ -41,6 +37,11 @@ public:
     using LiveFixture::panelEvents;
     using LiveFixture::state;
     using LiveFixture::useCompactEventRing;
+    using LiveFixture::block;
+    using LiveFixture::heldBlock;
+    using LiveFixture::makeBlock;
+    using LiveFixture::panelBlock;
+    using LiveFixture::panelBlockText;
     using PanelFixture::bytesOf;
     using PanelFixture::main;
     using PanelFixture::panel;
@@ -57,47 +58,6 @@ public:
     }
     int generation = 0;
 
-    // A block of one-byte codes two bytes apart; the panel's bytes count up
-    // from a first value.
-    void makeBlock()
-    {
-        block.setSeguits();
-        block.setDistancia(BlockStride);
-        block.setDescr("Table");
-        for (int k = 0; k < BlockCodes; ++k) {
-            blockCodes.push_back(std::make_unique<CCodi>());
-            CCodi& code = *blockCodes.back();
-            code.setType(2);
-            code.setMemory(2);
-            code.setAddress(intToHexString(BlockAddress));
-            code.setValue("200");
-            block.addCode(&code);
-        }
-        panelBlock(1);
-    }
-    void panelBlock(int first)
-    {
-        Bytes image(static_cast<size_t>(BlockCodes * BlockStride), 0);
-        for (int k = 0; k < BlockCodes; ++k)
-            image[static_cast<size_t>(k * BlockStride)] = static_cast<unsigned char>(first + k);
-        panel.writeEeprom(BlockAddress, image);
-    }
-    std::string heldBlock()
-    {
-        std::string text;
-        for (auto& code : blockCodes)
-            text += hex(bytesOf(code.get()));
-        return text;
-    }
-    std::string panelBlockText() const
-    {
-        std::string text;
-        for (int k = 0; k < BlockCodes; ++k)
-            text += hex(panel.readEeprom(BlockAddress + k * BlockStride, 1));
-        return text;
-    }
-    CGrup block;
-    std::vector<std::unique_ptr<CCodi>> blockCodes;
 
     // Twelve outputs: two replies.
     void makeOutputs()
@@ -159,7 +119,7 @@ const Read Reads[] = {
      [](ReadParts& t) { t.panelNames("Site Number " + intToString(++t.generation)); },
      [](ReadParts& t) { return t.hex(t.bytesOf(t.name())); }, [](ReadParts& t) { return t.hex(t.panelBytes(t.name())); },
      2, 0, true},
-    {"Block", [](ReadParts& t) { t.makeBlock(); },
+    {"Block", [](ReadParts& t) { t.makeBlock("Table"); },
      [](ReadParts& t) {
          t.gestor->currentComponent = &t.main();
          return t.gestor->receiveGroupBlock(&t.block, false);
@@ -372,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Reads, SlowPanel,
 TEST_F(ReadParts, ABlockWhosePartIsAlwaysLostKeepsItsValues)
 {
     answerReadsAs(EveryReplyOffsets[1]);
-    makeBlock();
+    makeBlock("Table");
     connectBy(ConnectionType::TCPIP);
     gestor->currentComponent = &main();
     gestor->busy = true;

@@ -869,3 +869,57 @@ TEST_F(ProtocolTest, OnlyWhatAcknowledgesOurFrameMovesTheSequenceBit)
         EXPECT_EQ(0, protocol.getSequenceBit());
     }
 }
+
+// A panel slower than the acknowledgement wait answers a read and the
+// engine's repeat of it, reply by reply. The read takes the first answer;
+// the next request goes out only once the second has come, so that none of
+// it is taken for that request's answer. After a read answered in time the
+// next request goes out at once.
+TEST_F(ProtocolTest, TheAnswerToARepeatedReadIsLetGoBeforeTheNextRequest)
+{
+    connectToPanel();
+    Bytes first(24);
+    for (size_t i = 0; i < first.size(); ++i)
+        first[i] = static_cast<unsigned char>(0x40 + i);
+    panel.writeEeprom(0x0200, first);
+    panel.writeEeprom(0x0300, Bytes(8, 0x77));
+    auto readThree = [&] {
+        std::string address = "0200";
+        if (!protocol.buildRead("15", address, false, 24) || !protocol.send())
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (!protocol.waitReply(CommandCode::DataEeprom))
+                return false;
+        return true;
+    };
+    // The next request: the time it went out, and whether its answer is its own.
+    auto readOther = [&](int64_t& sentAt) {
+        std::string address = "0300";
+        EXPECT_TRUE(protocol.buildRead("15", address, false, 8));
+        const int64_t before = clock.now();
+        EXPECT_TRUE(protocol.send()) << protocol.getLastError();
+        const std::vector<CPanelSim::Received> received = panel.received();
+        sentAt = received.back().time - before;
+        EXPECT_TRUE(protocol.waitReply(CommandCode::DataEeprom));
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        return count > 1 && data[1] == 0x00 && data[0] == 0x03 && data[3] == 0x77;
+    };
+
+    ASSERT_TRUE(readThree());
+    EXPECT_FALSE(protocol.answersOwed());
+    int64_t wait = -1;
+    EXPECT_TRUE(readOther(wait));
+    const int64_t cleanWait = wait;
+
+    panel.faults().lateAnswer = 1;
+    panel.faults().lateAnswerMs = 2100;
+    panel.faults().lateReplyGapMs = 300;
+    panel.clearReceived();
+    ASSERT_TRUE(readThree());
+    EXPECT_EQ(panel.receivedCommands(CommandCode::Read).size(), 2u) << "the read was not repeated";
+    EXPECT_TRUE(protocol.answersOwed());
+    EXPECT_TRUE(readOther(wait)) << "a frame of the second answer was taken";
+    EXPECT_GT(wait, cleanWait) << "the rest of the second answer came first";
+    EXPECT_FALSE(protocol.answersOwed());
+}

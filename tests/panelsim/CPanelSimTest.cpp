@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -624,6 +625,63 @@ TEST_F(PanelSimTest, CopiesAndLateAcksComeWhereTheyMisleadAProgram)
     EXPECT_EQ(1u, exchange(ping).size());
     EXPECT_TRUE(exchange(ping).empty());
     EXPECT_EQ(1u, exchange(ping).size());
+}
+
+// A panel slower than the program's acknowledgement wait answers the read and
+// the program's repeat of it, one reply after the other, and what it is asked
+// meanwhile waits its turn; its memory may move between the two answers.
+TEST_F(PanelSimTest, ALateAnswerIsGivenToTheRequestAndItsRepeatReplyByReply)
+{
+    Bytes stored;
+    for (int i = 0; i < 20; ++i)
+        stored.push_back(static_cast<unsigned char>(2 * i));
+    panel.writeEeprom(0x0300, stored);
+    const Bytes read = request(0x15, CommandCode::Read, {0x43, 0x00, 0xFF, 20, 0}, false);
+    panel.faults().lateAnswer = 1;
+    panel.faults().lateAnswerMs = 2100;
+    panel.faults().lateReplyGapMs = 100;
+    panel.faults().changeBeforeRepeat = 1;
+    const int64_t asked = now;
+
+    EXPECT_TRUE(exchange(read).empty());
+    now += 2020;
+    EXPECT_TRUE(exchange(repeatOf(read)).empty());
+    EXPECT_EQ(0, panel.faults().lateAnswer);
+    EXPECT_EQ(0, panel.faults().changeBeforeRepeat);
+    // The next request, made before the answers leave.
+    now += 10;
+    EXPECT_TRUE(exchange(request(0x15, CommandCode::Ping, {})).empty());
+
+    std::vector<Bytes> replies;
+    std::vector<int64_t> times;
+    for (int64_t t = now; t <= asked + 4000; ++t) {
+        for (Bytes& frame : collect(t)) {
+            replies.push_back(frame);
+            times.push_back(t - asked);
+        }
+    }
+    ASSERT_EQ(7u, replies.size()) << "three replies to the read, three to its repeat, the ping's ACK";
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(2100 + 100 * i, times[i]) << i;
+        EXPECT_EQ(FrameStart::Fresh, replies[i][0]);
+        EXPECT_EQ(8 * (i % 3), data(replies[i])[2]);
+    }
+    EXPECT_EQ(FrameStart::Ack, replies[6][0]);
+    EXPECT_GE(times[6], times[5]);
+    // The repeat is answered from memory that moved.
+    for (int i = 0; i < 3; ++i) {
+        const Bytes first = data(replies[i]);
+        const Bytes second = data(replies[i + 3]);
+        // The last reply's padding is no memory read.
+        const size_t end = 3 + std::min<size_t>(8, stored.size() - 8 * i);
+        for (size_t k = 3; k < end; ++k)
+            EXPECT_EQ(first[k] ^ 1, second[k]) << i << " " << k;
+    }
+    EXPECT_EQ(stored[0] ^ 1, panel.readEeprom(0x0300, 1)[0]);
+
+    // Once both have left, the panel is quick again.
+    now = asked + 4000;
+    EXPECT_EQ(3u, exchange(read).size());
 }
 
 TEST_F(PanelSimTest, PersistentWrongEchoKeepsComingUntilTheNextRequest)

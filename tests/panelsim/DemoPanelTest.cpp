@@ -463,6 +463,16 @@ TEST_F(DemoPanel, MeetsEveryLineFaultItsSwitchesAskFor)
              EXPECT_EQ(f[2][6], 8);
              EXPECT_EQ(f[3][6], 16);
          }},
+        // The read and its repeat, both answered, the memory moved between.
+        {"--late-answer 1 --late-answer-ms 300 --late-reply-gap-ms 20 --change-before-repeat 1",
+         {blockRead, repeatOf(blockRead)}, 6,
+         [&](const Frames& f) {
+             for (int i = 0; i < 3; ++i) {
+                 EXPECT_EQ(f[i][6], 8 * i);
+                 EXPECT_EQ(f[i + 3][6], 8 * i);
+                 EXPECT_EQ(f[i][7] ^ 1, f[i + 3][7]);
+             }
+         }},
         {"--late-duplicate 1 --late-duplicate-ms 10", {read}, 2,
          [&](const Frames& f) {
              EXPECT_TRUE(isCode(f[0], FrameStart::Fresh));

@@ -25,3 +25,11 @@ inline std::vector<unsigned char> readEepromRequest(unsigned char to, int addres
                     static_cast<unsigned char>(address & 0xFF), 0, static_cast<unsigned char>(count), 0},
                    sourceFlag);
 }
+
+// The program's repeat of a request: start byte 0x02, the CRC sealed again.
+inline std::vector<unsigned char> repeatOf(std::vector<unsigned char> frame)
+{
+    frame[0] = FrameStart::Repeat;
+    Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
+    return frame;
+}

@@ -405,6 +405,7 @@ void CPanelSim::resetLine()
     lastExecuted_.clear();
     heldBit_ = -1;
     busyUntil_ = 0;
+    lateSpell_ = false;
     firstReplyKept_.clear();
     lastAcknowledged_.clear();
     faults_.closed = false;
@@ -530,6 +531,14 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
         --faults_.busy;
         busyUntil_ = now + faults_.busyMs;
     }
+    // Everything of the late spell has left: the panel is quick again.
+    if (lateSpell_ && now >= lateLastDue_)
+        lateSpell_ = false;
+    if (faults_.lateAnswer > 0 && !lateSpell_) {
+        --faults_.lateAnswer;
+        lateSpell_ = true;
+        lateLastDue_ = now + faults_.lateAnswerMs - faults_.lateReplyGapMs;
+    }
     // A panel that holds the sequence bit knows a repeat by its bit alone,
     // fresh or not; one that does not knows it by its start byte.
     const int bit = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
@@ -548,6 +557,10 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
         if (!answerAgain) {
             sendAck(FrameStart::Ack, from, to, now);
             return;
+        }
+        if (command == CommandCode::Read && faults_.changeBeforeRepeat > 0) {
+            --faults_.changeBeforeRepeat;
+            moveReadMemory(*c, frame);
         }
     }
     lastExecuted_ = frame;
@@ -788,21 +801,26 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
     }
 }
 
+template <typename C>
+auto* CPanelSim::liveValues(C& c, int address)
+{
+    switch (address) {
+    case RamAddress::DateTime: return &c.clock;
+    case RamAddress::Outputs: return &c.outputs;
+    case RamAddress::Analog: return &c.analog;
+    case RamAddress::Wireless: return &c.wireless;
+    case RamAddress::Relays: return &c.relays;
+    default: return static_cast<decltype(&c.clock)>(nullptr);
+    }
+}
+
 CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address, int offset, int count,
                                        int64_t now) const
 {
     Bytes data;
     if (ram && offset == 0) {
-        const Bytes* live = nullptr;
         const Bytes running = SimClock::advance(c.clock, (now - c.clockSetAt) / MsPerSecond);
-        switch (address) {
-        case RamAddress::DateTime: live = &running; break;
-        case RamAddress::Outputs: live = &c.outputs; break;
-        case RamAddress::Analog: live = &c.analog; break;
-        case RamAddress::Wireless: live = &c.wireless; break;
-        case RamAddress::Relays: live = &c.relays; break;
-        default: break;
-        }
+        const Bytes* live = address == RamAddress::DateTime ? &running : liveValues(c, address);
         if (live) {
             data = *live;
             data.resize(static_cast<size_t>(count) + ReadChunk, 0);
@@ -820,6 +838,27 @@ CPanelSim::Bytes CPanelSim::readMemory(const Component& c, bool ram, int address
     data = slice(ram ? c.ram : c.eeprom, address + offset, count);
     data.resize(static_cast<size_t>(count) + ReadChunk, 0);
     return data;
+}
+
+void CPanelSim::moveReadMemory(Component& c, const Bytes& request)
+{
+    const unsigned char* p = request.data() + Frame::HeaderLength;
+    const bool ram = (p[0] & ReadMemory::Ram) == ReadMemory::Ram;
+    const int address = (p[0] & 0x3F) * 256 + p[1];
+    const size_t count = p[3];
+    const int offset = p[4];
+    // The live values are read from their own lists, as readMemory does.
+    Bytes* live = ram && offset == 0 ? liveValues(c, address) : nullptr;
+    if (live) {
+        if (live->size() < count)
+            live->resize(count, 0);
+        for (size_t i = 0; i < count; ++i)
+            (*live)[i] ^= 1;
+        return;
+    }
+    Bytes& image = ram ? c.ram : c.eeprom;
+    for (size_t i = 0; i < count; ++i)
+        image[(static_cast<size_t>(address + offset) + i) % image.size()] ^= 1;
 }
 
 void CPanelSim::applyRemote(Component& c, const Bytes& p)
@@ -897,6 +936,11 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
     int length = static_cast<int>(frame.size());
     Frame::sealCrc(frame.data(), length);
     int64_t due = std::max(now + faults_.delayMs, busyUntil_);
+    if (lateSpell_) {
+        // One frame after the other, in the order queued.
+        due = std::max(due, lateLastDue_ + (data ? faults_.lateReplyGapMs : 0));
+        lateLastDue_ = due;
+    }
     if (data)
         lastSentData_ = frame;
     if (data && faults_.lateDuplicate > 0) {

@@ -93,6 +93,20 @@ public:
         // goes out when it is free, one answer after the other.
         int busy = 0;
         int busyMs = 2050;
+        // A panel slower than the program's acknowledgement wait, on a slow
+        // line: each of the next lateAnswer requests is answered lateAnswerMs
+        // after it came, so that the program repeats it, and the repeat is
+        // answered as well, once the first answer has left. Until both have
+        // left the panel sends one frame after the other, each reply
+        // lateReplyGapMs after the one before: what it answers meanwhile
+        // (the program's next request) waits its turn behind them.
+        int lateAnswer = 0;
+        int lateAnswerMs = 2100;
+        int lateReplyGapMs = 100;
+        // Before it answers the program's repeat of each of the next
+        // changeBeforeRepeat reads, the memory they read moves: the lowest
+        // bit of every byte read flips.
+        int changeBeforeRepeat = 0;
         // The panel holds the sequence bit as a panel that spots repeats
         // does: a frame carrying the bit of the last frame it carried out
         // is a repeat, acknowledged and not carried out (a read the same as
@@ -277,6 +291,13 @@ private:
     // The same data frame sent afresh: the next sequence bit, a new CRC.
     Bytes afresh(const Bytes& frame);
     Bytes readMemory(const Component& c, bool ram, int address, int offset, int count, int64_t now) const;
+    // The list a live value at a RAM address is kept in (the clock as it was
+    // last set), or null.
+    template <typename C>
+    static auto* liveValues(C& c, int address);
+    // The memory a read request reads moves: the lowest bit of each of its
+    // bytes flips.
+    void moveReadMemory(Component& c, const Bytes& request);
     // Keeps the latest time told; clocks never set start running from it.
     void noteTime(int64_t now);
     std::string storedInstallerCode() const;
@@ -305,6 +326,11 @@ private:
     Bytes lastExecuted_;
     // The end of the busy spell of a slow panel.
     int64_t busyUntil_ = 0;
+    // While the answers of a late-answered request are on their way: when
+    // the last frame queued leaves (the first answer's first reply leaves a
+    // reply gap after this).
+    bool lateSpell_ = false;
+    int64_t lateLastDue_ = 0;
     // The first reply of a read, kept for the next read.
     Bytes firstReplyKept_;
     // The data reply the program acknowledged last, and when.
