@@ -1011,6 +1011,14 @@ TEST_F(EstatWindowTest, WarningsWrapAtTheWidthInView)
         CPanelEdit* editing = frame->getPanelEdit();
         CPanelEstat* page = editing->getEstatPanel();
         ASSERT_NE(page, nullptr);
+        // The case is a page wider than the part of it in view. The page
+        // takes the width of its texts (the state the panel reported so
+        // far); where they leave it narrower than the view at this size,
+        // the window is made narrower by the rest.
+        const int spare = editing->GetClientSize().x - page->GetBestSize().x;
+        if (spare >= 0) {
+            ASSERT_NO_FATAL_FAILURE(resize(frame->GetSize().x - spare - 40, frame->GetSize().y));
+        }
         ASSERT_GT(page->GetSize().x, editing->GetClientSize().x) << "the page fits: nothing to wrap short of it";
         editing->Scroll(0, 0);
         flushEvents();
