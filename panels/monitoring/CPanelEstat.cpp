@@ -8,6 +8,7 @@
 #include "model/CMesura.h"
 #include "model/Helpers.h"
 #include "panels/monitoring/CLentProgress.h"
+#include "panels/monitoring/WrapInView.h"
 #include "panels/programming/PanelGeometry.h"
 
 #include <wx/bmpbuttn.h>
@@ -23,7 +24,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
-#include <wx/wrapsizer.h>
+#include <wx/scrolwin.h>
 
 #include <cctype>
 
@@ -166,6 +167,56 @@ CPanelEstat::CPanelEstat(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
                          const wxString& name)
     : wxPanel(parent, id, PanelGeometry::position(pos), PanelGeometry::size(size, DefaultSize), style, name)
 {
+    // The page keeps its own width and its window scrolls sideways over it:
+    // a window narrowed past it leaves the page's size, and so its layout,
+    // as they were, while the part in view shrinks.
+    if (parent != nullptr)
+        parent->Bind(wxEVT_SIZE, &CPanelEstat::onViewSized, this);
+}
+
+CPanelEstat::~CPanelEstat()
+{
+    if (GetParent() != nullptr)
+        GetParent()->Unbind(wxEVT_SIZE, &CPanelEstat::onViewSized, this);
+}
+
+int CPanelEstat::warningWidthInView() const
+{
+    const wxWindow* view = GetParent();
+    if (view == nullptr || warningFlow == nullptr)
+        return 0;
+    int left = GetPosition().x;
+    if (const auto* scrolled = dynamic_cast<const wxScrolledWindow*>(view))
+        left = scrolled->CalcUnscrolledPosition(GetPosition()).x;
+    return view->GetClientSize().GetWidth() - left - warningFlow->GetPosition().x;
+}
+
+bool CPanelEstat::Layout()
+{
+    if (warningFlow == nullptr)
+        return wxPanel::Layout();
+    // The warnings' place on the page is known once it is laid out: a first
+    // layout that moved it is done again with the width it leaves.
+    bool done = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int width = warningWidthInView();
+        if (pass > 0 && width == warningFlow->getWidthLimit())
+            break;
+        warningFlow->setWidthLimit(width);
+        done = wxPanel::Layout();
+    }
+    return done;
+}
+
+void CPanelEstat::onViewSized(wxSizeEvent& event)
+{
+    event.Skip();
+    if (warningFlow != nullptr && warningFlow->getWidthLimit() != warningWidthInView()) {
+        // The lines the warnings take set the page's least height, which
+        // the window then lays out anew.
+        InvalidateBestSize();
+        Layout();
+    }
 }
 
 bool CPanelEstat::setNames(CGrup* zones, CGrup* areas, CGrup* outputs)
@@ -395,13 +446,15 @@ void CPanelEstat::buildFull()
     if (frameLacks > 0)
         warnings->AddSpacer(frameLacks);
     // The warnings set stand side by side, in bit order, and go on to a
-    // further line only when the page is too narrow for them: one above the
-    // other, a panel with several would push them below the window and
-    // squeeze the zone list to a few rows.
-    auto* flow = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
-    warnings->Add(flow, 0, wxEXPAND, 0);
+    // further line only where the part of the page in view is too narrow for
+    // them: one above the other, a panel with several would push them below
+    // the window and squeeze the zone list to a few rows; past the part in
+    // view (a page wider than its window), the last would stay out of sight
+    // until scrolled to.
+    warningFlow = new WrapInView(wxREMOVE_LEADING_SPACES);
+    warnings->Add(warningFlow, 0, wxEXPAND, 0);
     for (int i = 0; i < WarningCount; ++i) {
-        flow->Add(warningRows[i], 0, wxRIGHT, WarningGap);
+        warningFlow->Add(warningRows[i], 0, wxRIGHT, WarningGap);
         warningRows[i]->Add(warningIcons[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
         warningRows[i]->Add(warningTexts[i], 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 4);
     }

@@ -24,6 +24,8 @@ class wxCommandEvent;
 class wxListCtrl;
 class wxStaticBitmap;
 class wxStaticText;
+class wxSizeEvent;
+class WrapInView;
 
 // The page's buttons.
 extern const wxWindowID ID_STATE_SYNCHRONIZE;
@@ -47,6 +49,7 @@ public:
     CPanelEstat(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
                 const wxString& name = wxPanelNameStr);
+    ~CPanelEstat() override;
 
     // The installer's names from the alias groups (any may be null: the
     // kind's word and number then). Before setState: the build shows them.
@@ -57,6 +60,10 @@ public:
     // The controller the buttons command; set after the build.
     void setGestor(CGestor* controller) { gestor = controller; }
     CGestor* getGestor() const { return gestor; }
+
+    // Lays the page out with the warnings' lines no wider than the part of
+    // the page in view.
+    bool Layout() override;
 
     // Controls := the record; false without a record.
     bool showValues();
@@ -106,6 +113,10 @@ private:
     // One command under the page's own dialog, then the state read back:
     // the phone test and the clock.
     void sendLent(const std::function<bool()>& command);
+    // From the warnings' left edge to the right edge of the window the page
+    // is shown in, with the page scrolled to its left edge.
+    int warningWidthInView() const;
+    void onViewSized(wxSizeEvent& event);
 
     void onSynchronize(wxCommandEvent& event);
     void onChangeDateTime(wxCommandEvent& event);
@@ -128,6 +139,7 @@ private:
     std::array<wxStaticBitmap*, WarningCount> warningIcons{};
     std::array<wxStaticBitmap*, CoverBarCount> coverBars{};
     wxBoxSizer* contentSizer = nullptr;
+    WrapInView* warningFlow = nullptr;
     CGestor* gestor = nullptr;
     AliasNames::Table zoneNames;
     AliasNames::Table areaNames;

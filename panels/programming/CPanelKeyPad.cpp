@@ -37,6 +37,25 @@ const char* const BusFieldName = "Bus Address";
 const char* const KeypadFieldName = "KeyPad Address";
 const char* const ValueFieldName = "Value";
 
+// A keypad address goes to the panel as two bytes, written as four hex
+// digits at most; what the field holds is the code's keypad address or
+// nothing the panel could be asked about.
+constexpr size_t KeypadAddressDigits = 4;
+const char* const KeypadAddressForm = "one to four hexadecimal digits, from 0 to FFFF";
+
+bool isKeypadAddress(const std::string& text)
+{
+    return !text.empty() && text.size() <= KeypadAddressDigits && isHex(text);
+}
+
+std::string keypadAddressRefusal(const std::string& text)
+{
+    if (text.empty()) {
+        return std::string(KeypadFieldName) + " is empty: type the code's keypad address, " + KeypadAddressForm;
+    }
+    return invalidValueText(text, KeypadFieldName, KeypadAddressForm);
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(CPanelKeyPad, wxPanel)
@@ -111,6 +130,8 @@ void CPanelKeyPad::build()
     // Only the installer's typing raises this: the bar's own redraws change
     // the field without an event.
     valueField->Bind(wxEVT_TEXT, &CPanelKeyPad::onValueTyped, this);
+    busField->Bind(wxEVT_TEXT, &CPanelKeyPad::onAddressTyped, this);
+    kpField->Bind(wxEVT_TEXT, &CPanelKeyPad::onAddressTyped, this);
 
     showValues();
 
@@ -146,7 +167,8 @@ bool CPanelKeyPad::readValues()
         return false;
     }
     // A field refused shows the text the bar holds again, and nothing
-    // changes.
+    // changes; the value field then keeps only a value of the address it
+    // shows beside it.
     std::string bus;
     std::string kpAddress;
     std::string value;
@@ -158,17 +180,33 @@ bool CPanelKeyPad::readValues()
         if (!TypedText::take(field->GetValue(), *typed, name)) {
             field->ChangeValue(toWx(held));
             taken = false;
+            if (field == valueField) {
+                // The value the bar holds is one of the address it holds.
+                origin.bus = toWx(grup.getBusDir());
+                origin.keypad = toWx(codi.getKpAddress());
+                origin.known = true;
+            }
         }
     }
-    if (!taken) {
-        return false;
-    }
-    // Empty is the main panel's own address; any other text names a
-    // station as Add component takes it.
-    if (!bus.empty() && !isBusAddress(bus)) {
+    if (taken && !bus.empty() && !isBusAddress(bus)) {
+        // Empty is the main panel's own address; any other text names a
+        // station as Add component takes it.
         busField->ChangeValue(toWx(grup.getBusDir()));
         wxMessageBox(toWx(invalidValueText(bus, "bus address", "hexadecimal digits from 0 to FF")), "Error",
                      wxOK | wxCENTRE);
+        taken = false;
+    }
+    if (taken && !isKeypadAddress(kpAddress)) {
+        // Asked about anything else, the panel answers for some other code,
+        // or for none.
+        kpField->ChangeValue(toWx(codi.getKpAddress()));
+        wxMessageBox(toWx(keypadAddressRefusal(kpAddress)), "Error", wxOK | wxCENTRE);
+        taken = false;
+    }
+    if (!taken) {
+        if (!valueBelongsToShownAddress()) {
+            emptyValueField();
+        }
         return false;
     }
     // Nothing the panel told about the last keypad address may carry over:
@@ -220,17 +258,37 @@ bool CPanelKeyPad::valueBelongsToShownAddress() const
 void CPanelKeyPad::emptyValue()
 {
     codi.setValue(std::string());
+    emptyValueField();
+}
+
+void CPanelKeyPad::emptyValueField()
+{
     valueField->ChangeValue(wxEmptyString);
     origin = ValueOrigin();
+}
+
+void CPanelKeyPad::takeOrigin(bool received)
+{
+    origin.bus = busField->GetValue();
+    origin.keypad = kpField->GetValue();
+    origin.received = received;
+    origin.known = true;
 }
 
 void CPanelKeyPad::onValueTyped(wxCommandEvent& event)
 {
     event.Skip();
-    origin.bus = busField->GetValue();
-    origin.keypad = kpField->GetValue();
-    origin.received = false;
-    origin.known = true;
+    takeOrigin(false);
+}
+
+void CPanelKeyPad::onAddressTyped(wxCommandEvent& event)
+{
+    event.Skip();
+    // As on a keypad: the value shown is one code's of one device; another
+    // address shows none until it is received or typed.
+    if (!valueBelongsToShownAddress()) {
+        emptyValueField();
+    }
 }
 
 void CPanelKeyPad::onReceive(wxCommandEvent&)
@@ -240,12 +298,8 @@ void CPanelKeyPad::onReceive(wxCommandEvent&)
     }
     const std::string kpAddress = codi.getKpAddress();
     const std::string shownValue = codi.getValue();
-    if (gestor->receiveGroup(&grup)) {
-        origin.bus = busField->GetValue();
-        origin.keypad = kpField->GetValue();
-        origin.received = true;
-        origin.known = true;
-    } else {
+    const bool received = gestor->receiveGroup(&grup);
+    if (!received) {
         // The address may have been looked up before the read failed: the
         // value then stands in the looked-up type's form (padded to its
         // length), which reads as if the panel had given it. The bar keeps
@@ -260,12 +314,20 @@ void CPanelKeyPad::onReceive(wxCommandEvent&)
         showError();
     }
     showValues();
+    if (received) {
+        takeOrigin(true);
+    }
 }
 
 void CPanelKeyPad::onSend(wxCommandEvent&)
 {
     if (!readValues()) {
         return;
+    }
+    // The field empties as an address is typed; whatever else changed an
+    // address, a value of another one is never written into this one.
+    if (!valueBelongsToShownAddress()) {
+        emptyValue();
     }
     showValues();
     // An empty field is no value the installer chose: a text code would

@@ -32,8 +32,9 @@ public:
     // Fields := bus address, keypad address and value; false before the build.
     bool showValues();
     // Clears the code, then group and code := the fields as typed; false
-    // before the build, and when a field was refused (told in a message box,
-    // the field showing the bar's text again; nothing changes then).
+    // before the build, and when a field was refused (told in a message box
+    // naming the field, the field showing the bar's text again; nothing
+    // changes then).
     bool readValues();
 
     // The buttons and the three fields; the labels stay as they are.
@@ -64,11 +65,17 @@ private:
     void onReceive(wxCommandEvent& event);
     void onSend(wxCommandEvent& event);
     void onValueTyped(wxCommandEvent& event);
+    void onAddressTyped(wxCommandEvent& event);
     void showError() const;
     // The value field shows a value of the address the two address fields
     // show now: the one it was received from or typed for.
     bool valueBelongsToShownAddress() const;
+    // The value field's value := one of the address shown, received from
+    // it or typed for it.
+    void takeOrigin(bool received);
+    // The value goes from the field, and from the code with emptyValue.
     void emptyValue();
+    void emptyValueField();
 
     // The group holds the code and never frees it.
     CGrup grup;

@@ -3,7 +3,12 @@
 // clock-only layout) and what its buttons send to the simulated panel.
 
 #include "tests/gui/CoverBars.h"
+#include "tests/gui/ConnectedFrameTest.h"
 #include "tests/gui/GuiHarness.h"
+
+#include "app/MyFrame.h"
+#include "controller/CGestor.h"
+#include "panels/programming/CPanelEdit.h"
 
 #include "panels/toolkit/Text1252.h"
 #include "model/CCodi.h"
@@ -937,6 +942,105 @@ TEST_F(EstatCommandTest, ClockFailureShowsTheErrorAfterTheDialogIsGone)
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Not connected"});
     EXPECT_FALSE(dialogOpenAtError);
     expectLentAndReturned(4);
+}
+
+// The demo installation (its names for zones, areas and outputs) in the main
+// window at 800 x 600, against a panel with every warning set: the state page
+// is wider than the part of it in view, and the editing page scrolls
+// sideways over it.
+class EstatWindowTest : public ConnectedFrameTest {
+protected:
+    static constexpr size_t WarningsByte = 7;
+
+    std::vector<std::string> programArguments() override
+    {
+        const std::string demo = folder->file("demo.qvi");
+        std::filesystem::copy_file(std::filesystem::path(KESTRIN_DATA) / "demo.qvi", demo);
+        return {demo};
+    }
+
+    void SetUp() override
+    {
+        ConnectedFrameTest::SetUp();
+        CPanelSim::Bytes status = panel.statusBlock();
+        status.at(WarningsByte) = 0xFF;
+        panel.setStatusBlock(status);
+    }
+
+    void showStatePage()
+    {
+        select("State");
+        quietly(ID_TOOL_RECEIVE);
+        flushEvents();
+    }
+    void resize(int width, int height)
+    {
+        frame->SetSize(width, height);
+        flushEvents();
+        ASSERT_EQ(frame->GetSize(), wxSize(width, height));
+    }
+
+};
+
+// With the page at its left edge, every warning stands whole in the part in
+// view, none over another: the line goes on below where the view ends, not
+// where the page ends. Opened in the small window, or the window made small
+// with the page shown; and made wide again, the lines take the width back.
+TEST_F(EstatWindowTest, WarningsWrapAtTheWidthInView)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+    } cases[] = {
+        {"the page opened at 800 x 600",
+         [this] {
+             resize(800, 600);
+             showStatePage();
+         }},
+        {"the window made 800 x 600 with the page shown",
+         [this] {
+             resize(1200, 900);
+             showStatePage();
+             resize(800, 600);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select("Data");
+        ASSERT_NO_FATAL_FAILURE(c.steps());
+        CPanelEdit* editing = frame->getPanelEdit();
+        CPanelEstat* page = editing->getEstatPanel();
+        ASSERT_NE(page, nullptr);
+        // The case is a page wider than the part of it in view. The page
+        // takes the width of its texts (the state the panel reported so
+        // far); where they leave it narrower than the view at this size,
+        // the window is made narrower by the rest.
+        const int spare = editing->GetClientSize().x - page->GetBestSize().x;
+        if (spare >= 0) {
+            ASSERT_NO_FATAL_FAILURE(resize(frame->GetSize().x - spare - 40, frame->GetSize().y));
+        }
+        ASSERT_GT(page->GetSize().x, editing->GetClientSize().x) << "the page fits: nothing to wrap short of it";
+        editing->Scroll(0, 0);
+        flushEvents();
+        const int viewLeft = editing->GetScreenPosition().x;
+        const int viewRight = viewLeft + editing->GetClientSize().x;
+        std::vector<wxRect> placed;
+        for (int bit = 0; bit < CPanelEstat::WarningCount; ++bit) {
+            const wxStaticText* text = page->getWarningText(bit);
+            ASSERT_TRUE(text->IsShown()) << bit;
+            EXPECT_GE(text->GetSize().x, text->GetBestSize().x) << toStd(text->GetLabel()) << " cut short";
+            for (const wxWindow* shown : {static_cast<const wxWindow*>(page->getWarningIcon(bit)),
+                                          static_cast<const wxWindow*>(text)}) {
+                const wxRect rect(shown->GetScreenPosition(), shown->GetSize());
+                EXPECT_GE(rect.GetLeft(), viewLeft) << toStd(text->GetLabel());
+                EXPECT_LE(rect.GetRight(), viewRight) << toStd(text->GetLabel()) << " past the right edge";
+                for (const wxRect& other : placed) {
+                    EXPECT_FALSE(other.Intersects(rect)) << toStd(text->GetLabel()) << " over another";
+                }
+                placed.push_back(rect);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // and single codes received and sent by keypad address through the
 // controller against the panel simulator.
 
-#include "tests/gui/FrameFixture.h"
+#include "tests/gui/ConnectedFrameTest.h"
+#include "tests/gui/GtkInput.h"
 
 #include "app/MyFrame.h"
 #include "panels/toolkit/Text1252.h"
@@ -21,9 +22,6 @@
 
 #ifdef KESTRIN_HAVE_PANELSIM
 #include "link/ProtocolCodes.h"
-#include "tools/panelsim/CPanelSim.h"
-#include "tools/panelsim/CSimTcpServer.h"
-#include "tools/panelsim/SimModel.h"
 #endif
 
 #include <functional>
@@ -113,7 +111,8 @@ TEST_F(KeyPadTest, ReadingClearsTheCodeDownToTheTypedTexts)
 
 // A bus address names a station as Add component takes it, and no field
 // takes a character the panel has no byte for: the bar keeps what it held,
-// shows it again, and nothing goes out.
+// shows it again, and nothing goes out. The value field then shows a value
+// only beside the address it belongs to.
 TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
 {
     CPanelKeyPad* bar = makeBar();
@@ -126,14 +125,19 @@ TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
         wxString keypad;
         wxString value;
         wxString message;
+        const char* valueShown;
     } cases[] = {
-        {"zz", "0005", "8", "Value zz of bus address is not valid: hexadecimal digits from 0 to FF"},
-        {"123", "0005", "8", "Value 123 of bus address is not valid: hexadecimal digits from 0 to FF"},
-        {"1f ", "0005", "8", "Value 1f  of bus address is not valid: hexadecimal digits from 0 to FF"},
+        // The value typed belongs to the station refused.
+        {"zz", "0005", "8", "Value zz of bus address is not valid: hexadecimal digits from 0 to FF", ""},
+        {"123", "0005", "8", "Value 123 of bus address is not valid: hexadecimal digits from 0 to FF", ""},
+        {"1f ", "0005", "8", "Value 1f  of bus address is not valid: hexadecimal digits from 0 to FF", ""},
+        // The value the bar holds is one of 01, 0004.
         {"02", "0005", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
-         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac")},
+         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac"), ""},
+        {"01", "0004", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
+         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac"), "7"},
         {"02", wxString::FromUTF8("00\xe6\x97\xa5"), "8",
-         "KeyPad Address: " + refusal + wxString::FromUTF8("\xe6\x97\xa5")},
+         "KeyPad Address: " + refusal + wxString::FromUTF8("\xe6\x97\xa5"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bus);
@@ -149,17 +153,17 @@ TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
         EXPECT_EQ(bar->getGrup().getBusDir(), "01");
         EXPECT_EQ(bar->getCodi().getKpAddress(), "0004");
         EXPECT_EQ(bar->getCodi().getValue(), "7");
-        // The refused field shows the bar's text again; the others keep what was typed.
+        // The refused field shows the bar's text again; the addresses not
+        // refused keep what was typed.
         if (c.value != "8") {
             EXPECT_EQ(text(bar->getBusField()), c.bus);
-            EXPECT_EQ(text(bar->getValueField()), "7");
+            EXPECT_EQ(text(bar->getKpField()), c.keypad);
         } else if (c.keypad != "0005") {
             EXPECT_EQ(text(bar->getKpField()), "0004");
-            EXPECT_EQ(text(bar->getValueField()), "8");
         } else {
             EXPECT_EQ(text(bar->getBusField()), "01");
-            EXPECT_EQ(text(bar->getValueField()), "8");
         }
+        EXPECT_EQ(text(bar->getValueField()), c.valueShown);
     }
 }
 
@@ -221,11 +225,9 @@ TEST_F(KeyPadTest, LabelsKeepTheirTextAndEveryControlSitsOnOneLine)
 TEST_F(KeyPadTest, WithoutAControllerReceiveOnlyReadsAndSendReadsAndRedraws)
 {
     CPanelKeyPad* bar = makeBar();
-    // The code decides whether it takes a keypad address that is not hex;
-    // only a redraw shows what it kept.
-    fill(bar, "01", "zz", "12");
+    fill(bar, "01", "00fe", "12");
     click(bar, ID_KEYPAD_RECEIVE);
-    EXPECT_EQ(text(bar->getKpField()), "zz");
+    EXPECT_EQ(text(bar->getKpField()), "00fe");
     EXPECT_EQ(bar->getCodi().getValue(), "12");
     EXPECT_EQ(bar->getGrup().getBusDir(), "01");
     click(bar, ID_KEYPAD_SEND);
@@ -234,15 +236,17 @@ TEST_F(KeyPadTest, WithoutAControllerReceiveOnlyReadsAndSendReadsAndRedraws)
     EXPECT_EQ(text(bar->getBusField()), "01");
 }
 
+// As wide as the main window gives it: the proportions share out the width.
+CPanelKeyPad* barIn(wxWindow* frame, CGestor* gestor)
+{
+    auto* bar = new CPanelKeyPad(frame, -1, wxDefaultPosition, wxSize(1000, 30), wxNO_BORDER);
+    bar->setGestor(gestor);
+    return bar;
+}
+
 class KeyPadFrameTest : public FrameTest {
 protected:
-    CPanelKeyPad* makeBar()
-    {
-        // As wide as the main window gives it: the proportions share out the width.
-        auto* bar = new CPanelKeyPad(frame, -1, wxDefaultPosition, wxSize(1000, 30), wxNO_BORDER);
-        bar->setGestor(gestor);
-        return bar;
-    }
+    CPanelKeyPad* makeBar() { return barIn(frame, gestor); }
 };
 
 TEST_F(KeyPadFrameTest, FailedTransferShowsTheControllersErrorAndRedrawsOnlyAfterAReceive)
@@ -250,7 +254,7 @@ TEST_F(KeyPadFrameTest, FailedTransferShowsTheControllersErrorAndRedrawsOnlyAfte
     start();
     newInstallation("KX100", "2");
     CPanelKeyPad* bar = makeBar();
-    fill(bar, "01", "zz", "12");
+    fill(bar, "01", "00fe", "12");
     {
         DialogScript dialogs;
         dialogs.press(wxID_OK);
@@ -272,34 +276,11 @@ TEST_F(KeyPadFrameTest, FailedTransferShowsTheControllersErrorAndRedrawsOnlyAfte
 
 #ifdef KESTRIN_HAVE_PANELSIM
 
-class KeyPadPanelTest : public KeyPadFrameTest {
+class KeyPadPanelTest : public ConnectedFrameTest {
 protected:
     static constexpr int EntryTimeEeprom = 0x0105;   // "Entry time (s)", keypad address 0004, decimal
 
-    void SetUp() override
-    {
-        KeyPadFrameTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/KX100-2.xml", 0, error)) << error;
-        server = std::make_unique<CSimTcpServer>(panel);
-        ASSERT_TRUE(server->start("127.0.0.1", 0)) << server->lastError();
-        start();
-        newInstallation("KX100", "2");
-        ASSERT_TRUE(gestor->setConnectionSettings(4, 0, "", false, false, "127.0.0.1", server->port()));
-        DialogScript dialogs;
-        dialogs.press(wxID_OK);
-        command(ID_TOOL_CONNECT);
-        ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
-        panel.clearReceived();
-    }
-    void TearDown() override
-    {
-        KeyPadFrameTest::TearDown();
-        server->stop();
-    }
-
-    CPanelSim panel;
-    std::unique_ptr<CSimTcpServer> server;
+    CPanelKeyPad* makeBar() { return barIn(frame, gestor); }
 };
 
 TEST_F(KeyPadPanelTest, ReceiveShowsTheValueInTheFormOfTheReportedTypeAndResolvesEveryTime)
@@ -404,7 +385,8 @@ TEST_F(KeyPadPanelTest, AReceiveLostAfterTheAddressLookupShowsNoValueAsRead)
 
 class KeyPadBarTest : public KeyPadPanelTest {
 protected:
-    static constexpr int CraLinkCodeEeprom = 0x0102;   // keypad address 0002
+    static constexpr int CraLinkCodeEeprom = 0x0102;     // keypad address 0002
+    static constexpr int AccountNumberEeprom = 0x0106;   // keypad address 0005, three bytes of hex digits
 
     // The main window's own bar, shown as the KeyPad tool shows it.
     CPanelKeyPad* shownBar()
@@ -424,6 +406,16 @@ protected:
         dialogs.press(wxID_OK);
         command(ID_TOOL_CONNECT);
         ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Connected"}) << gestor->getLastError();
+    }
+    // The installer's keys, over what the field held.
+    void typeKeysInto(wxTextCtrl* field, const char* keys)
+    {
+        field->SetFocus();
+        flushEvents();
+        ASSERT_TRUE(GtkInput::hasKeyboard(field));
+        field->SelectAll();
+        GtkInput::typeKeys(frame, keys);
+        flushEvents();
     }
     void receive(CPanelKeyPad* bar, const std::string& keypad)
     {
@@ -464,7 +456,10 @@ TEST_F(KeyPadBarTest, AFailedReceiveKeepsOnlyAValueOfTheAddressAskedFor)
         }
         ASSERT_NO_FATAL_FAILURE(receive(bar, "0001"));
         ASSERT_EQ(text(bar->getValueField()), "1234");
-        typeInto(bar->getKpField(), c.keypad);
+        // Typing an address, even the one shown, empties the value first.
+        if (text(bar->getKpField()) != c.keypad) {
+            typeInto(bar->getKpField(), c.keypad);
+        }
         if (c.typedValue != nullptr) {
             typeInto(bar->getValueField(), c.typedValue);
         }
@@ -494,6 +489,143 @@ TEST_F(KeyPadBarTest, AFailedReceiveKeepsOnlyAValueOfTheAddressAskedFor)
             EXPECT_TRUE(panel.received().empty()) << "nothing went to the panel";
         }
         EXPECT_EQ(panel.readEeprom(CraLinkCodeEeprom, 2), craLinkCode);
+    }
+}
+
+// As on a keypad, the value shown is one code's of one device. The road it
+// was found on: Entry time (keypad address 0004, 030) received, 0005 (the
+// account number, 000042) typed over the keypad address with the keys, Value
+// left alone, Send: 030FFF went over the account number.
+TEST_F(KeyPadBarTest, ATypedKeypadAddressEmptiesTheValueOfTheLastOne)
+{
+    panel.writeEeprom(EntryTimeEeprom, {30});
+    panel.writeEeprom(AccountNumberEeprom, {0x00, 0x00, 0x42});
+    CPanelKeyPad* bar = shownBar();
+    typeInto(bar->getBusField(), "");
+    ASSERT_NO_FATAL_FAILURE(receive(bar, "0004"));
+    ASSERT_EQ(text(bar->getValueField()), "030");
+
+    ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getKpField(), "0005"));
+    ASSERT_EQ(text(bar->getKpField()), "0005");
+    EXPECT_EQ(text(bar->getValueField()), "");
+    panel.clearReceived();
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_EQ(dialogs.messages(),
+                  std::vector<std::string>{"Value: nothing to send to code 0005; type the value or receive it first"});
+    }
+    EXPECT_TRUE(panel.received().empty()) << "nothing went to the panel";
+    EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x00, 0x00, 0x42}));
+    EXPECT_EQ(text(bar->getKpField()), "0005");
+
+    // A value typed after the address is the one sent.
+    ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getValueField(), "000043"));
+    {
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x00, 0x00, 0x43}));
+    EXPECT_EQ(panel.readEeprom(EntryTimeEeprom, 1), CPanelSim::Bytes{30});
+}
+
+// Every other way the address shown comes to differ from the one the value
+// belongs to: the value goes, and a Send sends nothing.
+TEST_F(KeyPadBarTest, AValueNeverGoesToAnAddressItDoesNotBelongTo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPanelKeyPad*)> steps;
+        const char* sentTo;   // the keypad address the refused Send names
+    } cases[] = {
+        {"a value typed, then another keypad address",
+         [](CPanelKeyPad* bar) {
+             typeInto(bar->getKpField(), "0004");
+             typeInto(bar->getValueField(), "45");
+             typeInto(bar->getKpField(), "0005");
+         },
+         "0005"},
+        {"a value received, then another bus address",
+         [this](CPanelKeyPad* bar) {
+             receive(bar, "0005");
+             typeInto(bar->getBusField(), "01");
+         },
+         "0005"},
+        {"a value typed, then another bus address",
+         [](CPanelKeyPad* bar) {
+             typeInto(bar->getKpField(), "0005");
+             typeInto(bar->getValueField(), "000099");
+             typeInto(bar->getBusField(), "01");
+         },
+         "0005"},
+        // The bar puts the bus address it holds back in the field; the value
+        // was typed for the one refused.
+        {"a value typed for a bus address the bar refused",
+         [](CPanelKeyPad* bar) {
+             typeInto(bar->getKpField(), "0005");
+             typeInto(bar->getBusField(), "zz");
+             typeInto(bar->getValueField(), "000099");
+             DialogScript dialogs;
+             dialogs.press(wxID_OK);
+             click(bar, ID_KEYPAD_SEND);
+             ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Value zz of bus address is not valid: "
+                                                                    "hexadecimal digits from 0 to FF"});
+             ASSERT_EQ(text(bar->getBusField()), "");
+         },
+         "0005"},
+    };
+    panel.writeEeprom(AccountNumberEeprom, {0x00, 0x00, 0x42});
+    CPanelKeyPad* bar = shownBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        typeInto(bar->getBusField(), "");
+        ASSERT_NO_FATAL_FAILURE(receive(bar, "0004"));
+        ASSERT_NO_FATAL_FAILURE(c.steps(bar));
+        EXPECT_EQ(text(bar->getValueField()), "") << "the value of another address still shown";
+        panel.clearReceived();
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{std::string("Value: nothing to send to code ") +
+                                                               c.sentTo + "; type the value or receive it first"});
+        EXPECT_TRUE(panel.received().empty()) << "nothing went to the panel";
+        EXPECT_EQ(text(bar->getValueField()), "");
+        EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x00, 0x00, 0x42}));
+    }
+}
+
+// A keypad address the panel could not be asked about is refused by the bar,
+// by the field's name and the text typed, and nothing goes out: the panel
+// would answer for some other code, or for none ("Not valid address").
+TEST_F(KeyPadBarTest, AKeypadAddressThatIsNoneIsRefusedByName)
+{
+    const std::string form = "one to four hexadecimal digits, from 0 to FFFF";
+    struct Case {
+        const char* typed;
+        std::string message;
+    } cases[] = {
+        {"ZZZ", "Value ZZZ of KeyPad Address is not valid: " + form},
+        {"", "KeyPad Address is empty: type the code's keypad address, " + form},
+        {"00005", "Value 00005 of KeyPad Address is not valid: " + form},
+    };
+    CPanelKeyPad* bar = shownBar();
+    typeInto(bar->getBusField(), "");
+    for (const Case& c : cases) {
+        for (wxWindowID button : {ID_KEYPAD_RECEIVE, ID_KEYPAD_SEND}) {
+            SCOPED_TRACE(std::string(c.typed) + (button == ID_KEYPAD_SEND ? " sent" : " received"));
+            typeInto(bar->getKpField(), c.typed);
+            typeInto(bar->getValueField(), "45");
+            panel.clearReceived();
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            click(bar, button);
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].title, "Error");
+            EXPECT_EQ(dialogs.seen()[0].message, c.message);
+            EXPECT_TRUE(panel.received().empty()) << "the panel was asked";
+        }
     }
 }
 
