@@ -1,5 +1,6 @@
 #include "panels/monitoring/CPanelEstat.h"
 
+#include "panels/toolkit/ImageFile.h"
 #include "panels/toolkit/Text1252.h"
 #include "panels/toolkit/TypedText.h"
 #include "controller/CGestor.h"
@@ -17,7 +18,6 @@
 #include <wx/font.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -124,22 +124,19 @@ wxFont textFont(int points)
     return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
 }
 
-// A PNG straight into a bitmap; a missing file leaves the bitmap empty
-// without a message.
+// A PNG into a bitmap; a missing file, or one the picture reader will not
+// decode, leaves the bitmap empty without a message.
 wxBitmap loadBitmap(const char* file)
 {
-    wxLogNull quiet;
-    wxBitmap bitmap;
-    bitmap.LoadFile(file, wxBITMAP_TYPE_PNG);
-    return bitmap;
+    const wxImage image = ImageFile::read(file, wxBITMAP_TYPE_PNG);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 // A PNG whose white is transparent.
 wxImage loadIconImage(const char* file)
 {
-    wxLogNull quiet;
-    wxImage image;
-    if (image.LoadFile(file, wxBITMAP_TYPE_PNG))
+    wxImage image = ImageFile::read(file, wxBITMAP_TYPE_PNG);
+    if (image.IsOk())
         image.SetMaskColour(255, 255, 255);
     return image;
 }

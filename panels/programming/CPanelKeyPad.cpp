@@ -1,5 +1,6 @@
 #include "panels/programming/CPanelKeyPad.h"
 
+#include "panels/toolkit/ImageFile.h"
 #include "panels/toolkit/Text1252.h"
 #include "panels/toolkit/TypedText.h"
 #include "model/Helpers.h"
@@ -10,10 +11,8 @@
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
-#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -99,17 +98,13 @@ wxTextCtrl* CPanelKeyPad::addField()
     return new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, NarrowSize, wxSUNKEN_BORDER);
 }
 
-wxBitmapButton* CPanelKeyPad::addButton(wxWindowID id, const wxString& file, const wxString& fallbackArt)
+wxBitmapButton* CPanelKeyPad::addButton(wxWindowID id, const char* file, const wxString& fallbackArt)
 {
+    // A missing or broken picture is not worth a message box at start-up.
     wxBitmap picture;
-    {
-        // A missing or broken picture is not worth a message box at start-up.
-        wxLogNull quiet;
-        wxImage image;
-        if (wxFileExists(file) && image.LoadFile(file, wxBITMAP_TYPE_PNG)) {
-            picture = wxBitmap(image);
-        }
-    }
+    const wxImage image = ImageFile::read(file, wxBITMAP_TYPE_PNG);
+    if (image.IsOk())
+        picture = wxBitmap(image);
     if (!picture.IsOk()) {
         // The toolkit's own arrow keeps the button recognisable.
         picture = wxArtProvider::GetBitmap(fallbackArt, wxART_BUTTON);

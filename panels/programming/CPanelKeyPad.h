@@ -60,7 +60,7 @@ private:
     void build();
     wxWindow* addLabel(const char* text);
     wxTextCtrl* addField();
-    wxBitmapButton* addButton(wxWindowID id, const wxString& file, const wxString& fallbackArt);
+    wxBitmapButton* addButton(wxWindowID id, const char* file, const wxString& fallbackArt);
     void setControlsEnabled(bool on);
     void onReceive(wxCommandEvent& event);
     void onSend(wxCommandEvent& event);

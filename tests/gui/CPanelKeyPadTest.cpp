@@ -4,6 +4,8 @@
 
 #include "tests/gui/ConnectedFrameTest.h"
 #include "tests/gui/GtkInput.h"
+#include "tests/document/TempDir.h"
+#include "tests/platform/DeclaredPictures.h"
 
 #include "app/MyFrame.h"
 #include "panels/toolkit/Text1252.h"
@@ -17,6 +19,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -24,6 +27,8 @@
 #include "link/ProtocolCodes.h"
 #endif
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -220,6 +225,29 @@ TEST_F(KeyPadTest, LabelsKeepTheirTextAndEveryControlSitsOnOneLine)
     const int value = bar->getValueField()->GetSize().GetWidth();
     EXPECT_LT(bus, keypad);
     EXPECT_LT(keypad, value);
+}
+
+// The bar's arrows are pictures of the program folder: one whose header
+// declares more pixels than any icon is not decoded, and the toolkit's own
+// arrow stands in for it.
+TEST_F(KeyPadTest, AnArrowPictureDeclaringMorePixelsThanAnyIconIsNotDecoded)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
+    TempDir folder;
+    std::filesystem::create_directories(folder.path("icons/keypad"));
+    for (const char* name : {"icons/keypad/back.png", "icons/keypad/forward.png"})
+        std::ofstream(folder.path(name), std::ios::binary) << declared::png(8000, 5001);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path(""));
+    CPanelKeyPad* bar = makeBar();
+    std::filesystem::current_path(previous);
+    for (wxBitmapButton* button : {bar->getReceiveButton(), bar->getSendButton()}) {
+        const wxBitmap arrow = button->GetBitmapLabel();
+        ASSERT_TRUE(arrow.IsOk());
+        EXPECT_LT(arrow.GetWidth(), 100);
+        EXPECT_LT(arrow.GetHeight(), 100);
+    }
 }
 
 TEST_F(KeyPadTest, WithoutAControllerReceiveOnlyReadsAndSendReadsAndRedraws)
