@@ -72,6 +72,11 @@ public:
     // program running).
     bool start(const std::string& simPort, const std::string& simArgs = std::string())
     {
+        // What an earlier run's stand-in wrote down must not pass for this
+        // run's: a script asked to stop before it has started the program
+        // starts it all the same, and the two then wait for each other.
+        std::error_code ignored;
+        std::filesystem::remove(bin() + "/kestrin.args", ignored);
         // The stand-in needs no display; without one the script would start
         // it under Xvfb.
         const char* display = std::getenv("DISPLAY");
