@@ -399,7 +399,6 @@ void MyFrame::setGestor(CGestor* controller)
 void MyFrame::lendControls()
 {
     gestor->treeCtrl = treeView.get();
-    gestor->logText = logSink.get();
     gestor->panelLlegenda = legend;
     gestor->panelEdit = panelEdit;
     gestor->linkTimer = linkTimerView.get();

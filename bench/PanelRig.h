@@ -61,7 +61,6 @@ public:
         std::string error;
         SimModel::load(panel, std::string(KESTRIN_DATA) + "/models/" + MainModel + "-" + MainVersion + ".xml", 0,
                        error);
-        gestor.logText = &pane_;
         gestor.log.setTextCtrl(&pane_);
         gestor.treeCtrl = &tree;
         gestor.panelEdit = &page_;

@@ -212,7 +212,6 @@ void BM_OpenUnknownElements(benchmark::State& state)
     FakeTree tree;
     CountingPane pane;
     CGestor gestor(&prompt);
-    gestor.logText = &pane;
     gestor.log.setTextCtrl(&pane);
     gestor.treeCtrl = &tree;
     gestor.initGui();

@@ -220,7 +220,6 @@ public:
     CConfig config;
 
     // Lent by the window layer; never freed here.
-    ILogSink* logText = nullptr;
     ITreeView* treeCtrl = nullptr;
     ITimer* pollTimer = nullptr;
     ITimer* linkTimer = nullptr;

@@ -1,5 +1,7 @@
 #include "controller/CMemoryReplies.h"
 
+#include "link/Frame.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,8 +9,6 @@ namespace {
 // Parameter bytes before the data of a memory reply: count, address, offset.
 constexpr int Header = 3;
 constexpr int OffsetByte = 2;
-// Data bytes of one memory reply.
-constexpr int ReplyData = 8;
 
 } // namespace
 
@@ -52,7 +52,7 @@ CMemoryReplies::Outcome CMemoryReplies::takeAfterwards(const unsigned char* para
     // A read that fits in one frame is its first whole answer: no copy can
     // stand for a part of it, and a later answer (to the repeat of the
     // request, the panel's memory moved meanwhile) is let go.
-    if (wanted <= ReplyData)
+    if (wanted <= Frame::MemoryReplyData)
         return Ignored;
     const Reply reply = readReply(parameters, count);
     if (reply.place >= wanted)

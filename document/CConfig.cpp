@@ -14,6 +14,13 @@
 
 namespace {
 
+// Nothing at all stands at the path, not even a link that names nothing.
+bool nothingAt(const std::string& native)
+{
+    struct stat st;
+    return ::lstat(native.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 constexpr const char* FormatErrorText = "Incorrect XML format";
 
 // Connection types that keep settings in config.xml, in file order.
@@ -69,8 +76,7 @@ bool CConfig::load(const std::string& path)
         // Whatever stands at the path and was not read (too large, not
         // readable, a link to such a file) holds settings nobody has seen:
         // no save replaces it unseen. Nothing there is nothing to keep.
-        struct stat st;
-        const bool nothingThere = ::lstat(toFileSystemName(path).c_str(), &st) != 0 && errno == ENOENT;
+        const bool nothingThere = nothingAt(toFileSystemName(path));
         unread = nothingThere ? Unread::None : Unread::NotRead;
         unreadPath = nothingThere ? std::string() : path;
         return false;
@@ -135,10 +141,6 @@ CConfig::Kept CConfig::keepUnreadFile(const std::string& path, std::string& kept
     if (unreadPath.empty() || unreadPath != path)
         return Kept::Nothing;
     const std::string native = toFileSystemName(path);
-    auto vanished = [&native] {
-        struct stat st;
-        return ::lstat(native.c_str(), &st) != 0 && errno == ENOENT;
-    };
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0) {
         if (errno != ENOENT) {
@@ -169,7 +171,7 @@ CConfig::Kept CConfig::keepUnreadFile(const std::string& path, std::string& kept
         // replace: it stays as it is, and no save writes in its place.
         return Kept::LeftAsItIs;
     }
-    if (!kept && !vanished())
+    if (!kept && !nothingAt(native))
         return Kept::Failed;
     keptAs = kept ? path + keptNative.substr(native.size()) : std::string();
     unreadPath.clear();

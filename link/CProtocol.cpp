@@ -20,8 +20,6 @@ constexpr int PauseBeforeAck = 10;
 // the block count of a flash read.
 constexpr int ReadCountIndex = 7;
 constexpr int FlashBlocksIndex = 6;
-// Data bytes a memory reply carries.
-constexpr int MemoryReplyData = 8;
 constexpr int PauseAfterReply = 100;
 constexpr int BroadcastSpacing = 500;
 constexpr int NakPauseModem = 50;
@@ -195,7 +193,7 @@ int CProtocol::framesOfOneAnswer() const
 {
     switch (transmit_[Frame::CommandIndex]) {
     case CommandCode::Read:
-        return std::max((transmit_[ReadCountIndex] + MemoryReplyData - 1) / MemoryReplyData, 1);
+        return std::max((transmit_[ReadCountIndex] + Frame::MemoryReplyData - 1) / Frame::MemoryReplyData, 1);
     case CommandCode::ReadFlash:
         return std::max(static_cast<int>(transmit_[FlashBlocksIndex]), 1);
     default:

@@ -12,6 +12,7 @@ constexpr int BufferSize = 128;    // transmit, reply and receive buffers
 constexpr int AckLength = 5;
 constexpr int HeaderLength = 4;    // start, destination, source, command
 constexpr int CommandIndex = 3;    // the command byte of a data frame
+constexpr int MemoryReplyData = 8; // data bytes a memory reply carries at most
 
 // CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final
 // XOR ("123456789" gives 0x31C3).

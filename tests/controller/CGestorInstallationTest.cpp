@@ -248,7 +248,6 @@ TEST_F(CGestorInstallation, TheOpensTraceKeepsTheLogPanesLimit)
         size_t handed = 0;
     } pane;
     gestor->log.setTextCtrl(&pane);
-    gestor->logText = &pane;
     pane.append(std::string(1000, 'x') + "\n");
 
     constexpr int Elements = 20000;

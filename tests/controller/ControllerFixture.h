@@ -37,7 +37,6 @@ protected:
     void makeGestor()
     {
         gestor = std::make_unique<CGestor>(&prompt);
-        gestor->logText = &logPane;
         gestor->log.setTextCtrl(&logPane);
         gestor->log.setClock(&clock);
         gestor->treeCtrl = &tree;

@@ -3,7 +3,9 @@
 // Send of a file chosen on a row.
 
 #include "tests/gui/GuiHarness.h"
-#include "tests/gui/PanelFrameFixture.h"
+#include "tests/gui/ConnectedFrameTest.h"
+#include "app/MyFrame.h"
+#include "controller/CGestor.h"
 
 #include "panels/toolkit/Text1252.h"
 #include "link/ProtocolCodes.h"
@@ -226,7 +228,7 @@ TEST_F(FileRowTest, BrowseCancelledChangesNothing)
 #ifdef KESTRIN_HAVE_PANELSIM
 
 // The sample model's web-server group against the simulated panel.
-using FileRowSendTest = PanelFrame<FrameTest>;
+using FileRowSendTest = ConnectedFrameTest;
 
 TEST_F(FileRowSendTest, AFileLargerThanItsRowsSpaceIsRefusedAtSendWithThePanelUntouched)
 {
