@@ -10,7 +10,8 @@ COperationFrame::COperationFrame(CGestor& gestor)
       savedCount(gestor.progressCount),
       savedProtocolDialog(gestor.protocol.getProgress())
 {
-    ++gestor.frameDepth;
+    if (++gestor.frameDepth == 1)
+        gestor.protocol.beginCommand();
     gestor.busy = true;
 }
 

@@ -24,6 +24,13 @@ constexpr int PauseAfterReply = 100;
 constexpr int BroadcastSpacing = 500;
 constexpr int NakPauseModem = 50;
 constexpr int NakPause = 20;
+// A probe reads one byte of the clock's RAM beyond its first: a read nothing
+// else asks for, so that its echo names it alone.
+constexpr int ProbeAddress = RamAddress::DateTime + 1;
+constexpr int Probes = 2;
+// A probe is awaited as long as two transmissions and a reply of any request.
+constexpr int ProbeAckWaits = 2;
+constexpr int ProbeWaitsWhileFramesCome = 10;
 
 }  // namespace
 
@@ -76,6 +83,11 @@ void CProtocol::start(unsigned char ownAddress)
     sequenceBit_ = 0;
     answerable_ = false;
     answerFramesCame_ = 0;
+    acksCame_ = 0;
+    unanswered_ = false;
+    answerDistrusted_ = false;
+    doubtCarried_ = false;
+    commandBegun_ = true;
     assembler_.reset();
     idleSilence_ = 0;
     lastDataQueued_.clear();
@@ -173,8 +185,22 @@ int CProtocol::pollOnce(int elapsedMs)
 bool CProtocol::dropEarlierReplies()
 {
     const int sequenceBit = sequenceBit_;
-    if (!letGoOfOwedAnswers())
-        return false;
+    const bool firstOfCommand = commandBegun_;
+    commandBegun_ = false;
+    if (doubtCarried_ || lineInDoubt()) {
+        if (asksTheSameAgain(firstOfCommand)) {
+            doubtCarried_ = true;
+        } else {
+            if (!resync())
+                return false;
+            doubtCarried_ = false;
+        // The panel takes the request after its answer to the probe as it
+        // takes one after any answer.
+            sleep(PauseAfterReply);
+            if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
+                sleep(pause);
+        }
+    }
     for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
     }
     // A late acknowledgement of our last frame read now (or, before we sent
@@ -189,6 +215,125 @@ bool CProtocol::dropEarlierReplies()
     return started_;
 }
 
+bool CProtocol::asksTheSameAgain(bool firstOfCommand) const
+{
+    if (firstOfCommand || answerDistrusted_ || transmissionsMade_ > 1 || framesPerAnswer_ != 1 ||
+        transmit_[Frame::CommandIndex] != CommandCode::Read || lastRequestLength_ != transmitLength_ ||
+        (lastRequest_[Frame::CommandIndex] != CommandCode::Read))
+        return false;
+    // The same frame but for its start byte, sequence bit and CRC.
+    return (lastRequest_[1] & StationAddress::Mask) == (transmit_[1] & StationAddress::Mask) &&
+           std::equal(transmit_.begin() + 2, transmit_.begin() + transmitLength_ - 2, lastRequest_.begin() + 2);
+}
+
+bool CProtocol::lineInDoubt() const
+{
+    if (!started_ || !link_ || !answerable_)
+        return false;
+    if (unanswered_ || answerDistrusted_)
+        return true;
+    // Every transmission the panel took is answered: with its data, or with
+    // an ACK when nothing else answers it. Fewer answers than transmissions
+    // leave the rest on their way, or lost: which, nobody can tell.
+    if (framesPerAnswer_ > 0)
+        return answerFramesCame_ < transmissionsMade_ * framesPerAnswer_;
+    return acksCame_ < transmissionsMade_;
+}
+
+bool CProtocol::probeAnswered(int address) const
+{
+    for (const std::vector<unsigned char>& frame : queue_) {
+        if (Frame::isDataStart(frame[0]) && frame.size() > Frame::HeaderLength + 2 &&
+            frame[Frame::CommandIndex] == CommandCode::DataRam &&
+            (frame[Frame::HeaderLength] & 0x1F) == ((address >> 8) & 0x1F) &&
+            frame[Frame::HeaderLength + 1] == (address & 0xFF))
+            return true;
+    }
+    return false;
+}
+
+bool CProtocol::resync()
+{
+    const Buffer request = transmit_;
+    const int requestLength = transmitLength_;
+    const unsigned char requestDestination = destination_;
+    const unsigned char station = destination_;
+    auto restore = [&] {
+        if (!started_)
+            return;
+        transmit_ = request;
+        transmitLength_ = requestLength;
+        destination_ = requestDestination;
+    };
+    const int step = pollStep();
+    const int slices = (link_->getAckTimeout() * ProbeAckWaits + link_->getReplyTimeout()) / step;
+    for (int probe = 0; probe < Probes; ++probe) {
+        const int address = ProbeAddress + probe;
+        buildReadFrame(station, static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address & 0xFF),
+                       true, 1, 0);
+        if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
+            sleep(pause);
+        for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
+        }
+        queue_.clear();
+        if (!started_)
+            break;
+        // Once: a repeat would be answered too, and the line would be in
+        // doubt again.
+        if (!link_->sendWithoutPause(transmit_.data(), transmitLength_)) {
+            lastError_ = link_->getLastError();
+            restore();
+            return false;
+        }
+        awaitedFrom_ = station & StationAddress::Mask;
+        sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
+        lastAnsweredByData_ = true;
+        answerable_ = true;
+        framesPerAnswer_ = 1;
+        transmissionsMade_ = 1;
+        answerFramesCame_ = 0;
+        acksCame_ = 0;
+        answerDistrusted_ = false;
+        unanswered_ = true;
+        lastRequest_ = transmit_;
+        lastRequestLength_ = transmitLength_;
+        lastAnswerAt_ = clock_->now();
+        logFrame('>', transmit_.data(), transmitLength_);
+        // The answers still on their way to earlier requests come first: the
+        // wait runs on while they come, up to a bound a line of frames
+        // without end cannot pass.
+        int quiet = 0;
+        for (int slice = 0; quiet <= slices && slice <= slices * ProbeWaitsWhileFramesCome &&
+                            !probeAnswered(address);
+             ++slice) {
+            if (pump_)
+                pump_->yield();
+            if (checkAbort()) {
+                restore();
+                return false;
+            }
+            sleep(step);
+            const int framesBefore = framesReceived_;
+            pollOnce(step);
+            if (!started_)
+                return false;
+            quiet = framesReceived_ == framesBefore ? quiet + 1 : 0;
+        }
+        if (probeAnswered(address)) {
+            // Everything before the probe's answer answered earlier requests.
+            queue_.clear();
+            replyLength_ = 0;
+            unanswered_ = false;
+            restore();
+            return true;
+        }
+    }
+    restore();
+    if (started_)
+        lastError_ = "No response";
+    return false;
+}
+
 int CProtocol::framesOfOneAnswer() const
 {
     switch (transmit_[Frame::CommandIndex]) {
@@ -196,8 +341,12 @@ int CProtocol::framesOfOneAnswer() const
         return std::max((transmit_[ReadCountIndex] + Frame::MemoryReplyData - 1) / Frame::MemoryReplyData, 1);
     case CommandCode::ReadFlash:
         return std::max(static_cast<int>(transmit_[FlashBlocksIndex]), 1);
-    default:
+    case CommandCode::ResolveAddress:
         return 1;
+    default:
+        // Login, the state request and the local bus's arm, disarm and
+        // bypass are answered by one data frame; everything else by an ACK.
+        return answeredByData() ? 1 : 0;
     }
 }
 
@@ -214,18 +363,6 @@ bool CProtocol::answersOwed() const
     // A panel that answers repeats sends its next frame within a reply wait
     // of its last one; one that does not owes nothing.
     return clock_->now() - lastAnswerAt_ <= link_->getReplyTimeout();
-}
-
-bool CProtocol::letGoOfOwedAnswers()
-{
-    const int step = pollStep();
-    while (answersOwed()) {
-        if (checkAbort())
-            return false;
-        sleep(step);
-        pollOnce(step);
-    }
-    return started_;
 }
 
 bool CProtocol::takeOwedReply(unsigned char code1, unsigned char code2, unsigned char code3)
@@ -281,6 +418,7 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     // A repeat of the data frame queued last means the panel missed our ACK:
     // it is answered again below, but handing it out twice would shift every
     // later byte of a block, flash or event read.
+    ++framesReceived_;
     bool duplicate = data && frame[0] == FrameStart::Repeat &&
                      static_cast<int>(lastDataQueued_.size()) == length &&
                      std::equal(frame + 1, frame + length - 2, lastDataQueued_.begin() + 1);
@@ -288,7 +426,7 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
         queueFrame(frame, length);
     if (data)
         lastDataQueued_.assign(frame, frame + length);
-    if (data && !duplicate && to == ownAddress_ && answerable_ && lastAnsweredByData_ && from == awaitedFrom_) {
+    if (data && !duplicate && to == ownAddress_ && answerable_ && framesPerAnswer_ > 0 && from == awaitedFrom_) {
         ++answerFramesCame_;
         lastAnswerAt_ = clock_->now();
     }
@@ -301,8 +439,10 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     // carried out, would otherwise give the next frame the bit of the last,
     // and the panel would take it for that frame once more.
     if (!data) {
-        if (acknowledgesLastFrame(frame))
+        if (acknowledgesLastFrame(frame)) {
             sequenceBit_ = sentBit_ ^ 1;
+            ++acksCame_;
+        }
         return;
     }
 
@@ -477,7 +617,11 @@ bool CProtocol::send()
             framesPerAnswer_ = framesOfOneAnswer();
             transmissionsMade_ = 0;
             answerFramesCame_ = 0;
+            acksCame_ = 0;
             answerDistrusted_ = false;
+            unanswered_ = true;
+            lastRequest_ = transmit_;
+            lastRequestLength_ = length;
         }
         if (!broadcast) {
             ++transmissionsMade_;
@@ -525,6 +669,7 @@ bool CProtocol::send()
             continue;
         }
         success = true;
+        unanswered_ = false;
     }
 
     sending_ = false;
@@ -566,8 +711,10 @@ bool CProtocol::waitReply(unsigned char code1, unsigned char code2, unsigned cha
             sleep(PauseAfterReply);
             return true;
         }
-        if (checkAbort())
+        if (checkAbort()) {
+            unanswered_ = true;
             return false;
+        }
         sleep(step);
         poll(step);
         if (!started_)
@@ -575,6 +722,7 @@ bool CProtocol::waitReply(unsigned char code1, unsigned char code2, unsigned cha
         if (++slice > replySlices) {
             lastError_ = "Timeout";
             timedOut_ = true;
+            unanswered_ = true;
             return false;
         }
     }

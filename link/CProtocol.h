@@ -75,18 +75,29 @@ public:
     // each repeat of it, one whole answer after the other. Whether frames of
     // those answers are still owed: the last request is answered by data and
     // was sent more than once, or its answer was not trusted, some of its
-    // answer came, and fewer frames came than its answers hold. The next
-    // request is sent only once they came, or a reply wait passed without
-    // one, so that none of them is taken into what it reads.
+    // answer came, and fewer frames came than its answers hold. What a reader
+    // uses to take the answer to the repeat and compare it with the first.
     bool answersOwed() const;
     // The next owed frame of one of those codes, taken like takeArrivedReply
     // takes one; waits for it within a reply wait of the last frame of the
     // answers. False once nothing is owed, or on Cancel ("Aborted by user")
     // or a lost line.
     bool takeOwedReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
-    // The answer to the last request is not to be trusted: what is still to
-    // come of it is owed, and let go before the next request.
+    // The answer to the last request is not to be trusted: the line is
+    // brought back to a known state before the next request.
     void distrustAnswer() { answerDistrusted_ = true; }
+    // Whether what the panel may still send for the last request is unknown:
+    // it went out more than once and not every answer came, it got no whole
+    // answer, or its answer was distrusted. The next request is then sent
+    // only after the line was brought back to a known state (resync).
+    bool lineInDoubt() const;
+    // An installer's command begins. Within one command, a read of one
+    // frame that timed out may be asked again at once: what the panel still
+    // brings for the first asking answers the same question, whole in its
+    // one frame. Anything else after a request in doubt, and the first
+    // request of the next command, bring the line back to a known state
+    // first.
+    void beginCommand() { commandBegun_ = true; }
     bool ping(const std::string& destination);
 
     const std::string& getLastError() const { return lastError_; }
@@ -177,10 +188,23 @@ private:
     // Reads what the line has brought before a request goes out and drops
     // it all, data frames, ACKs and NAKs: the panel answers only what it has
     // received, so these answer earlier requests (a late reply, the answer
-    // to a repeat, a second ACK of a slow panel).
-    // Frames still owed of the answers to the last request are awaited and
-    // dropped first. False on Cancel or a lost line.
+    // to a repeat, a second ACK of a slow panel). When the last exchange
+    // leaves the line in doubt, the line is first brought back to a known
+    // state. False on Cancel, a lost line, or a line that stays in doubt.
     bool dropEarlierReplies();
+    // Asks the station of the next request for one byte of its RAM, a read
+    // whose answer names itself by the address it echoes, sent once and
+    // awaited as long as a request is awaited over all its transmissions;
+    // everything that comes before that answer is let go. A second probe, at
+    // another address, follows one that got no answer. False ("No response",
+    // or the line's own error) when neither is answered.
+    bool resync();
+    // The probe's answer has come: the queue holds its echo.
+    bool probeAnswered(int address) const;
+    // The request in the transmit buffer asks the same as our last one, a
+    // read answered in one frame that went out once and timed out, within
+    // the same command.
+    bool asksTheSameAgain(bool firstOfCommand) const;
     // The frame being sent is answered by the panel's data instead of an
     // ACK: a request without source flag that writes nothing.
     bool answeredByData() const;
@@ -193,11 +217,6 @@ private:
     // The frames of one whole answer to the request in the transmit buffer:
     // eight data bytes to a memory reply, a flash block to a flash reply.
     int framesOfOneAnswer() const;
-    // Reads the line until nothing more of the answers to the last request
-    // is owed (each frame it brings is dropped with the rest before the next
-    // request). False on Cancel or a lost line.
-    bool letGoOfOwedAnswers();
-
     void handleFrame(const unsigned char* frame, int length);
     void sendAckOrNak(unsigned char start, unsigned char frameSource);
     void logFrame(char marker, const unsigned char* frame, int length);
@@ -250,6 +269,21 @@ private:
     int answerFramesCame_ = 0;
     int64_t lastAnswerAt_ = 0;
     bool answerDistrusted_ = false;
+    // ACKs from its station since its first transmission, for a request
+    // answered by an ACK alone; and whether it went without a whole answer
+    // (no acknowledgement, no reply within the reply wait, Cancel).
+    int acksCame_ = 0;
+    bool unanswered_ = false;
+    // Good frames addressed to us, ever: what tells a wait that the line
+    // still brings something.
+    int framesReceived_ = 0;
+    // Our last request as it was first sent; whether the next request is
+    // the first of a command; and a doubt that a read asked again left for
+    // the next request to settle.
+    Buffer lastRequest_{};
+    int lastRequestLength_ = 0;
+    bool commandBegun_ = true;
+    bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;
     bool polling_ = false;

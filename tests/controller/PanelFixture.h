@@ -68,8 +68,27 @@ protected:
         panel.clearReceived();
     }
 
-    // Good frames of that command the panel received, and their count.
-    std::vector<Bytes> frames(unsigned char command) const { return panel.receivedCommands(command); }
+    // Good frames of that command the panel received, and their count. The
+    // one-byte reads of the clock's RAM with which the engine brings a line
+    // in doubt back to a known state are no read of the program's: they are
+    // counted apart (probes()).
+    std::vector<Bytes> frames(unsigned char command) const
+    {
+        std::vector<Bytes> found = panel.receivedCommands(command);
+        found.erase(std::remove_if(found.begin(), found.end(), isLineProbe), found.end());
+        return found;
+    }
+    int probes() const
+    {
+        const std::vector<Bytes> reads = panel.receivedCommands(CommandCode::Read);
+        return static_cast<int>(std::count_if(reads.begin(), reads.end(), isLineProbe));
+    }
+    static bool isLineProbe(const Bytes& frame)
+    {
+        const int address = (frame[4] & 0x3F) * 256 + frame[5];
+        return frame[3] == CommandCode::Read && (frame[4] & ReadMemory::Ram) == ReadMemory::Ram && frame[7] == 1 &&
+               (address == RamAddress::DateTime + 1 || address == RamAddress::DateTime + 2);
+    }
     static unsigned char destination(const Bytes& frame) { return frame[1] & StationAddress::Mask; }
     // Control sub-codes the panel received, in order.
     std::vector<unsigned char> controls() const

@@ -34,6 +34,18 @@ protected:
         PanelFixture::TearDown();
     }
 
+    // A read of the long code and of the block, each with what it holds.
+    struct ReadCase {
+        const char* name;
+        std::function<bool()> read;
+        std::function<std::string()> held;
+    };
+    std::vector<ReadCase> readCases()
+    {
+        return {{"code", [this] { return gestor->receiveCode(longCode, false); }, [this] { return longCode->getValue(); }},
+                {"block", [this] { return gestor->receiveGroupBlock(&block, false); }, [this] { return heldBlock(); }}};
+    }
+
     // The panel holds a text at the long code's place.
     void panelHolds(const std::string& text)
     {
@@ -231,15 +243,17 @@ TEST_F(ReplyPlaces, AStaleCopyOfABlocksFirstReplyIsNeitherStoredNorVerified)
 }
 
 // A panel whose memory changes after every request leaves a stale copy
-// ahead of each answer: the read is given up, after the requests a read is
-// allowed, with a text that says why, and nothing is stored.
-TEST_F(ReplyPlaces, RepliesThatKeepDisagreeingEndTheReadWithAClearText)
+// ahead of each answer. Once two replies of a read disagreed, the line is
+// brought back to a known state before the read is asked again: the copy,
+// ahead of that answer, is let go, and the read takes the panel's own
+// answer, never the copy.
+TEST_F(ReplyPlaces, AStaleCopyAheadOfEveryAnswerIsLetGoOnceRepliesDisagreed)
 {
     makeBlock();
     size_t seen = 0;
     int changes = 0;
     pump.onYield = [&] {
-        const size_t reads = frames(CommandCode::Read).size();
+        const size_t reads = panel.receivedCommands(CommandCode::Read).size();
         if (reads == seen)
             return;
         seen = reads;
@@ -247,30 +261,50 @@ TEST_F(ReplyPlaces, RepliesThatKeepDisagreeingEndTheReadWithAClearText)
         panelHolds("Value " + intToString(changes % 10));
         panel.writeEeprom(0x0400, {static_cast<unsigned char>(100 + changes)});
     };
-    struct Case {
-        const char* name;
-        std::function<bool()> read;
-        std::function<std::string()> held;
-    };
-    const Case cases[] = {
-        {"code", [&] { return gestor->receiveCode(longCode, false); }, [&] { return longCode->getValue(); }},
-        {"block", [&] { return gestor->receiveGroupBlock(&block, false); }, [&] { return heldBlock(); }}};
-    for (const Case& c : cases) {
+    const std::vector<ReadCase> cases = readCases();
+    for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A read first, whose first reply comes again with the next.
         panel.faults().firstReplyCopy = 1000;
         ASSERT_TRUE(c.read()) << gestor->getLastError();
         const std::string held = c.held();
         panel.clearReceived();
-        seen = 0;
-        EXPECT_FALSE(c.read());
-        EXPECT_EQ(gestor->getLastError(),
-                  "Replies disagree: the panel answered the same bytes twice with different values");
-        EXPECT_EQ(frames(CommandCode::Read).size(), 4u);
-        EXPECT_EQ(c.held(), held);
+        EXPECT_TRUE(c.read()) << gestor->getLastError();
+        EXPECT_NE(c.held(), held) << "the stale copy was stored";
+        EXPECT_GE(probes(), 1);
         panel.faults().firstReplyCopy = 0;
     }
     pump.onYield = nullptr;
+}
+
+// A panel slower than the acknowledgement wait whose memory moves before it
+// answers each repeat: the two answers to every request disagree. The read
+// is given up, after the requests a read is allowed, with a text that says
+// why, and nothing is stored.
+TEST_F(ReplyPlaces, RepliesThatKeepDisagreeingEndTheReadWithAClearText)
+{
+    makeBlock();
+    const std::vector<ReadCase> cases = readCases();
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.read()) << gestor->getLastError();
+        const std::string held = c.held();
+        panel.clearReceived();
+        panel.faults().lateAnswer = 1000;
+        panel.faults().changeBeforeRepeat = 1000;
+        EXPECT_FALSE(c.read());
+        EXPECT_EQ(gestor->getLastError(),
+                  "Replies disagree: the panel answered the same bytes twice with different values");
+        size_t asked = 0;
+        for (const Bytes& frame : frames(CommandCode::Read))
+            asked += frame[0] == FrameStart::Fresh ? 1 : 0;
+        EXPECT_EQ(asked, 4u);
+        EXPECT_EQ(c.held(), held);
+        panel.faults().lateAnswer = 0;
+        panel.faults().changeBeforeRepeat = 0;
+        ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
+        connectBy(ConnectionType::TCPIP);
+    }
 }
 
 } // namespace

@@ -73,6 +73,12 @@ public:
     int write(const unsigned char* data, int count) override
     {
         writes.emplace_back(data, data + count);
+        if (answerReads && count > 6 && Frame::isDataStart(data[0]) && data[3] == CommandCode::Read) {
+            // One frame of RAM data echoing the address read, from the station asked.
+            push(sealedFrame({FrameStart::Fresh, data[2], data[1], CommandCode::DataRam,
+                              static_cast<unsigned char>(0x20 | (data[4] & 0x1F)), data[5], 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+            return count;
+        }
         if (count > 0 && Frame::isDataStart(data[0])) {
             push(replyOnWrite);
             replyOnWrite.clear();
@@ -98,6 +104,9 @@ public:
     // The panel's answer, on the line once the next data frame has been
     // written (not an ACK or NAK).
     Bytes replyOnWrite;
+    // Reads are answered at once with one frame of data, and leave the
+    // reply for the next frame that is no read.
+    bool answerReads = false;
     // The line is lost once the next data frame has been written.
     bool closeOnWrite = false;
     bool closed = false;
@@ -714,12 +723,19 @@ TEST_F(ProtocolTest, OnlyAnAckThatCameAfterTheRequestAcknowledgesIt)
     EXPECT_EQ(0, protocol.getSequenceBit());
 
     // An ACK from station 0 that follows the request acknowledges it,
-    // whatever station was asked.
+    // whatever station was asked. The ping that went unanswered left the
+    // line in doubt: a read whose answer names itself goes first, and the
+    // ping after its answer.
     line.writes.clear();
+    line.answerReads = true;
     line.replyOnWrite = sealedFrame({0x06, 0x13, 0x00});
     EXPECT_TRUE(protocol.ping("15"));
-    EXPECT_EQ(1u, line.writes.size());
-    EXPECT_EQ(1, protocol.getSequenceBit());
+    ASSERT_EQ(3u, line.writes.size());
+    EXPECT_EQ(CommandCode::Read, line.writes[0][3]);
+    EXPECT_EQ(FrameStart::Ack, line.writes[1][0]) << "the read's answer acknowledged";
+    EXPECT_EQ(CommandCode::Ping, line.writes[2][3]);
+    EXPECT_EQ(0x80, line.writes[2][1] & 0x80) << "the ping carries the bit after the read's";
+    EXPECT_EQ(0, protocol.getSequenceBit());
 }
 
 TEST_F(ProtocolTest, WaitReplySkipsAcknowledgementsAndPausesAfterTheReply)
@@ -858,8 +874,11 @@ TEST_F(ProtocolTest, OnlyWhatAcknowledgesOurFrameMovesTheSequenceBit)
     EXPECT_EQ(0, protocol.getSequenceBit());
 
     // A write that nobody acknowledges; a reply to some earlier read comes
-    // meanwhile, with either bit.
+    // meanwhile, with either bit. Each on a session of its own: after the
+    // first, the line is in doubt, and the engine's read that settles it
+    // would move the bit itself.
     for (unsigned char bit : {0x00, 0x80}) {
+        protocol.start();
         const unsigned char value = 1;
         std::string address = "0200";
         ASSERT_TRUE(protocol.buildWrite("15", address, false, &value, 1, 0));

@@ -534,7 +534,9 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     // Everything of the late spell has left: the panel is quick again.
     if (lateSpell_ && now >= lateLastDue_)
         lateSpell_ = false;
-    if (faults_.lateAnswer > 0 && !lateSpell_) {
+    if (faults_.lateAnswer > 0 && !lateSpell_ && faults_.lateAnswerAfter > 0) {
+        --faults_.lateAnswerAfter;
+    } else if (faults_.lateAnswer > 0 && !lateSpell_) {
         --faults_.lateAnswer;
         lateSpell_ = true;
         lateLastDue_ = now + faults_.lateAnswerMs - faults_.lateReplyGapMs;

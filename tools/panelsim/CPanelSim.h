@@ -101,6 +101,9 @@ public:
         // lateReplyGapMs after the one before: what it answers meanwhile
         // (the program's next request) waits its turn behind them.
         int lateAnswer = 0;
+        // Requests answered as usual before the late ones begin, so that
+        // any request of a command can be the one answered late.
+        int lateAnswerAfter = 0;
         int lateAnswerMs = 2100;
         int lateReplyGapMs = 100;
         // Before it answers the program's repeat of each of the next

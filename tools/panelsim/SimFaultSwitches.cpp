@@ -53,6 +53,8 @@ const std::vector<Switch>& table()
         {"--late-answer", "N",
          "answer N requests late enough that the program repeats them, answering the repeat too, reply by reply",
          [](F& f, int n) { f.lateAnswer = n; }},
+        {"--late-answer-after", "N", "answer N requests as usual before --late-answer begins",
+         [](F& f, int n) { f.lateAnswerAfter = n; }},
         {"--late-answer-ms", "MS", "how long after the request a late answer comes (2100)",
          [](F& f, int n) { f.lateAnswerMs = n; }},
         {"--late-reply-gap-ms", "MS", "time between the replies of late answers (100)",

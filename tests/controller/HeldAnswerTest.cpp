@@ -1,0 +1,470 @@
+// What the panel sends for one request is taken by no other. For every kind
+// of request (a memory read, a flash read, an address look-up, a state
+// request, the login and the clock of a Connect, an event chunk, a write),
+// the panel holds its answer, and the answers to the program's repeats,
+// past the program's first acknowledgement wait, or past its last, and
+// lets them go while the next request is on the line. The command that met
+// the slow answer and the command after it then either give the panel's own
+// values or fail with the line's error, and no byte is written where nobody
+// asked for one. Each case against both kinds of panel (replies numbered by
+// their offset, or all carrying the request's offset), over TCP/IP and on
+// the local bus, the fault armed on a fresh connection.
+
+#include "tests/controller/LiveFixture.h"
+
+#include "model/CFlashGrup.h"
+#include "model/CGrup.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const char* const BlockName = "Table";
+constexpr int FlashBlockBytes = 16;
+
+struct Line {
+    const char* name;
+    int type;
+    // Past the first acknowledgement wait, within the second.
+    int pastFirstWaitMs;
+    // Past the program's fourth transmission and its wait: the request has
+    // failed when the answers come, and the next command's first request is
+    // on the line.
+    int pastGiveUpMs;
+};
+const Line Lines[] = {{"TcpIp", ConnectionType::TCPIP, 2300, 9000},
+                      {"Local", ConnectionType::Local, 700, 2600}};
+
+struct Hold {
+    const char* name;
+    bool pastGiveUp;
+};
+const Hold Holds[] = {{"PastFirstWait", false}, {"PastGiveUp", true}};
+
+class HeldAnswer;
+
+// One kind of request: the command that sends it, which of the requests the
+// panel received is the one to hold, the command that follows, and what both
+// must leave behind.
+struct Kind {
+    const char* name;
+    std::function<void(HeldAnswer&)> prepare;
+    // The command whose request the panel holds. Connect kinds run it on the
+    // fresh connection themselves.
+    std::function<bool(HeldAnswer&)> first;
+    bool connects;
+    std::function<bool(const Bytes& frame)> held;
+    // The command after it, and the checks of what the program and the panel
+    // hold then.
+    std::function<void(HeldAnswer&)> next;
+    // Further faults of the line, armed with the hold (which they may
+    // change).
+    std::function<void(CPanelSim::Faults&, int heldIndex, const Line&, const Hold&)> moreFaults;
+};
+
+using Case = std::tuple<Kind, Line, Hold, ReplyOffsets>;
+
+class HeldAnswer : public LiveFixture, public ::testing::WithParamInterface<Case> {
+public:
+    // What the kinds of request use of the fixture.
+    using LiveFixture::addEvents;
+    using LiveFixture::BlockAddress;
+    using LiveFixture::EventRing;
+    using LiveFixture::heldBlock;
+    using LiveFixture::heldEvents;
+    using LiveFixture::item;
+    using LiveFixture::panelBlock;
+    using LiveFixture::panelBlockText;
+    using LiveFixture::panelEvents;
+    using LiveFixture::state;
+    using LiveFixture::useCompactEventRing;
+    using PanelFixture::gestor;
+    using PanelFixture::panel;
+
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        answerReadsAs(std::get<3>(GetParam()));
+        makeBlock(BlockName);
+        main().getRootGroup().addSubgroup(&block);
+        gestor->rebuildTree();
+        panel.faults().lateReplyGapMs = 100;
+    }
+    const Kind& kind() const { return std::get<0>(GetParam()); }
+    const Line& line() const { return std::get<1>(GetParam()); }
+    const Hold& hold() const { return std::get<2>(GetParam()); }
+
+    TreeItemId blockItem() const { return item({BlockName}); }
+
+    // The block's codes set to values counting up from first.
+    void holdBlockValues(int first)
+    {
+        for (size_t k = 0; k < blockCodes.size(); ++k)
+            blockCodes[k]->setValue(intToString(first + static_cast<int>(k)));
+    }
+    std::string blockValuesText(int first) const
+    {
+        std::string text;
+        for (int k = 0; k < BlockCodes; ++k)
+            text += hex(Bytes{static_cast<unsigned char>(first + k)});
+        return text;
+    }
+
+    CFlashGrup& phoneBook() { return *main().getFlashGroup(0); }
+    int phoneBookStart() { return hexToInt(phoneBook().getAddrBase()) * FlashBlockBytes; }
+    int phoneBookLength() { return phoneBook().getBytesPerElement() * phoneBook().getElementCount(); }
+    Bytes heldPhoneBook()
+    {
+        Bytes bytes;
+        for (int e = 0; e < phoneBook().getElementCount(); ++e)
+            bytes.insert(bytes.end(), phoneBook().getElementData(e),
+                         phoneBook().getElementData(e) + phoneBook().getBytesPerElement());
+        return bytes;
+    }
+    void panelPhoneBook(int first)
+    {
+        Bytes bytes(static_cast<size_t>(phoneBookLength()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(first + i * 3);
+        panel.writeFlash(phoneBookStart(), bytes);
+    }
+
+    // A group of codes known only by their keypad address, as the keypad bar
+    // makes one for each address typed.
+    struct KeypadGroup {
+        CGrup group;
+        std::vector<std::unique_ptr<CCodi>> codes;
+    };
+    static std::unique_ptr<KeypadGroup> keypadGroup(const std::vector<std::pair<std::string, std::string>>& codes)
+    {
+        auto made = std::make_unique<KeypadGroup>();
+        for (const auto& [address, value] : codes) {
+            made->codes.push_back(std::make_unique<CCodi>());
+            made->codes.back()->setKpAddress(address);
+            made->codes.back()->setValue(value);
+            made->group.addCode(made->codes.back().get());
+        }
+        return made;
+    }
+    // Keypad addresses 0070 to 007F lie at 0210, 0220 ... as four-digit
+    // codes: close together, so that one taken for another would write its
+    // neighbour.
+    static int keypadPlace(int keypad) { return 0x0210 + 0x10 * (keypad - 0x70); }
+    void placeKeypadCodes()
+    {
+        for (int keypad = 0x70; keypad < 0x80; ++keypad)
+            panel.setDescriptor(keypad, 0x18 | 0x02, static_cast<unsigned char>(keypadPlace(keypad) & 0xFF));
+    }
+
+    static Bytes statusOf(unsigned char value) { return Bytes(10, value); }
+
+    // The panel's programming and flash, to tell afterwards where bytes were
+    // written.
+    struct Image {
+        Bytes eeprom;
+        Bytes flash;
+    };
+    Image image() const
+    {
+        const CPanelSim::Memory memory = panel.memory(0);
+        return {memory.eeprom, memory.flash};
+    }
+    void expectWrittenOnlyAt(const Image& before, const std::set<int>& eepromPlaces, const std::set<int>& flashPlaces)
+    {
+        const Image after = image();
+        for (size_t i = 0; i < after.eeprom.size(); ++i)
+            if (after.eeprom[i] != before.eeprom[i])
+                EXPECT_TRUE(eepromPlaces.count(static_cast<int>(i))) << "a byte written at " << intToHexString(i);
+        for (size_t i = 0; i < after.flash.size(); ++i)
+            if (after.flash[i] != before.flash[i])
+                EXPECT_TRUE(flashPlaces.count(static_cast<int>(i))) << "a flash byte written at " << intToHexString(i);
+    }
+    std::set<int> blockPlaces() const
+    {
+        std::set<int> places;
+        for (int k = 0; k < BlockCodes; ++k)
+            places.insert(BlockAddress + k * BlockStride);
+        return places;
+    }
+    std::set<int> keypadPlaces(std::initializer_list<int> keypads) const
+    {
+        std::set<int> places;
+        for (int keypad : keypads)
+            places.insert({keypadPlace(keypad), keypadPlace(keypad) + 1});
+        return places;
+    }
+
+    // A failed command says why in the line's own words.
+    void expectLineError() const
+    {
+        const std::string& error = gestor->getLastError();
+        EXPECT_TRUE(error.find("No response") != std::string::npos || error.find("Timeout") != std::string::npos)
+            << error;
+    }
+
+    // Which of the requests the first command sends is the one to hold: the
+    // command is run once on a good line and the requests counted.
+    int heldIndex()
+    {
+        configure(line().type);
+        panel.clearReceived();
+        if (kind().connects) {
+            EXPECT_TRUE(kind().first(*this)) << gestor->getLastError();
+        } else {
+            EXPECT_TRUE(gestor->connect()) << gestor->getLastError();
+            panel.clearReceived();
+            EXPECT_TRUE(kind().first(*this)) << gestor->getLastError();
+        }
+        int index = -1;
+        int good = 0;
+        for (const CPanelSim::Received& r : panel.received()) {
+            if (!r.crcGood || r.bytes.size() < 6 || Frame::isBroadcast(r.bytes[1]))
+                continue;
+            if (index < 0 && kind().held(r.bytes))
+                index = good;
+            ++good;
+        }
+        EXPECT_TRUE(gestor->disconnect()) << gestor->getLastError();
+        return index;
+    }
+
+    // The same command on a fresh connection whose panel holds that request.
+    bool firstWithTheAnswerHeld(int index)
+    {
+        configure(line().type);
+        if (!kind().connects && !gestor->connect()) {
+            ADD_FAILURE() << gestor->getLastError();
+            return false;
+        }
+        // The run that counted the requests read what the panel held.
+        kind().prepare(*this);
+        CPanelSim::Faults& faults = panel.faults();
+        faults.lateAnswer = 1;
+        faults.lateAnswerAfter = index;
+        faults.lateAnswerMs = hold().pastGiveUp ? line().pastGiveUpMs : line().pastFirstWaitMs;
+        if (kind().moreFaults)
+            kind().moreFaults(faults, index, line(), hold());
+        panel.clearReceived();
+        return kind().first(*this);
+    }
+
+    bool repeated() const
+    {
+        for (const CPanelSim::Received& r : panel.received())
+            if (r.crcGood && r.bytes.size() >= 6 && r.bytes[0] == FrameStart::Repeat)
+                return true;
+        return false;
+    }
+};
+
+// Reads: the command gives the panel's values, a read straight after too.
+const Kind MemoryRead{
+    "MemoryRead",
+    [](HeldAnswer& t) { t.panelBlock(1); },
+    [](HeldAnswer& t) {
+        const bool received = t.gestor->receive(t.blockItem());
+        if (received)
+            EXPECT_EQ(t.heldBlock(), t.panelBlockText()) << "the late block itself";
+        return received;
+    },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Read && (f[4] & 0x3F) == (HeldAnswer::BlockAddress >> 8); },
+    [](HeldAnswer& t) {
+        t.panelBlock(40);
+        ASSERT_TRUE(t.gestor->receive(t.blockItem())) << t.gestor->getLastError();
+        EXPECT_EQ(t.heldBlock(), t.panelBlockText());
+        EXPECT_TRUE(t.gestor->verify(t.blockItem())) << t.gestor->getLastError();
+    },
+    nullptr};
+
+// The same with a panel that also sends one reply of the late answer twice.
+const Kind MemoryReadReplyTwice{
+    "MemoryReadReplyTwice", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.firstReplyTwice = 1; }};
+
+const Kind FlashRead{
+    "FlashRead",
+    [](HeldAnswer& t) { t.panelPhoneBook(1); },
+    [](HeldAnswer& t) { return t.gestor->receive(t.item({"Phone book"})); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::ReadFlash; },
+    [](HeldAnswer& t) {
+        t.panelPhoneBook(50);
+        ASSERT_TRUE(t.gestor->receive(t.item({"Phone book"}))) << t.gestor->getLastError();
+        EXPECT_EQ(t.heldPhoneBook(), t.panel.readFlash(t.phoneBookStart(), t.phoneBookLength()));
+        EXPECT_TRUE(t.gestor->verify(t.item({"Phone book"}))) << t.gestor->getLastError();
+        // One byte of the panel's phone book changes: Verify says so.
+        t.panel.writeFlash(t.phoneBookStart() + 2, {0xEE});
+        EXPECT_FALSE(t.gestor->verify(t.item({"Phone book"})));
+        EXPECT_EQ(t.gestor->getLastError().find("Diferences verifying code 0"), 0u) << t.gestor->getLastError();
+    },
+    nullptr};
+
+// The keypad bar: a look-up of one address, then a value sent to another.
+const Kind LookUp{
+    "LookUp",
+    [](HeldAnswer& t) {
+        t.placeKeypadCodes();
+        t.panel.writeEeprom(HeldAnswer::keypadPlace(0x71), {0x42, 0x42});
+    },
+    [](HeldAnswer& t) {
+        auto bar = HeldAnswer::keypadGroup({{"0071", ""}});
+        return t.gestor->receiveGroup(&bar->group);
+    },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::ResolveAddress; },
+    [](HeldAnswer& t) {
+        const auto before = t.image();
+        auto bar = HeldAnswer::keypadGroup({{"0075", "7777"}});
+        ASSERT_TRUE(t.gestor->sendGroup(&bar->group)) << t.gestor->getLastError();
+        EXPECT_EQ(t.panel.readEeprom(HeldAnswer::keypadPlace(0x75), 2), (Bytes{0x77, 0x77}));
+        t.expectWrittenOnlyAt(before, t.keypadPlaces({0x75}), {});
+        auto asked = HeldAnswer::keypadGroup({{"0071", ""}});
+        ASSERT_TRUE(t.gestor->receiveGroup(&asked->group)) << t.gestor->getLastError();
+        EXPECT_EQ(asked->codes[0]->getValue(), "4242");
+    },
+    nullptr};
+
+// Three codes looked up back to back in one Send, the first answered late.
+const Kind LookUpsOfOneSend{
+    "LookUpsOfOneSend",
+    [](HeldAnswer& t) { t.placeKeypadCodes(); },
+    [](HeldAnswer& t) {
+        const auto before = t.image();
+        auto bar = HeldAnswer::keypadGroup({{"0077", "1111"}, {"0078", "2222"}, {"0079", "3333"}});
+        const bool sent = t.gestor->sendGroup(&bar->group);
+        t.expectWrittenOnlyAt(before, t.keypadPlaces({0x77, 0x78, 0x79}), {});
+        return sent;
+    },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::ResolveAddress; },
+    [](HeldAnswer& t) {
+        auto bar = HeldAnswer::keypadGroup({{"0077", "1111"}, {"0078", "2222"}, {"0079", "3333"}});
+        ASSERT_TRUE(t.gestor->sendGroup(&bar->group)) << t.gestor->getLastError();
+        EXPECT_EQ(t.panel.readEeprom(HeldAnswer::keypadPlace(0x77), 2), (Bytes{0x11, 0x11}));
+        EXPECT_EQ(t.panel.readEeprom(HeldAnswer::keypadPlace(0x78), 2), (Bytes{0x22, 0x22}));
+        EXPECT_EQ(t.panel.readEeprom(HeldAnswer::keypadPlace(0x79), 2), (Bytes{0x33, 0x33}));
+    },
+    nullptr};
+
+const Kind StateRequest{
+    "StateRequest",
+    [](HeldAnswer& t) { t.panel.setStatusBlock(HeldAnswer::statusOf(0x11)); },
+    [](HeldAnswer& t) { return t.gestor->receive(t.item({"State", "General"})); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::RemoteCommand && f[4] == RemoteCode::StateRequest; },
+    [](HeldAnswer& t) {
+        t.panel.setStatusBlock(HeldAnswer::statusOf(0x22));
+        ASSERT_TRUE(t.gestor->receive(t.item({"State", "General"}))) << t.gestor->getLastError();
+        EXPECT_EQ(t.state().getAreaState(), 0x22) << "the state the panel holds now";
+    },
+    nullptr};
+
+// Connect: its login, and the clock it sets.
+const Kind Login{
+    "Login",
+    [](HeldAnswer& t) { t.panelBlock(1); },
+    [](HeldAnswer& t) { return t.gestor->connect(); },
+    true,
+    [](const Bytes& f) { return f[3] == CommandCode::Login; },
+    [](HeldAnswer& t) {
+        if (!t.gestor->isConnected())
+            ASSERT_TRUE(t.gestor->connect()) << t.gestor->getLastError();
+        t.panelBlock(40);
+        ASSERT_TRUE(t.gestor->receive(t.blockItem())) << t.gestor->getLastError();
+        EXPECT_EQ(t.heldBlock(), t.panelBlockText());
+    },
+    nullptr};
+
+const Kind Clock{
+    "Clock", Login.prepare, Login.first, true,
+    [](const Bytes& f) { return f[3] == CommandCode::DataRam && f[5] == RamAddress::DateTime; }, Login.next,
+    nullptr};
+
+const Kind EventChunk{
+    "EventChunk",
+    [](HeldAnswer& t) { t.useCompactEventRing(); },
+    [](HeldAnswer& t) { return t.gestor->receive(t.item({"Events"})); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Read && (f[4] & 0x3F) == (HeldAnswer::EventRing >> 8); },
+    [](HeldAnswer& t) {
+        t.addEvents(5, 11);
+        ASSERT_TRUE(t.gestor->receive(t.item({"Events"}))) << t.gestor->getLastError();
+        EXPECT_EQ(t.heldEvents(), t.panelEvents());
+    },
+    nullptr};
+
+// A block written on a line that loses one write. Past the first wait: the
+// panel is that slow on every request, so that each write goes out twice
+// and the ACK of a repeat comes while the next write waits for its own.
+// Past the last wait: the first write is answered only once the Send has
+// failed, while the next Send's first write, lost, waits for its ACK. Only
+// a write's own ACK may say it was carried out.
+const Kind WriteAck{
+    "WriteAck",
+    [](HeldAnswer& t) { t.holdBlockValues(60); },
+    [](HeldAnswer& t) {
+        const auto before = t.image();
+        const bool sent = t.gestor->send(t.blockItem());
+        t.expectWrittenOnlyAt(before, t.blockPlaces(), {});
+        if (sent)
+            EXPECT_EQ(t.panelBlockText(), t.blockValuesText(60)) << "a Send that succeeds wrote every value";
+        return sent;
+    },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::DataEeprom; },
+    [](HeldAnswer& t) {
+        t.holdBlockValues(90);
+        ASSERT_TRUE(t.gestor->send(t.blockItem())) << t.gestor->getLastError();
+        EXPECT_EQ(t.panelBlockText(), t.blockValuesText(90));
+    },
+    [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
+        f.silence = 1;
+        if (hold.pastGiveUp) {
+            // The write's four transmissions are answered late; the next
+            // request is lost.
+            f.silenceAfter = index + CProtocol::Transmissions;
+            return;
+        }
+        f.lateAnswer = 0;
+        f.delayMs = line.pastFirstWaitMs;
+        // The write and its repeat are answered; the write after them is
+        // lost once.
+        f.silenceAfter = index + 2;
+    }};
+
+const Kind Kinds[] = {MemoryRead, MemoryReadReplyTwice, FlashRead, LookUp,     LookUpsOfOneSend,
+                      StateRequest, Login,              Clock,     EventChunk, WriteAck};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name + std::get<2>(info.param).name +
+           std::get<3>(info.param).name;
+}
+
+TEST_P(HeldAnswer, NothingAnsweredForOneRequestIsTakenByAnother)
+{
+    kind().prepare(*this);
+    const int index = heldIndex();
+    ASSERT_GE(index, 0) << "the command never sent the request";
+
+    const bool firstDone = firstWithTheAnswerHeld(index);
+    EXPECT_TRUE(repeated()) << "the panel was not late";
+    if (!hold().pastGiveUp)
+        EXPECT_TRUE(firstDone) << "a panel late past the first wait only is read: " << gestor->getLastError();
+    else if (!firstDone)
+        expectLineError();
+    kind().next(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, HeldAnswer,
+                         ::testing::Combine(::testing::ValuesIn(Kinds), ::testing::ValuesIn(Lines),
+                                            ::testing::ValuesIn(Holds), ::testing::ValuesIn(EveryReplyOffsets)),
+                         caseName);
+
+} // namespace
