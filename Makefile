@@ -62,7 +62,7 @@ fuzz-build: deps
 # a seed that crashes, fails the test run. Each seed is named by its absolute
 # path and run on its own (some targets work in a folder of their own), and
 # the run is failed unless the target says it executed every file of the
-# folder.
+# folder. A README there (the sample models' folder has one) is no seed.
 fuzz-seeds:
 	@if ! command -v clang++ >/dev/null 2>&1; then \
 		echo "No clang++: the fuzz targets are not built."; exit 0; \
@@ -71,7 +71,7 @@ fuzz-seeds:
 	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 		[ -x "$$f" ] || continue; \
 		name=$$(basename $$f); folder=fuzz/corpus/$${name#fuzz_}; log=$(FUZZ_BUILD)/$$name-seeds.log; \
-		seeds=$$([ -d "$$folder" ] && find -L "$(CURDIR)/$$folder" -type f | sort); \
+		seeds=$$([ -d "$$folder" ] && find -L "$(CURDIR)/$$folder" -type f ! -name 'README*' | sort); \
 		count=$$(printf '%s' "$$seeds" | grep -c .); \
 		if [ "$$count" -eq 0 ]; then \
 			"$$f" -runs=0 -timeout=5 >$$log 2>&1 || { cat $$log; echo "$$name failed on the empty input"; exit 1; }; \

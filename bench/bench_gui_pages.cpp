@@ -6,13 +6,12 @@
 // goal of 200 ms, and its page of 2,000 rows against five times the 500
 // (4 is linear). Needs a display; `make bench` runs it under Xvfb.
 
+#include "bench/BenchApp.h"
 #include "bench/PageRig.h"
 #include "bench/Standing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,21 +66,13 @@ void abortOnAssert(const wxString& file, int line, const wxString& func, const w
     std::abort();
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+    if (!BenchApp::start(argc, argv))
         return 1;
-    }
     wxSetAssertHandler(abortOnAssert);
     for (const char* item : PageItems) {
         for (int rows : RowCounts) {
@@ -113,7 +104,6 @@ int main(int argc, char** argv)
     }
     Standing::print();
     benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    BenchApp::stop();
     return 0;
 }

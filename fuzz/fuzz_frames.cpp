@@ -3,6 +3,14 @@
 // the reply matching must take anything without harm. The input is read as
 // a script: each control byte says how many line bytes follow and what the
 // program does next (a timer tick, a long silence, a ping or a reply wait).
+//
+// Its seeds, fuzz/corpus/frames, are such scripts carrying what a panel
+// sends: a ping answered by an ACK or a NAK, then a memory, state, login,
+// address or flash reply awaited, a repeat of a reply, an ACK and the data
+// in one read, a broadcast, a frame for another station, and broken ones
+// (a wrong CRC, a frame cut short, noise before a frame, silence). A ping
+// control with an odd byte count pings station 15, the station the replies
+// come from; our own station on this line is 13.
 
 #include "link/CLink.h"
 #include "link/CProtocol.h"

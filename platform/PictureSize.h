@@ -20,10 +20,17 @@ public:
     // A 400 dpi scan of a large site plan holds under 20 million pixels.
     static constexpr uint64_t MaxPixels = 40'000'000;
 
+    // What the decoder keeps of each GIF frame beside its pixels, a byte
+    // each: the frame's palette and record, some 940 bytes measured on the
+    // toolkit's decoder. A million frames of one pixel fill a gigabyte.
+    static constexpr uint64_t FrameBookkeeping = 1024;
+
     // The pixels a decoder of that kind would fill: for a GIF every frame
-    // (the decoder reads them all) and at least its logical screen, for an
-    // icon file every picture it lists. 0 when the headers do not say it
-    // (not of that kind, cut short, a picture placed outside the file).
+    // (the decoder reads them all into memory), each with its bookkeeping,
+    // and at least its logical screen; for an icon file every picture it
+    // lists. 0 when the headers do not say it (not of that kind, cut short,
+    // a picture placed outside the file) and for a GIF whose blocks do not
+    // lead from one to the next up to its trailer.
     static uint64_t declared(std::string_view bytes, Kind kind);
 
     // Whether the picture may be decoded: its headers say its size, and

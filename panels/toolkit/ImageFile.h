@@ -5,7 +5,8 @@
 // larger than MaxWholeFileBytes (platform/RegularFile.h) is no picture of
 // ours and is not read; nor is a picture decoded whose headers declare more
 // pixels than PictureSize::MaxPixels, or do not say how many (a small file
-// may declare a picture that fills gigabytes).
+// may declare a picture that fills gigabytes). Of a GIF only the first
+// frame is decoded: it is the one shown.
 
 #include <wx/bitmap.h>
 #include <wx/image.h>

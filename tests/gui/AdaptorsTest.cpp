@@ -179,3 +179,30 @@ TEST_F(AdaptorsTest, APictureDeclaringMorePixelsThanAnyPlanOrIconIsNotDecoded)
         }
     }
 }
+
+// Once a GIF frame's codes end, the toolkit's decoder takes the data blocks
+// left of that frame for blocks of the file: a frame hidden there, which no
+// walk of the blocks counts, is decoded too. Only the first frame is shown,
+// and only it is decoded: here the frame hidden in the data is one the
+// decoder would refuse the whole file for.
+TEST_F(AdaptorsTest, AGifIsDecodedToItsFirstFrameAndNoFurther)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
+        wxInitAllImageHandlers();
+    std::string inData = "\x2C";
+    declared::putLe16(inData, 0);
+    declared::putLe16(inData, 0);
+    declared::putLe16(inData, 2000); // wider than the screen
+    declared::putLe16(inData, 30);
+    inData += std::string("\x00\x02\x01\x2C\x00", 5);
+    // Its introducer is the length of the block that holds it.
+    const std::string block = inData + std::string(0x2C - (inData.size() - 1), '\0');
+    std::string frame = declared::gifFrame(40, 30);
+    frame.insert(frame.size() - 1, block); // before the zero that ends the frame's data
+    TempDir dir;
+    const std::string path = dir.path("plan.gif");
+    std::ofstream(path, std::ios::binary) << declared::gif(40, 30, frame);
+    const wxImage image = ImageFile::read(path, wxBITMAP_TYPE_GIF);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.GetSize(), wxSize(40, 30));
+}

@@ -431,6 +431,46 @@ TEST_F(MapViewTest, AMapOrIconDeclaringMorePixelsThanAnyPlanShowsNoImage)
     EXPECT_FALSE(CPanelMapa::loadIcon(icon).IsOk());
 }
 
+// A map GIF whose blocks do not lead from one to the next up to its trailer
+// shows as no image: the decoder passes over a stray byte, or a graphic
+// control block's wrong length, and decodes the frames behind it, which a
+// count stopping there never saw. Nor does a GIF of tens of thousands of
+// one-pixel frames show: the decoder keeps near a kilobyte for each. The
+// same first frame alone shows.
+TEST_F(MapViewTest, AMapWhoseFramesTheCountCannotFollowShowsNoImage)
+{
+    std::string hidden;
+    for (int i = 0; i < 41; ++i)
+        hidden += declared::gifFrame(1000, 1000);
+    std::string tiny;
+    for (int i = 0; i < 40'000; ++i)
+        tiny += declared::gifFrame(1, 1);
+    const std::string first = declared::gifFrame(40, 30);
+    const struct {
+        const char* what;
+        std::string picture;
+    } maps[] = {
+        {"a stray byte", declared::gif(1000, 1000, first + "\x07" + hidden)},
+        {"a graphic control block of length 0",
+         declared::gif(1000, 1000, first + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + hidden)},
+        {"40000 frames of one pixel", declared::gif(40, 30, first + tiny)},
+    };
+    const std::string plan = folder->file("plan.gif");
+    std::ofstream(plan, std::ios::binary) << declared::gif(1000, 1000, first);
+    state.getGrafic().setMapFile(0, plan);
+    CPanelMapa* view = makeView(wxSize(800, 800));
+    ASSERT_TRUE(view->getMapBitmap() != nullptr && view->getMapBitmap()->IsOk());
+    EXPECT_EQ(view->getMapBitmap()->GetSize(), wxSize(40, 30));
+    for (const auto& map : maps) {
+        SCOPED_TRACE(map.what);
+        std::ofstream(plan, std::ios::binary | std::ios::trunc) << map.picture;
+        EXPECT_FALSE(view->setMapFile(plan));
+        EXPECT_FALSE(view->getMapBitmap() != nullptr && view->getMapBitmap()->IsOk());
+        render(view);
+        EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+    }
+}
+
 // A map whose file is a FIFO shows as a file that does not load: the page
 // never waits in open() for something to write to it.
 TEST_F(MapViewTest, AMapThatIsNoRegularFileShowsNoImageWithoutWaiting)

@@ -3,6 +3,7 @@
 // is never half loaded.
 
 #include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/HugeFile.h"
 #include "tools/panelsim/CPanelSim.h"
 #include "tools/panelsim/SimMemoryFile.h"
 #include "tools/panelsim/SimModel.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -183,6 +187,71 @@ TEST_F(SimMemoryFileTest, ASecondFileSetAsideGoesBesideTheFirstNeverOverIt)
     EXPECT_EQ(readText(path + ".bad.2"), second);
     EXPECT_TRUE(std::filesystem::is_symlink(path + ".bad.3"));
     EXPECT_EQ(readText(target), "not a memory");
+}
+
+// The largest file this panel writes (every page of every image holding
+// something) is its memory; one byte longer it is none, and is set aside
+// from its size alone, as a damaged one is.
+TEST_F(SimMemoryFileTest, SetsAsideUnreadAFileLongerThanThePanelsWholeMemory)
+{
+    CPanelSim full;
+    ASSERT_NO_FATAL_FAILURE(build(full));
+    for (int c = 0; c < full.componentCount(); ++c) {
+        CPanelSim::Memory memory = full.memory(c);
+        for (Bytes* image : {&memory.eeprom, &memory.factory, &memory.ram, &memory.flash})
+            image->assign(image->size(), 0x5A);
+        full.restoreMemory(memory, c);
+    }
+    const std::string largest = SimMemoryFile::encode(full, Name);
+    writeText(path, largest);
+    std::string error;
+    CPanelSim panel;
+    ASSERT_NO_FATAL_FAILURE(build(panel));
+    ASSERT_EQ(SimMemoryFile::load(panel, path, Name, error), SimMemoryFile::Loaded::Restored) << error;
+    EXPECT_EQ(panel.readEeprom(0x1000, 2), (Bytes{0x5A, 0x5A}));
+
+    writeText(path, largest + '\0');
+    CPanelSim fresh;
+    ASSERT_NO_FATAL_FAILURE(build(fresh));
+    const Bytes shipped = fresh.readEeprom(0x1000, 2);
+    EXPECT_EQ(SimMemoryFile::load(fresh, path, Name, error), SimMemoryFile::Loaded::SetAside);
+    EXPECT_EQ(error, "The panel memory " + path + " is not used: it is damaged (" +
+                         std::to_string(largest.size() + 1) + " bytes, more than the " +
+                         std::to_string(largest.size()) + " of this panel's whole memory); kept as " + path +
+                         ".bad, the panel starts from the model's defaults");
+    EXPECT_EQ(fresh.readEeprom(0x1000, 2), shipped);
+    EXPECT_EQ(readText(path + ".bad"), largest + '\0');
+}
+
+// Gigabytes in the memory file's place are not read: a panel held to the
+// address space of a 32-bit program starts from the model's defaults and
+// keeps the file aside.
+TEST_F(SimMemoryFileTest, AFileOfGigabytesIsSetAsideUnderA2GBAddressLimit)
+{
+    if (!KESTRIN_ADDRESS_LIMITS_WORK)
+        GTEST_SKIP() << "the sanitizer build cannot limit its address space";
+    CPanelSim source;
+    ASSERT_NO_FATAL_FAILURE(build(source));
+    ASSERT_TRUE(makeHugeFile(path, ThreeGB, SimMemoryFile::encode(source, Name)));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test afresh, in a folder of its own, and clears
+    // that folder before it ends.
+    EXPECT_EXIT(
+        {
+            limitTo2GB();
+            CPanelSim panel;
+            std::string error;
+            if (!SimModel::load(panel, Model, 0, error, 6))
+                std::exit(2);
+            const bool setAside = SimMemoryFile::load(panel, path, Name, error) == SimMemoryFile::Loaded::SetAside;
+            std::error_code ignored;
+            const bool kept =
+                !std::filesystem::exists(path) && std::filesystem::file_size(path + ".bad", ignored) == ThreeGB;
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::filesystem::remove_all(folder, ignored);
+            std::exit(setAside && kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "it is damaged \\(3221225472 bytes, more than the [0-9]+ of this panel");
 }
 
 TEST_F(SimMemoryFileTest, RefusesWhatIsNoRegularFileWithoutWaitingForAWriter)

@@ -190,6 +190,28 @@ std::vector<CPanelSim::Memory> parse(const std::string& text, const CPanelSim& p
     return found;
 }
 
+// The most bytes this panel's memory file can hold: every page of every
+// image written.
+uint64_t largestFile(const CPanelSim& panel, const std::string& panelName)
+{
+    uint64_t size = sizeof Magic - 1 + panelName.size() + 1 + 4 + ChecksumSize;
+    for (int c = 0; c < panel.componentCount(); ++c) {
+        const CPanelSim::Memory memory = panel.memory(c);
+        size += 1 + 4;
+        for (const Image& image : Images) {
+            const uint64_t bytes = (memory.*image.bytes).size();
+            size += 4 + 4 + (bytes + PageSize - 1) / PageSize * 4 + bytes;
+        }
+    }
+    return size;
+}
+
+std::string tooLong(uint64_t size, uint64_t largest)
+{
+    return "it is damaged (" + std::to_string(size) + " bytes, more than the " + std::to_string(largest) +
+           " of this panel's whole memory)";
+}
+
 }  // namespace
 
 namespace SimMemoryFile {
@@ -241,19 +263,33 @@ Loaded load(CPanelSim& panel, const std::string& path, const std::string& panelN
             ::close(fd);
         return Loaded::Refused;
     }
-    std::string content;
-    char buffer[65536];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        content.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
-    const int readError = errno;
-    ::close(fd);
-    if (n < 0) {
-        error = "Cannot read the panel memory " + path + ": " + std::strerror(readError);
-        return Loaded::Refused;
-    }
+    // A file longer than this panel's memory written whole is none of its
+    // memories: it is judged from its size, unread, however large it is.
+    const uint64_t largest = largestFile(panel, panelName);
     std::string reason;
-    const std::vector<CPanelSim::Memory> memories = parse(content, panel, panelName, reason);
+    std::vector<CPanelSim::Memory> memories;
+    if (static_cast<uint64_t>(st.st_size) > largest) {
+        ::close(fd);
+        reason = tooLong(static_cast<uint64_t>(st.st_size), largest);
+    } else {
+        std::string content;
+        char buffer[65536];
+        ssize_t n = 0;
+        // One that grows while it is read stops being read there.
+        while (content.size() <= largest &&
+               ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+            content.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        const int readError = errno;
+        ::close(fd);
+        if (n < 0) {
+            error = "Cannot read the panel memory " + path + ": " + std::strerror(readError);
+            return Loaded::Refused;
+        }
+        if (content.size() > largest)
+            reason = tooLong(content.size(), largest);
+        else
+            memories = parse(content, panel, panelName, reason);
+    }
     if (memories.empty()) {
         // Kept for a look, out of the way of the memory the panel writes now,
         // and of any file kept from an earlier run.

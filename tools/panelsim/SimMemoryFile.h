@@ -15,7 +15,8 @@ namespace SimMemoryFile {
 enum class Loaded {
     Absent,    // no file yet: the panel keeps what it was built with
     Restored,  // the panel holds the memory the file kept
-    SetAside,  // the file was no memory of this panel: kept as FILE.bad
+    SetAside,  // the file was no memory of this panel (one longer than
+               // its whole memory is not read): kept as FILE.bad
                // (FILE.bad.2 and on when that name is taken), the panel
                // keeps what it was built with
     Refused,   // the file cannot be read (or is no regular file)
