@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCodi;
@@ -380,6 +381,16 @@ private:
     // received: the records that arrived whole, decoded and added.
     bool receiveEventChunk(CModel* component, int slots, int& received, Collected& end);
     bool sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count);
+    // The selected files of a file group, each with the bytes that go to
+    // its flash (after the header of a ROM image), in file order.
+    using FlashFileImages = std::vector<std::pair<CFitxer*, std::vector<unsigned char>>>;
+    // Reads every selected file as it is on disk now; false, with why and
+    // nothing erased, at the first that cannot be written.
+    bool readFlashFiles(CFlashGrup* flashGroup, FlashFileImages& images);
+    bool readFlashFile(CFlashGrup* flashGroup, CFitxer* file, std::vector<unsigned char>& payload);
+    // Erases each file's page and writes the bytes read for it.
+    bool writeFlashFiles(CFlashGrup* flashGroup, const FlashFileImages& images);
+    bool writeFlashFile(CFlashGrup* flashGroup, CFitxer* file, const std::vector<unsigned char>& payload);
     bool waitAfterErase(int pauseSlices);
     // Bypass, arm and disarm: their frames under their own dialog, then the
     // state and the outputs read back.

@@ -8,12 +8,9 @@
 #include "model/CFlashGrup.h"
 #include "model/CModel.h"
 #include "model/Helpers.h"
-#include "platform/FileSystemName.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -46,16 +43,6 @@ std::string differenceText(int element)
     return "Diferences verifying code " + intToString(element) + "\n" + "Verifying process stops here.";
 }
 
-// Measuring loads the file: its contents are what the write then sends.
-bool fitsItsSpace(CFitxer& file, std::string& error)
-{
-    file.getDataLength();
-    if (!file.isLargerThanSpace())
-        return true;
-    error = file.largerThanSpaceText() + "\n" + NothingWrittenText;
-    return false;
-}
-
 } // namespace
 
 bool CGestor::sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count)
@@ -85,21 +72,8 @@ bool CGestor::waitAfterErase(int pauseSlices)
 bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
 {
     if (flashGroup->getKind() == CFlashGrup::KindFiles) {
-        // Every selected file is measured before the first erase: one that
-        // does not fit its space stops the Send with the panel untouched,
-        // where finding it after the files before it would leave the group
-        // half old and half new.
-        for (int i = 0; i < flashGroup->getFileCount(); ++i) {
-            CFitxer* file = flashGroup->getFile(i);
-            if (file && file->isSelected() && !fitsItsSpace(*file, lastError))
-                return false;
-        }
-        for (int i = 0; i < flashGroup->getFileCount(); ++i) {
-            CFitxer* file = flashGroup->getFile(i);
-            if (file && file->isSelected() && !sendFlashFile(flashGroup, file))
-                return false;
-        }
-        return true;
+        FlashFileImages images;
+        return readFlashFiles(flashGroup, images) && writeFlashFiles(flashGroup, images);
     }
     if (flashGroup->getKind() != CFlashGrup::KindTable)
         return true;
@@ -138,46 +112,87 @@ bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
     return true;
 }
 
-bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
+bool CGestor::readFlashFiles(CFlashGrup* flashGroup, FlashFileImages& images)
 {
-    if (!requireConnection())
-        return false;
-    postponePoll();
-    const std::string destination = flashDestination(flashGroup, targetComponent());
-
-    // The file is read before its page is erased: a file that cannot be
-    // written must not leave the panel with an empty page. A file without a
-    // path only erases its page.
-    const std::string& path = file->getFileName();
-    const unsigned char* contents = nullptr;
-    int length = 0;
-    if (!path.empty()) {
-        if (file->isRom()) {
-            std::error_code error;
-            const auto size = std::filesystem::file_size(toFileSystemName(path), error);
-            if (!error && size < static_cast<std::uintmax_t>(CFitxer::RomHeaderSize)) {
-                lastError = "ROM image too short: " + path;
-                return false;
-            }
-        }
-        contents = file->loadFile();
-        const int loaded = file->getDataLength();
-        if (!fitsItsSpace(*file, lastError))
+    // Every selected file is read before the first erase: one that cannot
+    // be written stops the Send with the panel untouched, where finding it
+    // after the files before it would leave the group half old and half new.
+    images.clear();
+    for (int i = 0; i < flashGroup->getFileCount(); ++i) {
+        CFitxer* file = flashGroup->getFile(i);
+        if (!file || !file->isSelected())
+            continue;
+        images.emplace_back(file, std::vector<unsigned char>());
+        if (!readFlashFile(flashGroup, file, images.back().second))
             return false;
-        if (!contents || loaded < 0) {
-            lastError = "Can not read file " + path;
-            if (file->isTooLarge())
-                lastError += "\n" + tooLargeText(MaxWholeFileBytes);
-            return false;
-        }
-        length = file->isRom() ? loaded - CFitxer::RomHeaderSize : loaded;
     }
+    return true;
+}
+
+bool CGestor::readFlashFile(CFlashGrup* flashGroup, CFitxer* file, std::vector<unsigned char>& payload)
+{
+    payload.clear();
+    // A file without a path only erases its page.
+    const std::string& path = file->getFileName();
+    if (path.empty())
+        return true;
+    // Read as it is on disk now: the installer may have replaced it under
+    // the same name since it was chosen or last sent. What is read here is
+    // what the rows show and what the panel gets.
+    file->reread();
+    if (file->isRom() && file->getFileSize() >= 0 && file->getFileSize() < CFitxer::RomHeaderSize) {
+        lastError = "ROM image too short: " + path;
+        return false;
+    }
+    if (file->isLargerThanSpace()) {
+        lastError = file->largerThanSpaceText() + "\n" + NothingWrittenText;
+        return false;
+    }
+    const unsigned char* contents = file->loadFile();
+    const int loaded = file->getDataLength();
+    if (!contents || loaded < 0) {
+        lastError = "Can not read file " + path;
+        if (file->isTooLarge())
+            lastError += "\n" + tooLargeText(MaxWholeFileBytes);
+        return false;
+    }
+    const int length = file->isRom() ? loaded - CFitxer::RomHeaderSize : loaded;
     const int blocks = (length + BlockBytes - 1) / BlockBytes;
     const int first = hexToInt(flashGroup->getAddrBase()) + file->getSector() * BlocksPerSector;
     if (blocks > 0 && first + blocks - 1 > LastBlock) {
         lastError = "File does not fit in the flash: " + path;
         return false;
     }
+    // The Send writes from its own copy: nothing done to the record while
+    // it waits on the panel changes what goes out.
+    payload.assign(contents, contents + length);
+    return true;
+}
+
+bool CGestor::writeFlashFiles(CFlashGrup* flashGroup, const FlashFileImages& images)
+{
+    for (const auto& [file, payload] : images) {
+        if (!writeFlashFile(flashGroup, file, payload))
+            return false;
+    }
+    return true;
+}
+
+bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
+{
+    std::vector<unsigned char> payload;
+    return readFlashFile(flashGroup, file, payload) && writeFlashFile(flashGroup, file, payload);
+}
+
+bool CGestor::writeFlashFile(CFlashGrup* flashGroup, CFitxer* file, const std::vector<unsigned char>& payload)
+{
+    if (!requireConnection())
+        return false;
+    postponePoll();
+    const std::string destination = flashDestination(flashGroup, targetComponent());
+    const int length = static_cast<int>(payload.size());
+    const int blocks = (length + BlockBytes - 1) / BlockBytes;
+    const int first = hexToInt(flashGroup->getAddrBase()) + file->getSector() * BlocksPerSector;
 
     if (!protocol.buildEraseFlashPage(destination, file->getIndex()) || !protocol.send()) {
         lastError = protocol.getLastError();
@@ -191,7 +206,7 @@ bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
     const int firstBlock = first < FirstWritableBlock ? FirstWritableBlock - first : 0;
     for (int j = firstBlock; j < blocks; ++j) {
         const int count = std::min(BlockBytes, length - BlockBytes * j);
-        if (!sendFlashBlock(destination, first + j, contents + static_cast<size_t>(BlockBytes) * j, count))
+        if (!sendFlashBlock(destination, first + j, &payload[static_cast<size_t>(BlockBytes) * j], count))
             return false;
     }
     return true;

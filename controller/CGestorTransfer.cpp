@@ -209,8 +209,31 @@ bool CGestor::send(TreeItemId item)
     const TreeItemKind kind = treeIndex.getKind(item);
     if (panelEdit)
         panelEdit->readAll();
+    // The selected files as they are on disk at this Send, read before the
+    // steps are counted from them and before anything is erased; the rows
+    // then show what was read (an image's header, or none for a file that
+    // cannot be sent).
+    CFlashGrup* files = kind == ItemFlashGroup ? treeIndex.getFlashGroup(item) : nullptr;
+    if (files && files->getKind() != CFlashGrup::KindFiles)
+        files = nullptr;
+    FlashFileImages images;
+    if (files) {
+        // Reading replaces what the records hold: not while another
+        // operation runs.
+        if (refuseWhileBusy())
+            return false;
+        const bool read = readFlashFiles(files, images);
+        if (panelEdit)
+            panelEdit->showAll();
+        if (!read)
+            return false;
+    }
     const int steps = countSteps(item, false);
-    if (!mayStart(steps, ControllerText::NothingToSend))
+    if (steps < 1) {
+        lastError = ControllerText::NothingToSend;
+        return false;
+    }
+    if (!files && refuseWhileBusy())
         return false;
     if (kind != ItemGroup && kind != ItemFlashGroup) {
         lastError = ControllerText::NoValidOption;
@@ -223,6 +246,8 @@ bool CGestor::send(TreeItemId item)
         CGrup* group = treeIndex.getGroup(item);
         return checkSendable(group) && sendGroupTree(group);
     }
+    if (files)
+        return writeFlashFiles(files, images);
     return sendFlashGroup(treeIndex.getFlashGroup(item));
 }
 

@@ -76,6 +76,12 @@ void CFitxer::freeData()
     largerThanSpace = false;
 }
 
+bool CFitxer::reread()
+{
+    freeData();
+    return load();
+}
+
 bool CFitxer::clearFile()
 {
     freeData();

@@ -1,9 +1,11 @@
 #pragma once
 // One file of a flash group: a reserved stretch of the panel's flash (whole
 // 4096-byte sectors) into which the installer writes a file from disk. The
-// contents are read on first use and kept until the path changes or the file
-// is cleared. A ROM file is a web-server image: a 48-byte header, then the
-// payload that goes to the flash.
+// contents are read on first use and kept until the path changes, the file is
+// cleared or read again: what goes to the panel is read again first, as the
+// installer may have replaced the file under the same name since. A ROM file
+// is a web-server image: a 48-byte header, then the payload that goes to the
+// flash.
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,9 @@ public:
     bool setFileName(std::string_view newPath);
 
     void freeData();
+    // Drops what an earlier read kept and reads the file as it is on disk
+    // now; true when its contents could be loaded.
+    bool reread();
     // Drops the contents, empties the path and clears the selection.
     bool clearFile();
 

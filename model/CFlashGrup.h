@@ -78,10 +78,9 @@ public:
     int getFileCount() const { return static_cast<int>(files.size()); }
     CFitxer* getFile(int i) const;
     CFitxer* findFile(std::string_view fileId) const;
-    // Sum of the loaded lengths of the selected files (loading them); a file
-    // refused for its size adds that size, so that a Send counts steps and
-    // goes as far as saying why it refuses the file; an unreadable file adds
-    // nothing.
+    // Sum of the loaded lengths of the selected files (loading those not yet
+    // read); a file refused for its size adds that size; an unreadable file
+    // adds nothing. A Send reads its files again first and counts from that.
     int32_t getSelectedLength();
 
     // Back to the model's defaults: table cells to the column defaults, files

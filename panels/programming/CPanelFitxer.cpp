@@ -128,6 +128,9 @@ void CPanelFitxer::onBrowse(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK || !ChosenFile::take(dialog, path)) {
         return;
     }
+    // Chosen again under the same name, the file may be another one now:
+    // what was read of it before is dropped.
+    fitxer->freeData();
     fitxer->setFileName(path);
     fitxer->setSelected(true);
     showValues();

@@ -4,6 +4,8 @@
 #include "model/CFlashGrup.h"
 #include "tests/platform/HugeFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -307,6 +309,93 @@ TEST_F(FlashTransfer, AFileLargerThanItsSpaceStopsTheSendBeforeAnythingIsErased)
     ASSERT_TRUE(gestor->send(item({"Web server"}))) << gestor->getLastError();
     EXPECT_EQ(writtenBlocks(), blockRange(0x1000 + 64 * 256, 2048));
     EXPECT_TRUE(panel.readFlash(0x50000, 32768) == exact);
+}
+
+// The installer sends the logo, then changes the file on disk under the same
+// name and sends again: the second Send takes the file as it is then, not as
+// the first one read it.
+TEST_F(FlashTransfer, EachSendTakesTheSelectedFileAsItIsOnDiskThen)
+{
+    enum class Then { Sent, Refused };
+    struct Case {
+        const char* what;
+        int bytes;   // what the file holds at the second Send; -1: no file
+        bool folder; // a folder stands at the path
+        Then then;
+        std::string text;
+    };
+    const std::string logo = path("logo.bin");
+    const Case cases[] = {
+        {"replaced by another of the same size", 1000, false, Then::Sent, ""},
+        {"grown, still within its space", 2000, false, Then::Sent, ""},
+        {"re-exported larger than its space", 40960, false, Then::Refused,
+         "File larger than its space in the flash: " + logo +
+             "\nThe file holds 40960 bytes; the space of 2 - Logo picture holds 32768 bytes (8 sectors)."
+             "\nNothing was erased or written."},
+        {"removed", -1, false, Then::Refused, "Can not read file " + logo},
+        {"a folder in its place", -1, true, Then::Refused, "Can not read file " + logo},
+    };
+    const int logoAt = 0x50000;
+    const int logoSpace = 32768;
+    romFile().setSelected(false);
+    connectBy(ConnectionType::Local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(logo);
+        const Bytes first = pattern(1000);
+        writeFile("logo.bin", first);
+        logoFile().setFileName(logo);
+        logoFile().setSelected(true);
+        ASSERT_TRUE(gestor->send(item({"Web server"}))) << gestor->getLastError();
+        Bytes expected = first;
+        expected.push_back(0xFF);
+        ASSERT_TRUE(panel.readFlash(logoAt, 1001) == expected);
+
+        std::filesystem::remove(logo);
+        Bytes now;
+        if (c.folder) {
+            std::filesystem::create_directory(logo);
+        } else if (c.bytes >= 0) {
+            now = pattern(c.bytes);
+            std::reverse(now.begin(), now.end());
+            writeFile("logo.bin", now);
+        }
+        const Bytes before = panel.readFlash(logoAt, logoSpace);
+        panel.clearReceived();
+
+        if (c.then == Then::Refused) {
+            EXPECT_FALSE(gestor->send(item({"Web server"})));
+            EXPECT_EQ(gestor->getLastError(), c.text);
+            EXPECT_TRUE(panel.received().empty()) << "nothing is erased or written";
+            EXPECT_TRUE(panel.readFlash(logoAt, logoSpace) == before) << "the panel's flash changed";
+            continue;
+        }
+        ASSERT_TRUE(gestor->send(item({"Web server"}))) << gestor->getLastError();
+        now.push_back(0xFF);
+        const int blocks = (static_cast<int>(now.size()) + 15) / 16;
+        EXPECT_EQ(progress.last().maximum, blocks) << "the steps count the file as it is";
+        EXPECT_EQ(writtenBlocks(), blockRange(0x1000 + 64 * 256, blocks));
+        EXPECT_TRUE(panel.readFlash(logoAt, static_cast<int>(now.size())) == now) << "the panel got the old file";
+    }
+}
+
+// A file that cannot be read stops the Send before the first erase, even
+// when a file before it in the group could be written.
+TEST_F(FlashTransfer, AFileThatCannotBeReadStopsTheSendBeforeAnythingIsErased)
+{
+    const Bytes before = pattern(0x58000);
+    panel.writeFlash(0, before);
+    romFile().setFileName(writeFile("site.rom", pattern(560)));
+    romFile().setSelected(true);
+    logoFile().setFileName(path("missing.bin"));
+    logoFile().setSelected(true);
+    connectBy(ConnectionType::Local);
+
+    EXPECT_FALSE(gestor->send(item({"Web server"})));
+    EXPECT_EQ(gestor->getLastError(), "Can not read file " + path("missing.bin"));
+    EXPECT_TRUE(frames(CommandCode::EraseFlashPage).empty());
+    EXPECT_TRUE(frames(CommandCode::FlashData).empty());
+    EXPECT_TRUE(panel.readFlash(0, static_cast<int>(before.size())) == before) << "the panel's flash changed";
 }
 
 TEST_F(FlashTransfer, FileWithoutPathOnlyErasesItsPage)

@@ -13,6 +13,7 @@
 #include "panels/programming/CPanelEdit.h"
 #include "panels/programming/CPanelFitxer.h"
 #include "panels/programming/CPanelFlashGrup.h"
+#include "platform/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -228,30 +229,65 @@ TEST_F(FileRowTest, BrowseCancelledChangesNothing)
 #ifdef KESTRIN_HAVE_PANELSIM
 
 // The sample model's web-server group against the simulated panel.
-using FileRowSendTest = ConnectedFrameTest;
+class FileRowSendTest : public ConnectedFrameTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedFrameTest::SetUp();
+        // The panel's erase time passes at once.
+        gestor->clock = &erases;
+    }
+
+    // What the panel holds, up to past the logo's space (sector 64 of the
+    // group's area at 0x10000).
+    std::vector<unsigned char> fillFlash()
+    {
+        std::vector<unsigned char> flash(0x58000);
+        for (size_t i = 0; i < flash.size(); ++i) {
+            flash[i] = static_cast<unsigned char>(i * 7 + 3);
+        }
+        panel.writeFlash(0, flash);
+        return flash;
+    }
+
+    // The logo row of the web-server page, its file chosen with "Browse...".
+    CPanelFitxer* browseLogo(const std::string& name)
+    {
+        select("Web server");
+        CPanelFlashGrup* page = frame->getPanelEdit()->getFlashGrupPanel();
+        if (page == nullptr || page->getFitxerRows().size() != 1u) {
+            ADD_FAILURE() << "no logo row";
+            return nullptr;
+        }
+        CPanelFitxer* logoRow = page->getFitxerRows()[0];
+        EXPECT_EQ(toStd(logoRow->getLabel()->GetLabel()), " 2 - Logo picture");
+        DialogScript script;
+        script.pickFile(folder->file(name));
+        click(logoRow->getBrowseButton());
+        EXPECT_TRUE(logoRow->getCheckBox()->GetValue());
+        return logoRow;
+    }
+
+    // Send, with what the boxes said: one box when it is refused, none when
+    // it goes well.
+    std::vector<std::string> send(bool refused)
+    {
+        DialogScript dialogs;
+        if (refused) {
+            dialogs.press(wxID_OK);
+        }
+        command(ID_TOOL_SEND);
+        return dialogs.messages();
+    }
+
+    VirtualClock erases;
+};
 
 TEST_F(FileRowSendTest, AFileLargerThanItsRowsSpaceIsRefusedAtSendWithThePanelUntouched)
 {
     folder->writeFile("logo.bmp", std::string(40960, 'L'));
-    // What the panel holds, up to past the logo's space (sector 64 of the
-    // group's area at 0x10000).
-    std::vector<unsigned char> flash(0x58000);
-    for (size_t i = 0; i < flash.size(); ++i) {
-        flash[i] = static_cast<unsigned char>(i * 7 + 3);
-    }
-    panel.writeFlash(0, flash);
-    select("Web server");
-    CPanelFlashGrup* page = frame->getPanelEdit()->getFlashGrupPanel();
-    ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->getFitxerRows().size(), 1u);
-    CPanelFitxer* logoRow = page->getFitxerRows()[0];
-    ASSERT_EQ(toStd(logoRow->getLabel()->GetLabel()), " 2 - Logo picture");
-    {
-        DialogScript script;
-        script.pickFile(folder->file("logo.bmp"));
-        click(logoRow->getBrowseButton());
-    }
-    ASSERT_TRUE(logoRow->getCheckBox()->GetValue());
+    const std::vector<unsigned char> flash = fillFlash();
+    ASSERT_NE(browseLogo("logo.bmp"), nullptr);
     panel.clearReceived();
 
     DialogScript dialogs;
@@ -266,6 +302,49 @@ TEST_F(FileRowSendTest, AFileLargerThanItsRowsSpaceIsRefusedAtSendWithThePanelUn
                                        "bytes (8 sectors).\nNothing was erased or written."});
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.seen()[0].title, "Error");
+    EXPECT_TRUE(frame->isConnected());
+}
+
+// The logo is sent, then the installer's picture program writes it again
+// under the same name: each Send takes the file as it is at that moment.
+TEST_F(FileRowSendTest, EachSendTakesTheRowsFileAsItIsOnDiskThen)
+{
+    const int logoAt = 0x50000;
+    const auto withEndMark = [](const std::string& bytes) {
+        std::vector<unsigned char> expected(bytes.begin(), bytes.end());
+        expected.push_back(0xFF);
+        return expected;
+    };
+    const std::string first(1000, 'A');
+    folder->writeFile("logo.bin", first);
+    fillFlash();
+    ASSERT_NE(browseLogo("logo.bin"), nullptr);
+    EXPECT_TRUE(send(false).empty()) << gestor->getLastError();
+    ASSERT_TRUE(panel.readFlash(logoAt, 1001) == withEndMark(first));
+
+    // Re-exported larger than the row's space: refused, the panel as it was.
+    folder->writeFile("logo.bin", std::string(40960, 'L'));
+    std::vector<unsigned char> flash = panel.readFlash(0, 0x58000);
+    panel.clearReceived();
+    EXPECT_EQ(send(true), std::vector<std::string>{"File larger than its space in the flash: " + folder->file("logo.bin") +
+                                               "\nThe file holds 40960 bytes; the space of 2 - Logo picture holds "
+                                               "32768 bytes (8 sectors).\nNothing was erased or written."});
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::EraseFlashPage).empty());
+    EXPECT_TRUE(panel.readFlash(0, 0x58000) == flash) << "the panel's flash changed";
+
+    // Replaced by another picture of the same size: the panel gets the new one.
+    const std::string second(1000, 'B');
+    folder->writeFile("logo.bin", second);
+    EXPECT_TRUE(send(false).empty()) << gestor->getLastError();
+    EXPECT_TRUE(panel.readFlash(logoAt, 1001) == withEndMark(second)) << "the panel got the old picture";
+
+    // Gone: the Send names it and leaves the panel untouched.
+    std::filesystem::remove(folder->file("logo.bin"));
+    flash = panel.readFlash(0, 0x58000);
+    panel.clearReceived();
+    EXPECT_EQ(send(true), std::vector<std::string>{"Can not read file " + folder->file("logo.bin")});
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::EraseFlashPage).empty());
+    EXPECT_TRUE(panel.readFlash(0, 0x58000) == flash) << "the panel's flash changed";
     EXPECT_TRUE(frame->isConnected());
 }
 

@@ -3,10 +3,17 @@
 // folder with every way it can end.
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/gui/ConnectedFrameTest.h"
+#include "app/MyFrame.h"
+#include "controller/CGestor.h"
 
 #include "panels/toolkit/Text1252.h"
 #include "model/CFitxer.h"
+#include "link/ProtocolCodes.h"
+#include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelFlashGrup.h"
 #include "panels/programming/CPanelWebserver.h"
+#include "platform/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +71,25 @@ Texts headerOf(const std::string& bytes)
                                         static_cast<int32_t>(bytes.size()));
 }
 
+Texts headerShown(CPanelWebserver* row)
+{
+    Texts texts;
+    for (int i = 0; i < CPanelWebserver::HeaderFieldCount; ++i) {
+        texts[i] = toStd(row->getHeaderValue(i)->GetLabel());
+    }
+    return texts;
+}
+
+// A click on one of the row's buttons, as the toolkit delivers it.
+void click(CPanelWebserver* row, wxWindowID id)
+{
+    wxWindow* button = row->FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
 class WebserverRowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,24 +112,6 @@ protected:
                                         "scrolledWindow");
         row->setFitxer(&file);
         return row;
-    }
-
-    static Texts shown(CPanelWebserver* row)
-    {
-        Texts texts;
-        for (int i = 0; i < CPanelWebserver::HeaderFieldCount; ++i) {
-            texts[i] = toStd(row->getHeaderValue(i)->GetLabel());
-        }
-        return texts;
-    }
-
-    static void click(CPanelWebserver* row, wxWindowID id)
-    {
-        wxWindow* button = row->FindWindow(id);
-        ASSERT_NE(button, nullptr);
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
     }
 
     // The compiler library of the build, placed in the program folder.
@@ -152,7 +160,7 @@ TEST_F(WebserverRowTest, ANewRowWithoutImageShowsTheFileRowCaptionsAndNoValues)
     for (int i = 0; i < CPanelWebserver::HeaderFieldCount; ++i) {
         EXPECT_EQ(toStd(row->getHeaderCaption(i)->GetLabel()), captions[i]);
     }
-    EXPECT_EQ(shown(row), NoImage);
+    EXPECT_EQ(headerShown(row), NoImage);
     EXPECT_EQ(toStd(row->FindWindow(CPanelWebserver::ID_BROWSE)->GetLabel()), "Browse...");
     EXPECT_EQ(toStd(row->FindWindow(CPanelWebserver::ID_DIR)->GetLabel()), "...");
     EXPECT_EQ(toStd(row->FindWindow(CPanelWebserver::ID_COMPILE)->GetLabel()), "Compile");
@@ -164,14 +172,14 @@ TEST_F(WebserverRowTest, ShowsTheHeaderOfTheChosenImageAndNoValuesForAMissingOne
     file.setFileName(folder.file("web.rom"));
     file.setSelected(true);
     CPanelWebserver* row = makeRow();
-    EXPECT_EQ(shown(row), (Texts{"KWEB", "1.0", "0112", "0930", "64", "1", "10", "1"}));
+    EXPECT_EQ(headerShown(row), (Texts{"KWEB", "1.0", "0112", "0930", "64", "1", "10", "1"}));
     EXPECT_TRUE(row->getCheckBox()->GetValue());
 
     row->getPathText()->ChangeValue(toWx(folder.file("missing.rom")));
     EXPECT_TRUE(row->readValues());
     EXPECT_EQ(file.getFileName(), folder.file("missing.rom"));
     EXPECT_TRUE(row->showValues());
-    EXPECT_EQ(shown(row), NoImage);
+    EXPECT_EQ(headerShown(row), NoImage);
 }
 
 TEST_F(WebserverRowTest, WithoutAFileTheRowRefusesBothPasses)
@@ -197,7 +205,7 @@ TEST_F(WebserverRowTest, BrowseTakesTheImageAndShowsItsHeader)
     EXPECT_EQ(file.getFileName(), folder.file("site.rom"));
     EXPECT_TRUE(file.isSelected());
     EXPECT_EQ(toStd(row->getPathText()->GetValue()), folder.file("site.rom"));
-    EXPECT_EQ(shown(row)[5], "2");
+    EXPECT_EQ(headerShown(row)[5], "2");
 }
 
 TEST_F(WebserverRowTest, BothFileDialogsOfferImagesWhateverTheCaseOfTheirName)
@@ -269,7 +277,7 @@ TEST_F(WebserverRowTest, CompileReplacesTheImageUnderTheSamePathAndShowsTheNewHe
     folder.writeFile("web.rom", imageBytes("OLD", 0, 9, "0000", "0000", 0, 0, 0, 1));
     file.setFileName(folder.file("web.rom"));
     CPanelWebserver* row = makeRow();
-    ASSERT_EQ(shown(row)[0], "OLD");
+    ASSERT_EQ(headerShown(row)[0], "OLD");
     row->getDirText()->ChangeValue(toWx(folder.file("site")));
 
     // The image is replaced when the installer says so; Enter would keep it.
@@ -287,7 +295,7 @@ TEST_F(WebserverRowTest, CompileReplacesTheImageUnderTheSamePathAndShowsTheNewHe
                                         "ok"}));
     EXPECT_TRUE(script.seen()[1].style & wxNO_DEFAULT);
     EXPECT_EQ(script.seen()[2].title, toStd(wxMessageBoxCaptionStr)) << "the toolkit's own caption";
-    const Texts texts = shown(row);
+    const Texts texts = headerShown(row);
     EXPECT_EQ(texts[0], "KWEB");
     EXPECT_EQ(texts[1], "1.0");
     EXPECT_EQ(texts[4], "192");
@@ -314,7 +322,7 @@ TEST_F(WebserverRowTest, CompileToANewPathMakesItTheFilesPath)
 
     EXPECT_EQ(file.getFileName(), folder.file("new.rom"));
     EXPECT_EQ(toStd(row->getPathText()->GetValue()), folder.file("new.rom"));
-    EXPECT_EQ(shown(row)[5], "1");
+    EXPECT_EQ(headerShown(row)[5], "1");
 }
 
 // The compile went well but its image needs more than the row's space: the
@@ -351,7 +359,7 @@ TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
     folder.writeFile("web.rom", imageBytes("OLD", 0, 9, "0000", "0000", 0, 0, 0, 1));
     file.setFileName(folder.file("web.rom"));
     CPanelWebserver* row = makeRow();
-    const Texts before = shown(row);
+    const Texts before = headerShown(row);
 
     // No library in the program folder.
     {
@@ -386,7 +394,7 @@ TEST_F(WebserverRowTest, FailedCompilesLeaveTheRowAsItWas)
         EXPECT_EQ(script.messages(),
                   std::vector<std::string>{"Error! #-6\nThe image file cannot be written: /proc/kestrin-web.rom"});
     }
-    EXPECT_EQ(shown(row), before);
+    EXPECT_EQ(headerShown(row), before);
     EXPECT_EQ(file.getFileName(), folder.file("web.rom"));
     EXPECT_FALSE(file.isSelected());
     EXPECT_EQ(folder.readFile("web.rom").substr(0, 3), "OLD");
@@ -408,7 +416,7 @@ TEST_F(WebserverRowTest, BrowseAndCompileTakePathsTypedIntoOtherFoldersUnderAnyN
         click(row, CPanelWebserver::ID_BROWSE);
     }
     EXPECT_EQ(file.getFileName(), folder.file("images/site.rom"));
-    EXPECT_EQ(shown(row)[5], "2");
+    EXPECT_EQ(headerShown(row)[5], "2");
 
     row->getDirText()->ChangeValue(toWx(folder.file("w\xe9" "b")));
     {
@@ -421,7 +429,7 @@ TEST_F(WebserverRowTest, BrowseAndCompileTakePathsTypedIntoOtherFoldersUnderAnyN
     EXPECT_EQ(file.getFileName(), folder.file("images/web.rom"));
     EXPECT_TRUE(fs::exists(folder.file("images/web.rom")));
     EXPECT_FALSE(fs::exists(folder.file("web.rom")));
-    const Texts texts = shown(row);
+    const Texts texts = headerShown(row);
     EXPECT_EQ(texts[0], "KWEB");
     EXPECT_EQ(texts[5], "1");
     EXPECT_NE(folder.readFile("images/web.rom").find("\xedndex.htm"), std::string::npos);
@@ -480,5 +488,68 @@ TEST_F(WebserverRowTest, ALibraryWithoutTheCompileExportIsRefused)
     EXPECT_EQ(file.getFileName(), "");
     EXPECT_FALSE(file.isSelected());
 }
+
+#ifdef KESTRIN_HAVE_PANELSIM
+
+// The sample model's web-server page against the simulated panel.
+class WebserverRowSendTest : public ConnectedFrameTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedFrameTest::SetUp();
+        // The panel's erase time passes at once.
+        gestor->clock = &erases;
+    }
+    VirtualClock erases;
+};
+
+// The installer's compiler writes the image again under the same name: the
+// row shows the image as it is when it is chosen again or sent, and the
+// panel gets the image as it is at the Send.
+TEST_F(WebserverRowSendTest, TheRowAndThePanelFollowTheImageReplacedUnderItsName)
+{
+    const auto image = [](uint32_t files, char fill) {
+        return imageBytes("KWEB", 1, 0, "0112", "0930", 64 * files, files, 100, 1) + std::string(100, fill);
+    };
+    folder->writeFile("site.rom", image(2, 'a'));
+    select("Web server");
+    CPanelFlashGrup* page = frame->getPanelEdit()->getFlashGrupPanel();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getWebserverRows().size(), 1u);
+    CPanelWebserver* row = page->getWebserverRows()[0];
+    {
+        DialogScript script;
+        script.pickFile(folder->file("site.rom"));
+        click(row, CPanelWebserver::ID_BROWSE);
+    }
+    EXPECT_EQ(headerShown(row)[5], "2");
+
+    folder->writeFile("site.rom", image(3, 'b'));
+    {
+        DialogScript script;
+        script.pickFile(folder->file("site.rom"));
+        click(row, CPanelWebserver::ID_BROWSE);
+    }
+    EXPECT_EQ(headerShown(row)[4], "192");
+    EXPECT_EQ(headerShown(row)[5], "3") << "chosen again, the row shows the image it had read before";
+
+    const std::string sent = image(4, 'c');
+    folder->writeFile("site.rom", sent);
+    {
+        DialogScript dialogs;
+        command(ID_TOOL_SEND);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(headerShown(row)[5], "4") << "sent, the row shows the image it had read before";
+    // The payload after the header, then the end mark, in the group's area
+    // at 0x10000.
+    std::vector<unsigned char> expected(sent.begin() + CFitxer::RomHeaderSize, sent.end());
+    expected.push_back(0xFF);
+    EXPECT_TRUE(panel.readFlash(0x10000, static_cast<int>(expected.size())) == expected)
+        << "the panel got the image read before";
+    EXPECT_EQ(panel.receivedCommands(CommandCode::EraseFlashPage).size(), 1u);
+}
+
+#endif
 
 } // namespace

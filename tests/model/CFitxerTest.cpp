@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -172,6 +173,36 @@ TEST_F(CFitxerTest, PathChangesReloadAndCountAsEdits)
     EXPECT_FALSE(file.isSelected());
     EXPECT_TRUE(file.isModified());
     EXPECT_EQ(file.getDataLength(), -1);
+}
+
+// A file replaced under the same name is read as it is now, whatever an
+// earlier read kept: same size, too large for its space, or gone.
+TEST_F(CFitxerTest, ReadingAgainTakesTheFileAsItIsNow)
+{
+    CFitxer file;
+    file.setLong(1);
+    const std::string path = writeFile("logo.bin", pattern(100));
+    file.setFileName(path);
+    ASSERT_EQ(file.getDataLength(), 101);
+
+    Bytes other = pattern(100);
+    std::reverse(other.begin(), other.end());
+    writeFile("logo.bin", other);
+    EXPECT_TRUE(file.reread());
+    ASSERT_EQ(file.getDataLength(), 101);
+    EXPECT_EQ(Bytes(file.loadFile(), file.loadFile() + 100), other);
+
+    writeFile("logo.bin", pattern(5000));
+    EXPECT_FALSE(file.reread());
+    EXPECT_TRUE(file.isLargerThanSpace());
+    EXPECT_EQ(file.getFileSize(), 5000);
+    EXPECT_EQ(file.loadFile(), nullptr);
+
+    std::filesystem::remove(path);
+    EXPECT_FALSE(file.reread());
+    EXPECT_FALSE(file.isLargerThanSpace());
+    EXPECT_EQ(file.getDataLength(), -1);
+    EXPECT_EQ(file.getFileName(), path);
 }
 
 TEST_F(CFitxerTest, UnreadableFilesStayUnloaded)
