@@ -27,7 +27,8 @@ constexpr int NakPause = 20;
 // A probe reads one byte of the clock's RAM beyond its first: a read nothing
 // else asks for, so that its echo names it alone.
 constexpr int ProbeAddress = RamAddress::DateTime + 1;
-constexpr int Probes = 2;
+// Transmissions of a probe.
+constexpr int Probes = 3;
 // A probe is awaited as long as two transmissions and a reply of any request.
 constexpr int ProbeAckWaits = 2;
 constexpr int ProbeWaitsWhileFramesCome = 10;
@@ -240,13 +241,35 @@ bool CProtocol::lineInDoubt() const
     return acksCame_ < transmissionsMade_;
 }
 
+void CProtocol::trackNewRequest()
+{
+    awaitedFrom_ = destination_ & StationAddress::Mask;
+    sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
+    lastAnsweredByData_ = answeredByData();
+    answerable_ = true;
+    framesPerAnswer_ = framesOfOneAnswer();
+    transmissionsMade_ = 0;
+    answerFramesCame_ = 0;
+    acksCame_ = 0;
+    answerDistrusted_ = false;
+    // Until its answer, or its acknowledgement, comes.
+    unanswered_ = true;
+    lastRequest_ = transmit_;
+    lastRequestLength_ = transmitLength_;
+}
+
+bool CProtocol::isProbeAnswer(const unsigned char* frame, int address)
+{
+    return frame[Frame::CommandIndex] == CommandCode::DataRam &&
+           (frame[Frame::HeaderLength] & 0x1F) == ((address >> 8) & 0x1F) &&
+           frame[Frame::HeaderLength + 1] == (address & 0xFF);
+}
+
 bool CProtocol::probeAnswered(int address) const
 {
     for (const std::vector<unsigned char>& frame : queue_) {
         if (Frame::isDataStart(frame[0]) && frame.size() > Frame::HeaderLength + 2 &&
-            frame[Frame::CommandIndex] == CommandCode::DataRam &&
-            (frame[Frame::HeaderLength] & 0x1F) == ((address >> 8) & 0x1F) &&
-            frame[Frame::HeaderLength + 1] == (address & 0xFF))
+            isProbeAnswer(frame.data(), address))
             return true;
     }
     return false;
@@ -256,49 +279,43 @@ bool CProtocol::resync()
 {
     const Buffer request = transmit_;
     const int requestLength = transmitLength_;
-    const unsigned char requestDestination = destination_;
     const unsigned char station = destination_;
-    auto restore = [&] {
+    // Probes alternate between two places, so that a late answer to the
+    // last one never stands for the next.
+    const int address = ProbeAddress + (probesSent_++ % 2);
+    auto end = [&](bool answered) {
+        probeAddress_ = -1;
         if (!started_)
-            return;
+            return false;
         transmit_ = request;
         transmitLength_ = requestLength;
-        destination_ = requestDestination;
+        destination_ = station;
+        return answered;
     };
     const int step = pollStep();
     const int slices = (link_->getAckTimeout() * ProbeAckWaits + link_->getReplyTimeout()) / step;
-    for (int probe = 0; probe < Probes; ++probe) {
-        const int address = ProbeAddress + probe;
-        buildReadFrame(station, static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address & 0xFF),
-                       true, 1, 0);
+    buildReadFrame(station, static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address & 0xFF), true,
+                   1, 0);
+    for (int transmission = 0; transmission < Probes; ++transmission) {
         if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
             sleep(pause);
         for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
         }
         queue_.clear();
         if (!started_)
-            break;
-        // Once: a repeat would be answered too, and the line would be in
-        // doubt again.
+            return end(false);
         if (!link_->sendWithoutPause(transmit_.data(), transmitLength_)) {
             lastError_ = link_->getLastError();
-            restore();
-            return false;
+            return end(false);
         }
-        awaitedFrom_ = station & StationAddress::Mask;
-        sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
-        lastAnsweredByData_ = true;
-        answerable_ = true;
-        framesPerAnswer_ = 1;
-        transmissionsMade_ = 1;
-        answerFramesCame_ = 0;
-        acksCame_ = 0;
-        answerDistrusted_ = false;
-        unanswered_ = true;
-        lastRequest_ = transmit_;
-        lastRequestLength_ = transmitLength_;
+        if (transmission == 0) {
+            trackNewRequest();
+            probeAddress_ = address;
+        }
+        ++transmissionsMade_;
         lastAnswerAt_ = clock_->now();
         logFrame('>', transmit_.data(), transmitLength_);
+        const int acksBefore = acksFromStation_;
         // The answers still on their way to earlier requests come first: the
         // wait runs on while they come, up to a bound a line of frames
         // without end cannot pass.
@@ -308,15 +325,13 @@ bool CProtocol::resync()
              ++slice) {
             if (pump_)
                 pump_->yield();
-            if (checkAbort()) {
-                restore();
-                return false;
-            }
+            if (checkAbort())
+                return end(false);
             sleep(step);
             const int framesBefore = framesReceived_;
             pollOnce(step);
             if (!started_)
-                return false;
+                return end(false);
             quiet = framesReceived_ == framesBefore ? quiet + 1 : 0;
         }
         if (probeAnswered(address)) {
@@ -324,14 +339,25 @@ bool CProtocol::resync()
             queue_.clear();
             replyLength_ = 0;
             unanswered_ = false;
-            restore();
-            return true;
+            return end(true);
         }
+        if (acksFromStation_ != acksBefore) {
+            // Acknowledged but not answered: a panel that knows repeats by
+            // the sequence bit took it for a repeat of what it carried out
+            // last, whose acknowledgement we never saw. The probe goes
+            // again, afresh, with the other bit.
+            transmit_[0] = FrameStart::Fresh;
+            transmit_[1] ^= StationAddress::SequenceBit;
+            sentBit_ ^= 1;
+        } else {
+            // Nothing came: the same frame again. A panel that lost it
+            // carries it out, one whose answer was lost answers it again.
+            transmit_[0] = FrameStart::Repeat;
+        }
+        Frame::sealCrc(transmit_.data(), transmitLength_);
     }
-    restore();
-    if (started_)
-        lastError_ = "No response";
-    return false;
+    lastError_ = "No response";
+    return end(false);
 }
 
 int CProtocol::framesOfOneAnswer() const
@@ -439,6 +465,8 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     // carried out, would otherwise give the next frame the bit of the last,
     // and the panel would take it for that frame once more.
     if (!data) {
+        if (frame[0] == FrameStart::Ack && answerable_ && from == awaitedFrom_)
+            ++acksFromStation_;
         if (acknowledgesLastFrame(frame)) {
             sequenceBit_ = sentBit_ ^ 1;
             ++acksCame_;
@@ -472,6 +500,10 @@ bool CProtocol::acknowledgesLastFrame(const unsigned char* frame) const
     if (!answerable_)
         return false;
     const unsigned char from = frame[2] & StationAddress::Mask;
+    // While the line is in doubt only the probe's own answer says that the
+    // panel carried it out: an ACK or data then may answer anything before.
+    if (probeAddress_ >= 0)
+        return Frame::isDataStart(frame[0]) && from == awaitedFrom_ && isProbeAnswer(frame, probeAddress_);
     // An ACK counts by the station it comes from, whatever station it names
     // in its byte 1, as the acknowledgement wait takes it.
     if (frame[0] == FrameStart::Ack)
@@ -609,20 +641,8 @@ bool CProtocol::send()
             return broadcast && sentOnce;
         }
         sentOnce = true;
-        if (transmission == 0 && !broadcast) {
-            awaitedFrom_ = destination_ & StationAddress::Mask;
-            sentBit_ = (transmit_[1] & StationAddress::SequenceBit) ? 1 : 0;
-            lastAnsweredByData_ = answeredByData();
-            answerable_ = true;
-            framesPerAnswer_ = framesOfOneAnswer();
-            transmissionsMade_ = 0;
-            answerFramesCame_ = 0;
-            acksCame_ = 0;
-            answerDistrusted_ = false;
-            unanswered_ = true;
-            lastRequest_ = transmit_;
-            lastRequestLength_ = length;
-        }
+        if (transmission == 0 && !broadcast)
+            trackNewRequest();
         if (!broadcast) {
             ++transmissionsMade_;
             lastAnswerAt_ = clock_->now();

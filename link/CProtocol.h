@@ -193,14 +193,18 @@ private:
     // state. False on Cancel, a lost line, or a line that stays in doubt.
     bool dropEarlierReplies();
     // Asks the station of the next request for one byte of its RAM, a read
-    // whose answer names itself by the address it echoes, sent once and
-    // awaited as long as a request is awaited over all its transmissions;
-    // everything that comes before that answer is let go. A second probe, at
-    // another address, follows one that got no answer. False ("No response",
-    // or the line's own error) when neither is answered.
+    // whose answer names itself by the address it echoes, awaited as long as
+    // a request is awaited over two transmissions and while earlier answers
+    // still come, and sent again when unanswered; everything that comes
+    // before its answer is let go. False ("No response", or the line's own
+    // error) when it is not answered.
     bool resync();
     // The probe's answer has come: the queue holds its echo.
     bool probeAnswered(int address) const;
+    static bool isProbeAnswer(const unsigned char* frame, int address);
+    // The frame in the transmit buffer has gone out for the first time: what
+    // answers it is counted from now on.
+    void trackNewRequest();
     // The request in the transmit buffer asks the same as our last one, a
     // read answered in one frame that went out once and timed out, within
     // the same command.
@@ -283,6 +287,12 @@ private:
     Buffer lastRequest_{};
     int lastRequestLength_ = 0;
     bool commandBegun_ = true;
+    // The place the probe being awaited reads (-1: none), and how many
+    // probes went out.
+    int probeAddress_ = -1;
+    int probesSent_ = 0;
+    // ACKs from the station of our last frame, whatever they acknowledge.
+    int acksFromStation_ = 0;
     bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

@@ -438,8 +438,16 @@ const Kind WriteAck{
         f.silenceAfter = index + 2;
     }};
 
-const Kind Kinds[] = {MemoryRead, MemoryReadReplyTwice, FlashRead, LookUp,     LookUpsOfOneSend,
-                      StateRequest, Login,              Clock,     EventChunk, WriteAck};
+// The same with a panel that knows a repeat by its sequence bit alone.
+const Kind WriteAckHeldSequence{
+    "WriteAckHeldSequence", WriteAck.prepare, WriteAck.first, false, WriteAck.held, WriteAck.next,
+    [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
+        WriteAck.moreFaults(f, index, line, hold);
+        f.holdSequence = true;
+    }};
+
+const Kind Kinds[] = {MemoryRead, MemoryReadReplyTwice, FlashRead,  LookUp,   LookUpsOfOneSend,    StateRequest,
+                      Login,      Clock,                EventChunk, WriteAck, WriteAckHeldSequence};
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
