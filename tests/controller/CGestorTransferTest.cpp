@@ -387,10 +387,10 @@ TEST_F(CGestorTransfer, VerifyPassesAfterReceiveAndAfterSendAndFailsOnAByteThatM
         {"hexadecimal of 14 bytes", "clau", Bytes(14, 0xA5), "0006", {13, 0xA4}, {}},
         {"time of day", "autoarm", {37}, "0009", {0, 38}, {}},
         {"time not set", "autoarm", {0xFF}, "0009", {0, 0xFE}, {}},
-        {"output enabled by any byte", "sirena", {2}, "000C", {0, 0}, {0, 0x80}},
-        {"count from one", "teclats", {0xFF}, "000D", {0, 0x00}, {}},
-        {"hexadecimal filled at the right", "telcra", {0x60, 0x01, 0x23, 0x45, 0x6F, 0xFF, 0xFF, 0xFF}, "000E",
-         {4, 0x6E}, {}},
+        {"output enabled by any byte", "sirena", {2}, "Siren output", {0, 0}, {0, 0x80}},
+        {"count from one", "teclats", {0xFF}, "Keypads on the bus", {0, 0x00}, {}},
+        {"hexadecimal filled at the right", "telcra", {0x60, 0x01, 0x23, 0x45, 0x6F, 0xFF, 0xFF, 0xFF},
+         "Receiver phone number", {4, 0x6E}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -755,7 +755,7 @@ TEST_F(CGestorTransfer, AModelWithACodeBeyondWhatTheFramesReachIsRefusedWhenItLo
     namespace fs = std::filesystem;
     std::ifstream sample(fs::path(KESTRIN_DATA) / "models" / "KX100-2.xml", std::ios::binary);
     std::string model((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
-    const std::string place = "<eeprom>0120</eeprom>";
+    const std::string place = "<eeprom>1120</eeprom>";
     ASSERT_NE(model.find(place), std::string::npos);
     model.replace(model.find(place), place.size(), "<eeprom>4000</eeprom>");
     fs::remove("models");
