@@ -29,15 +29,18 @@ void CLog::writeTimestamp()
 
 void CLog::beginWrite(std::string& text)
 {
-    // The stamp goes into the pane with the first piece of the line.
+    // The stamp goes into the pane with the first piece of the line, on a
+    // line of its own.
     if (lineStart_ && textCtrl_)
-        text = timestamp();
+        text = (noteOpen_ ? "\n" : "") + timestamp();
 }
 
 void CLog::finishWrite(const std::string& text)
 {
     if (!textCtrl_)
         return;
+    if (!text.empty())
+        noteOpen_ = false;
     // Of a write longer than the pane only its end would stay: the rest is
     // never handed to the pane, which takes each character at a cost.
     if (text.size() > MaxLength)
@@ -88,5 +91,11 @@ void CLog::writeLine(const std::string& text)
 
 void CLog::writeText(const std::string& text)
 {
-    finishWrite(text);
+    if (text.empty())
+        return;
+    // A note that follows an open note starts a line of its own, unless it
+    // brings its own line break; within a traffic line it goes on as it is.
+    const bool breakFirst = noteOpen_ && lineStart_ && text.front() != '\n';
+    finishWrite(breakFirst ? "\n" + text : text);
+    noteOpen_ = lineStart_ && text.back() != '\n';
 }

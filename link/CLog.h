@@ -34,8 +34,9 @@ public:
     // Bytes as upper-case hex pairs separated by ", ", ending the line.
     void writeHex(const unsigned char* data, int count);
     void writeLine(const std::string& text);
-    // Text as it stands, no time stamp, the line left as it was: the
-    // controller's own notes and the installation reader's trace. Only
+    // Text as it stands, no time stamp: the controller's own notes and the
+    // installation reader's trace. A note may leave its last line open
+    // ("\ngrup: Zones"); whatever comes next begins a line of its own. Only
     // what the pane can keep of it goes into the pane.
     void writeText(const std::string& text);
 
@@ -45,6 +46,9 @@ private:
     void finishWrite(const std::string& text);
 
     bool lineStart_ = true;
+    // A note written as it stands left the pane's last line without its
+    // line break: the next line written breaks it first.
+    bool noteOpen_ = false;
     ILogSink* textCtrl_ = nullptr;
     IClock* clock_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "model/CCodi.h"
 
 #include <functional>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -88,6 +90,40 @@ INSTANTIATE_TEST_SUITE_P(Types, ConnectsByEveryType,
                                            ConnectCase{ConnectionType::GPRS, "GPRS", 0x12, "000"},
                                            ConnectCase{ConnectionType::CRALINK, "CRALINK", 0x00, "426"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pane holds the reader's trace and the tree's notes, written as they
+// stand, between the stamped lines of the traffic: an installation opened
+// twice (the second trace follows the first tree's last note) and then
+// connected and read. Each of them begins a line of its own.
+TEST_F(CGestorConnection, EveryLineOfTheLogEndsWhereItEnds)
+{
+    ASSERT_TRUE(gestor->saveInstallationAs(path("site.qvi"))) << gestor->getLastError();
+    ASSERT_TRUE(gestor->openInstallation(path("site.qvi"))) << gestor->getLastError();
+    ASSERT_TRUE(gestor->openInstallation(path("site.qvi"))) << gestor->getLastError();
+    connectBy(ConnectionType::TCPIP);
+    ASSERT_TRUE(gestor->receiveGroup(main().getRootGroup().getSubgroup(0))) << gestor->getLastError();
+
+    const std::regex stamp(R"(\[\d\d:\d\d:\d\d\] )");
+    std::istringstream lines(logPane.text());
+    int stamped = 0;
+    int notes = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch found;
+        if (std::regex_search(line, found, stamp)) {
+            EXPECT_EQ(found.position(0), 0) << line;
+            ++stamped;
+        }
+        for (const char* note : {"grup: ", "foundNode: "}) {
+            const size_t at = line.find(note);
+            if (at != std::string::npos) {
+                EXPECT_EQ(at, 0u) << line;
+                ++notes;
+            }
+        }
+    }
+    EXPECT_GT(stamped, 4);
+    EXPECT_GT(notes, 4);
+}
 
 TEST_F(CGestorConnection, ARefusedLoginClosesEverythingExceptOnTheLocalBus)
 {

@@ -387,10 +387,10 @@ TEST_F(CGestorTransfer, VerifyPassesAfterReceiveAndAfterSendAndFailsOnAByteThatM
         {"hexadecimal of 14 bytes", "clau", Bytes(14, 0xA5), "0006", {13, 0xA4}, {}},
         {"time of day", "autoarm", {37}, "0009", {0, 38}, {}},
         {"time not set", "autoarm", {0xFF}, "0009", {0, 0xFE}, {}},
-        {"output enabled by any byte", "sirena", {2}, "000C", {0, 0}, {0, 0x80}},
-        {"count from one", "teclats", {0xFF}, "000D", {0, 0x00}, {}},
-        {"hexadecimal filled at the right", "telcra", {0x60, 0x01, 0x23, 0x45, 0x6F, 0xFF, 0xFF, 0xFF}, "000E",
-         {4, 0x6E}, {}},
+        {"output enabled by any byte", "sirena", {2}, "Siren output", {0, 0}, {0, 0x80}},
+        {"count from one", "teclats", {0xFF}, "Keypads on the bus", {0, 0x00}, {}},
+        {"hexadecimal filled at the right", "telcra", {0x60, 0x01, 0x23, 0x45, 0x6F, 0xFF, 0xFF, 0xFF},
+         "Receiver phone number", {4, 0x6E}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -755,7 +755,7 @@ TEST_F(CGestorTransfer, AModelWithACodeBeyondWhatTheFramesReachIsRefusedWhenItLo
     namespace fs = std::filesystem;
     std::ifstream sample(fs::path(KESTRIN_DATA) / "models" / "KX100-2.xml", std::ios::binary);
     std::string model((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
-    const std::string place = "<eeprom>0120</eeprom>";
+    const std::string place = "<eeprom>1120</eeprom>";
     ASSERT_NE(model.find(place), std::string::npos);
     model.replace(model.find(place), place.size(), "<eeprom>4000</eeprom>");
     fs::remove("models");
@@ -797,6 +797,62 @@ TEST_F(CGestorTransfer, TheKeypadBarAddressesTheGroupsOwnBusAddress)
     EXPECT_FALSE(gestor->sendGroup(group("Counters")));
     EXPECT_EQ(gestor->getLastError(), "Nothing to send");
 }
+
+// A further component added at the bus address the Add command offers, 12,
+// and its System group sent: the frames go to station 12, which on the local
+// bus, TCP/IP, the modem and CRA LINK is no name of the main panel (CSD and
+// GPRS address the main panel there). A station at 12 takes them into its
+// own memory; without one nobody answers. The main panel's memory stays as
+// it was either way.
+struct StationCase {
+    int type;
+    bool stationAt12;
+    const char* name;
+};
+
+class AComponentAtAnotherAddress : public PanelFixture, public ::testing::WithParamInterface<StationCase> {};
+
+TEST_P(AComponentAtAnotherAddress, IsWrittenThereOrNowhere)
+{
+    const StationCase& c = GetParam();
+    const int station = c.stationAt12 ? panel.addComponent(0x12) : -1;
+    ASSERT_TRUE(gestor->addComponent("KX100", "2", "12")) << gestor->getLastError();
+    CModel* added = gestor->installation.getComponent(0);
+    ASSERT_NE(added, nullptr);
+    added->setDescr("Second panel");
+    gestor->rebuildTree();
+    connectBy(c.type);
+
+    CGrup* system = gestor->treeIndex.getGroup(tree.path({"Second panel", "System"}));
+    ASSERT_NE(system, nullptr);
+    std::vector<Bytes> mainBefore;
+    CGrup* mainSystem = main().getRootGroup().getSubgroup(0);
+    for (int i = 0; i < mainSystem->getCodeCount(); ++i)
+        mainBefore.push_back(panelBytes(mainSystem->getCode(i)));
+
+    const bool sent = gestor->send(tree.path({"Second panel", "System"}));
+    EXPECT_EQ(sent, c.stationAt12) << gestor->getLastError();
+    const std::vector<Bytes> writes = frames(CommandCode::DataEeprom);
+    ASSERT_FALSE(writes.empty());
+    for (const Bytes& frame : writes)
+        EXPECT_EQ(destination(frame), 0x12);
+    for (int i = 0; i < mainSystem->getCodeCount(); ++i)
+        EXPECT_EQ(panelBytes(mainSystem->getCode(i)), mainBefore[static_cast<size_t>(i)])
+            << mainSystem->getCode(i)->getName() << ": the main panel's memory was written";
+    if (c.stationAt12) {
+        for (int i = 0; i < system->getCodeCount(); ++i)
+            if (system->getCode(i)->getMemory() == CCodi::MemoryEeprom)
+                EXPECT_EQ(panelBytes(system->getCode(i), station), bytesOf(system->getCode(i)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AComponentAtAnotherAddress,
+                         ::testing::Values(StationCase{ConnectionType::TCPIP, false, "TcpIpNoStation"},
+                                           StationCase{ConnectionType::TCPIP, true, "TcpIpStation"},
+                                           StationCase{ConnectionType::Local, false, "LocalNoStation"},
+                                           StationCase{ConnectionType::Local, true, "LocalStation"},
+                                           StationCase{ConnectionType::CRALINK, false, "CraLinkNoStation"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CGestorTransfer, ApplyAddressesTheItemsComponent)
 {

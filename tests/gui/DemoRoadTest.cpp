@@ -11,11 +11,15 @@
 
 #include "app/MyFrame.h"
 #include "controller/CGestor.h"
+#include "model/CCodi.h"
+#include "model/CFlashGrup.h"
+#include "model/CGrup.h"
 #include "model/CModel.h"
 #include "panels/monitoring/CPanelEstat.h"
 #include "panels/monitoring/CPanelEvents.h"
 #include "panels/monitoring/CPanelGrafic.h"
 #include "panels/programming/CPanelEdit.h"
+#include "panels/programming/CPanelKeyPad.h"
 #include "panels/toolkit/Text1252.h"
 
 #if defined(KESTRIN_HAVE_PANELSIM) && defined(KESTRIN_PANELSIM_COMMAND)
@@ -209,6 +213,76 @@ TEST_F(DemoRoadTest, TheDemoPanelKeepsWhatWasSentUntilTheNextRun)
     toldBy(ID_TOOL_CONNECT, "Connected");
     select("Zones", "Alias");
     toldBy(ID_TOOL_VERIFY, "All values verified correctly");
+}
+
+// Every code of a group tree that has a keypad address, with the bus
+// address the installer types for it in the keypad bar: that of the nearest
+// group with one of its own, else the bar's preset.
+void keypadCodes(const CGrup& group, const std::string& bus, std::vector<std::pair<CCodi*, std::string>>& codes)
+{
+    const std::string here = group.hasBusDir() ? group.getBusDir() : bus;
+    for (int i = 0; i < group.getCodeCount(); ++i)
+        if (!group.getCode(i)->getKpAddress().empty())
+            codes.emplace_back(group.getCode(i), here);
+    for (int i = 0; i < group.getSubgroupCount(); ++i)
+        keypadCodes(*group.getSubgroup(i), here, codes);
+}
+
+// A demo panel started afresh (no memory file yet) holds what the shipped
+// demo holds: every group and flash table of the main panel verifies. The
+// keypad bar reads every keypad address the model lists, at the bus address
+// it offers (or the group's own), as the demo holds the code.
+TEST_F(DemoRoadTest, AFreshDemoPanelHoldsTheShippedDemoAndAnswersEveryKeypadAddress)
+{
+    ASSERT_FALSE(fs::exists(folder->file("demo-panel.memory")));
+    ASSERT_NO_FATAL_FAILURE(startDemo(""));
+    toldBy(ID_TOOL_CONNECT, "Connected");
+    CModel& main = gestor->installation.getMainComponent();
+    const CGrup& root = main.getRootGroup();
+    for (int i = 0; i < root.getSubgroupCount(); ++i) {
+        const CGrup* group = root.getSubgroup(i);
+        if (group->isNoRecv())
+            continue;
+        SCOPED_TRACE(group->getDescr());
+        select(group->getDescr(), main.getDescr());
+        toldBy(ID_TOOL_VERIFY, "All values verified correctly");
+    }
+    for (int i = 0; i < main.getFlashGroupCount(); ++i) {
+        const CFlashGrup* table = main.getFlashGroup(i);
+        if (table->getKind() != CFlashGrup::KindTable)
+            continue;
+        SCOPED_TRACE(table->getDescr());
+        select(table->getDescr(), main.getDescr());
+        toldBy(ID_TOOL_VERIFY, "All values verified correctly");
+    }
+
+    toggleTool(ID_TOOL_KEYPAD, true);
+    CPanelKeyPad* bar = frame->getKeyPad();
+    const wxString preset = bar->getBusField()->GetValue();
+    std::vector<std::pair<CCodi*, std::string>> codes;
+    keypadCodes(root, toStd(preset), codes);
+    ASSERT_GT(codes.size(), 50u);
+    for (const auto& [code, bus] : codes) {
+        SCOPED_TRACE(code->getKpAddress() + " " + code->getDescr());
+        bar->getBusField()->ChangeValue(toWx(bus));
+        bar->getKpField()->ChangeValue(toWx(code->getKpAddress()));
+        bar->getValueField()->ChangeValue(wxString());
+        // A refusal would come as an error box: none is expected.
+        DialogScript dialogs;
+        wxCommandEvent receive(wxEVT_BUTTON, ID_KEYPAD_RECEIVE);
+        receive.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(receive);
+        // The bar shows the value in the form of the type the panel told
+        // (a decimal with its leading zeros): its bytes are the demo's.
+        CCodi& read = bar->getCodi();
+        const int size = code->updateSize();
+        ASSERT_EQ(read.updateSize(), size);
+        const unsigned char* held = code->valueToBytes();
+        const std::vector<unsigned char> expected(held, held + size);
+        const unsigned char* shown = read.valueToBytes();
+        EXPECT_EQ(std::vector<unsigned char>(shown, shown + size), expected)
+            << toStd(bar->getValueField()->GetValue()) << " for " << code->getValue();
+    }
 }
 
 // The demo panel's memory damaged (a disk that filled up, an edit by hand):

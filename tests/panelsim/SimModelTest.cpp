@@ -163,11 +163,12 @@ TEST(SimModel, GroupsWithABusAddressOfTheirOwnAreStationsWithTheirOwnMemory)
     }
     EXPECT_EQ(0, panel.componentAt(0x03)) << "a group at the component's own address is the component";
     EXPECT_EQ(-1, panel.componentAt(0x24));
-    // The flash group's station answers its flash reads.
+    // The flash group's station answers its flash reads, with the table's
+    // defaults.
     Bytes block = ask(panel, 0x23, CommandCode::ReadFlash, {0x00, 0x08, 1, 0});
-    Bytes erased = {0x00, 0x08};
-    erased.resize(2 + 16, 0xFF);
-    EXPECT_EQ(erased, block);
+    Bytes defaults = {0x00, 0x08, 'x'};
+    defaults.resize(2 + 16, ' ');
+    EXPECT_EQ(defaults, block);
     // Each station goes back to its own factory programming.
     const int keypad = panel.componentAt(0x21);
     ASSERT_GT(keypad, 0);

@@ -14,6 +14,9 @@ namespace {
 // Station addresses the program uses for the main component per connection
 // type: Modem and CRA LINK, CSD and GPRS, TCP/IP.
 const unsigned char ConnectionAddresses[] = {0x00, 0x12, 0x15};
+// The panel's local address, which reaches it on every connection (the
+// keypad bar offers it): the others name it only on their own connection.
+constexpr unsigned char LocalAddress = 0x00;
 
 constexpr int LoginReplyBytes = 7;
 // The installer code: four hexadecimal digits in two bytes.
@@ -124,9 +127,17 @@ CPanelSim::Component* CPanelSim::componentFor(unsigned char address)
         if (c.address == address)
             return &c;
     for (unsigned char a : ConnectionAddresses)
-        if (a == address)
+        if (a == address && (a == LocalAddress || loginStation_ == AnyLoginStation || loginStation_ == a))
             return &components_[0];
     return nullptr;
+}
+
+void CPanelSim::noteLoginStation(unsigned char address)
+{
+    loginStation_ = -1;
+    for (unsigned char a : ConnectionAddresses)
+        if (a == address)
+            loginStation_ = a;
 }
 
 CPanelSim::Bytes CPanelSim::slice(const Bytes& image, int address, int count)
@@ -470,6 +481,8 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     unsigned char to = frame[1] & StationAddress::Mask;
     unsigned char from = frame[2] & StationAddress::Mask;
     bool broadcast = to == StationAddress::Broadcast;
+    if (crcGood && !broadcast && !Frame::isAckOrNak(frame[0]) && frame[3] == CommandCode::Login)
+        noteLoginStation(to);
     Component* c = broadcast ? &components_[0] : componentFor(to);
     if (!c)
         return;  // another station's frame

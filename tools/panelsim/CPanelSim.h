@@ -160,8 +160,11 @@ public:
     // against what is stored there, so a code the program sends is the one
     // the next login needs.
     void placeInstallerCode(int eepromAddress);
-    // A component's bus address. The main component (0) also answers on the
-    // addresses of the connection types (0x00, 0x12, 0x15).
+    // A component's bus address. The main component (0) also answers on its
+    // local address 0x00 and on the address of the connection type the
+    // program logged in by (0x12 for CSD and GPRS, 0x15 for TCP/IP; before
+    // any login, on both): on another connection these belong to the bus
+    // like any address.
     void setBusAddress(unsigned char address, int component = 0);
     // A further component on the bus with its own memory; its index.
     int addComponent(unsigned char address);
@@ -276,6 +279,9 @@ private:
     };
 
     Component* componentFor(unsigned char address);
+    // Notes which station the program takes for the main panel from the
+    // destination of its login.
+    void noteLoginStation(unsigned char address);
     Component& component(int index);
     const Component& component(int index) const;
     void handleFrame(const Bytes& frame, int64_t now);
@@ -345,6 +351,11 @@ private:
     int heldBit_ = -1;
     int answerBit_ = 0;
     bool loggedIn_ = false;
+    // The connection type's address the last login came to, or -1 for a
+    // login to the main component's own bus address (the local bus); every
+    // connection type's address until a login comes.
+    static constexpr int AnyLoginStation = 0x100;
+    int loginStation_ = AnyLoginStation;
     bool callbackRequested_ = false;
     std::map<unsigned char, int> controls_;
 };

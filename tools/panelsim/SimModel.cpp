@@ -18,6 +18,8 @@ namespace {
 
 // The code a login is checked against, as every main panel model names it.
 const char InstallerCodeId[] = "000";
+// A flash address counts blocks of this many bytes.
+constexpr int FlashBlockBytes = 16;
 
 // The descriptor a panel gives for a code: memory kind and type in bits 3-6
 // of the first byte, the address in the rest. False when the code has no
@@ -83,6 +85,21 @@ void storeDefault(CPanelSim& panel, CCodi& code, int component)
         panel.writeRam(address, value, component);
     else
         panel.writeEeprom(address, value, component);
+}
+
+// A flash table holds the model's defaults from the start, as a new
+// installation of the model does: a fresh panel verifies against one.
+void storeFlashTable(CPanelSim& panel, CFlashGrup& table, int station)
+{
+    if (table.getKind() != CFlashGrup::KindTable || table.getBytesPerElement() <= 0 || !table.revertValues())
+        return;
+    const int base = hexToInt(table.getAddrBase()) * FlashBlockBytes;
+    const int bytes = table.getBytesPerElement();
+    for (int e = 0; e < table.getElementCount(); ++e) {
+        const unsigned char* element = table.getElementData(e);
+        if (element)
+            panel.writeFlash(base + e * bytes, CPanelSim::Bytes(element, element + bytes), station);
+    }
 }
 
 // The station that answers on a group's own bus address: the component
@@ -233,6 +250,14 @@ bool load(CPanelSim& panel, const std::string& path, int component, std::string&
         panel.setEventRing(inFlash, address, events.getBytesPerEvent(), events.getCapacity(), component);
         for (int i = 0; i < sampleEvents; ++i)
             panel.addEvent(sampleEvent(events.getFormat(), i, events.getBytesPerEvent()), component);
+    }
+    for (int i = 0; i < model.getFlashGroupCount(); ++i) {
+        CFlashGrup* flash = model.getFlashGroup(i);
+        if (!flash)
+            continue;
+        const int station = flash->hasBusDir() ? stationFor(panel, flash->getBusDir()) : component;
+        if (station >= 0)
+            storeFlashTable(panel, *flash, station);
     }
     // The radio coverage code lives in memory like any other code.
     CEstat& live = model.getState();
