@@ -1,6 +1,6 @@
 // The main window: start-up state, the Installation menu's recent items, the
-// enable rules, the title, the Log and KeyPad tools, tree selection, and the
-// window's refusals while an operation runs.
+// enable rules, the title, the Log and KeyPad tools, tree selection, and what
+// the window puts off while an operation runs.
 
 #include "tests/gui/FrameFixture.h"
 
@@ -692,22 +692,53 @@ TEST_F(MainWindowTest, SelectionChangeWhileBusyWaitsUntilTheOperationEnds)
     EXPECT_EQ(page->getTitle()->GetLabel(), "Zones");
 }
 
-TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationAreIgnored)
+// Commands that would replace the work of a running operation wait until it
+// has ended, and are then carried out one after the other in the order they
+// came, each box or dialog answered Cancel.
+TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationWaitUntilItEnds)
 {
     start();
     newInstallation("KX100", "2");
+    const std::string site = folder->file("site.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(site)) << gestor->getLastError();
+    gestor->config.addLastInstallation(site);
     gestor->busy = true;
-    {
-        DialogScript dialogs;
-        for (wxWindowID id : {ID_MENU_NEW, ID_MENU_OPEN, ID_RECENT_1, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
-                              ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT,
-                              ID_POPUP_RENAME_COMPONENT, ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT}) {
-            command(id);
-        }
-        EXPECT_TRUE(dialogs.seen().empty());
+    DialogScript dialogs;
+    for (wxWindowID id : {ID_MENU_NEW, ID_MENU_OPEN, ID_RECENT_1, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
+                          ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT, ID_POPUP_RENAME_COMPONENT,
+                          ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT}) {
+        command(id);
     }
+    flushEvents();
+    EXPECT_TRUE(dialogs.seen().empty());
     EXPECT_TRUE(frame->isInstallationOpen());
+
+    // New, Open, Recent (opened, no box), Save, Save As, Export, Close (with
+    // nothing to save, no box), Add and Remove component, Rename (no
+    // component selected: nothing), Configure, Connect (its settings first),
+    // Disconnect.
+    const std::vector<std::string> expected = {
+        "choice: Choose model",
+        "file: Choose an Installation",
+        "message: Installation saved succesfully",
+        "file: Choose a name for your Installation",
+        "file: Choose a name for your Installation",
+        "choice: Choose model",
+        "message: There are no components to remove",
+        "choice: Choose connection type",
+        "choice: Choose connection type",
+        "message: Not enought configured parameters.",
+        "message: Connection closed",
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        dialogs.press(wxID_CANCEL);
     gestor->busy = false;
+    flushEvents();
+    std::vector<std::string> shown;
+    for (const SeenDialog& dialog : dialogs.seen())
+        shown.push_back(dialog.kind + ": " + (dialog.kind == "message" ? dialog.message : dialog.title));
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(frame->isInstallationOpen());
 }
 
 TEST_F(MainWindowTest, CloseIsRefusedWhileAnOperationRuns)
