@@ -536,7 +536,7 @@ MyFrame::CommandScope::~CommandScope()
 
 void MyFrame::afterCommands()
 {
-    if (destroying || (!selectionPending && !closePending && !closeAsked)) {
+    if (destroying || (!selectionPending && !closePending && putOff.empty())) {
         return;
     }
     // Left for the next turn of the event loop, when no handler of this
@@ -555,16 +555,21 @@ void MyFrame::onIdleRetry(wxIdleEvent& event)
     }
     idleRetryBound = false;
     Unbind(wxEVT_IDLE, &MyFrame::onIdleRetry, this);
-    if (closePending || closeAsked) {
-        const bool force = closePending;
+    if (closePending) {
         closePending = false;
-        closeAsked = false;
-        Close(force);
+        Close(true);
         return;
     }
     if (selectionPending) {
         selectionPending = false;
         showSelection();
+    }
+    // Each in turn, once the one before has ended; one that closes the
+    // window ends the turn.
+    while (!putOff.empty() && !isBusy() && !destroying) {
+        const std::function<void()> next = std::move(putOff.front());
+        putOff.pop_front();
+        next();
     }
 }
 
@@ -694,6 +699,19 @@ bool MyFrame::laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wx
     return true;
 }
 
+bool MyFrame::laterIfBusy(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&))
+{
+    if (!isBusy()) {
+        return false;
+    }
+    // Never run in the middle of the work (it would replace or close what
+    // the work uses), and never lost either: the installer clicked it.
+    wxCommandEvent later(event);
+    putOff.emplace_back([this, handler, later]() mutable { (this->*handler)(later); });
+    afterCommands();
+    return true;
+}
+
 bool MyFrame::endSession()
 {
     // The end-of-session broadcasts and their pauses take seconds with
@@ -703,7 +721,7 @@ bool MyFrame::endSession()
 }
 
 // ---------------------------------------------------------------------------
-// Installation files (like the component and connection commands, ignored
+// Installation files (like the component and connection commands, put off
 // while an operation runs: they would replace what it works on)
 
 wxString MyFrame::baseName(const std::string& path)
@@ -765,10 +783,7 @@ bool MyFrame::askMainPanelModel(std::string& model, std::string& version)
 
 void MyFrame::onNew(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onNew)) {
-        return;
-    }
-    if (isBusy()) {
+    if (laterIfFromMenu(event, &MyFrame::onNew) || laterIfBusy(event, &MyFrame::onNew)) {
         return;
     }
     CommandScope scope(this);
@@ -796,7 +811,7 @@ void MyFrame::onNew(wxCommandEvent& event)
 
 void MyFrame::onOpen(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onOpen)) {
+    if (laterIfFromMenu(event, &MyFrame::onOpen) || laterIfBusy(event, &MyFrame::onOpen)) {
         return;
     }
     chooseInstallation(-1);
@@ -804,7 +819,7 @@ void MyFrame::onOpen(wxCommandEvent& event)
 
 void MyFrame::onRecent1(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onRecent1)) {
+    if (laterIfFromMenu(event, &MyFrame::onRecent1) || laterIfBusy(event, &MyFrame::onRecent1)) {
         return;
     }
     chooseInstallation(0);
@@ -812,7 +827,7 @@ void MyFrame::onRecent1(wxCommandEvent& event)
 
 void MyFrame::onRecent2(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onRecent2)) {
+    if (laterIfFromMenu(event, &MyFrame::onRecent2) || laterIfBusy(event, &MyFrame::onRecent2)) {
         return;
     }
     chooseInstallation(1);
@@ -820,7 +835,7 @@ void MyFrame::onRecent2(wxCommandEvent& event)
 
 void MyFrame::onRecent3(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onRecent3)) {
+    if (laterIfFromMenu(event, &MyFrame::onRecent3) || laterIfBusy(event, &MyFrame::onRecent3)) {
         return;
     }
     chooseInstallation(2);
@@ -828,7 +843,7 @@ void MyFrame::onRecent3(wxCommandEvent& event)
 
 void MyFrame::onRecent4(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onRecent4)) {
+    if (laterIfFromMenu(event, &MyFrame::onRecent4) || laterIfBusy(event, &MyFrame::onRecent4)) {
         return;
     }
     chooseInstallation(3);
@@ -836,9 +851,6 @@ void MyFrame::onRecent4(wxCommandEvent& event)
 
 void MyFrame::chooseInstallation(int index)
 {
-    if (isBusy()) {
-        return;
-    }
     CommandScope scope(this);
     if (!commitPage() || !askSaveChanges()) {
         return;
@@ -921,27 +933,27 @@ bool MyFrame::saveInstallationAs()
     return true;
 }
 
-void MyFrame::onSave(wxCommandEvent&)
+void MyFrame::onSave(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onSave)) {
         return;
     }
     CommandScope scope(this);
     saveInstallation();
 }
 
-void MyFrame::onSaveAs(wxCommandEvent&)
+void MyFrame::onSaveAs(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onSaveAs)) {
         return;
     }
     CommandScope scope(this);
     saveInstallationAs();
 }
 
-void MyFrame::onExport(wxCommandEvent&)
+void MyFrame::onExport(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onExport)) {
         return;
     }
     CommandScope scope(this);
@@ -963,10 +975,7 @@ void MyFrame::onExport(wxCommandEvent&)
 
 void MyFrame::onCloseInstallation(wxCommandEvent& event)
 {
-    if (laterIfFromMenu(event, &MyFrame::onCloseInstallation)) {
-        return;
-    }
-    if (isBusy()) {
+    if (laterIfFromMenu(event, &MyFrame::onCloseInstallation) || laterIfBusy(event, &MyFrame::onCloseInstallation)) {
         return;
     }
     CommandScope scope(this);
@@ -990,11 +999,17 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
     // once the work ends it runs as it would have run now, with its
     // questions, or without them when it cannot be refused.
     if (isBusy() || destroying) {
-        if (event.CanVeto()) {
-            event.Veto();
-            closeAsked = !destroying;
-        } else {
+        if (!event.CanVeto()) {
             closePending = true;
+        } else {
+            event.Veto();
+            if (!destroying && !closePutOff) {
+                closePutOff = true;
+                putOff.emplace_back([this]() {
+                    closePutOff = false;
+                    Close(false);
+                });
+            }
         }
         afterCommands();
         return;
@@ -1028,8 +1043,8 @@ void MyFrame::onCloseWindow(wxCloseEvent& event)
     }
     destroying = true;
     closePending = false;
-    closeAsked = false;
     selectionPending = false;
+    putOff.clear();
     Destroy();
 }
 
@@ -1055,9 +1070,9 @@ bool MyFrame::askNewComponent(std::string& model, std::string& version, std::str
     return !busDir.empty();
 }
 
-void MyFrame::onAddComponent(wxCommandEvent&)
+void MyFrame::onAddComponent(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onAddComponent)) {
         return;
     }
     CommandScope scope(this);
@@ -1074,9 +1089,9 @@ void MyFrame::onAddComponent(wxCommandEvent&)
     }
 }
 
-void MyFrame::onRemoveComponent(wxCommandEvent&)
+void MyFrame::onRemoveComponent(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onRemoveComponent)) {
         return;
     }
     CommandScope scope(this);
@@ -1102,9 +1117,9 @@ void MyFrame::onRemoveComponent(wxCommandEvent&)
     }
 }
 
-void MyFrame::onRenameComponent(wxCommandEvent&)
+void MyFrame::onRenameComponent(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onRenameComponent)) {
         return;
     }
     const wxTreeItemId item = tree->GetSelection();
@@ -1140,18 +1155,18 @@ void MyFrame::configureConnection()
     panelEdit->showAll();
 }
 
-void MyFrame::onConfigure(wxCommandEvent&)
+void MyFrame::onConfigure(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onConfigure)) {
         return;
     }
     CommandScope scope(this);
     configureConnection();
 }
 
-void MyFrame::onConnect(wxCommandEvent&)
+void MyFrame::onConnect(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onConnect)) {
         return;
     }
     CommandScope scope(this);
@@ -1173,9 +1188,9 @@ void MyFrame::onConnect(wxCommandEvent&)
     }
 }
 
-void MyFrame::onDisconnect(wxCommandEvent&)
+void MyFrame::onDisconnect(wxCommandEvent& event)
 {
-    if (isBusy()) {
+    if (laterIfBusy(event, &MyFrame::onDisconnect)) {
         return;
     }
     CommandScope scope(this);

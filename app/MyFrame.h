@@ -16,6 +16,8 @@
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -125,8 +127,8 @@ public:
 private:
     // Marks a command handler on the stack. Commands that arrive during its
     // waits (the toolkit dispatches events while an operation waits) find the
-    // window busy and are ignored; a selection change or a close is carried
-    // out once the last one ends.
+    // window busy and are put off; they, a selection change and a close are
+    // carried out once the last one ends.
     class CommandScope {
     public:
         explicit CommandScope(MyFrame* frame);
@@ -147,6 +149,10 @@ private:
     // A command chosen in a menu that may end the session: true when it was
     // put off until the menu is gone (handler then runs with the event).
     bool laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&));
+    // A command that arrived while an operation runs (a command's, or the
+    // poll's between them): true when it was put off until the work ends,
+    // to run then with the event, after those that came before it.
+    bool laterIfBusy(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&));
     // The tools and menus follow a connection the controller closed itself
     // (lost during an operation or between two).
     void followLostConnection();
@@ -246,11 +252,14 @@ private:
     int commandDepth = 0;
     // A selection change that arrived while busy, shown once the work ends.
     bool selectionPending = false;
-    // A close that arrived while busy, carried out once the work ends:
-    // one that cannot be refused, and one the installer asked for (its
-    // questions are asked then).
+    // A close that cannot be refused, arrived while busy: carried out first
+    // once the work ends.
     bool closePending = false;
-    bool closeAsked = false;
+    // Commands that arrived while busy, carried out in the order they came
+    // once the work ends; a close the installer asked for is one of them
+    // (its questions are asked then), put off once however often it came.
+    std::deque<std::function<void()>> putOff;
+    bool closePutOff = false;
     bool idleRetryBound = false;
     bool destroying = false;
 

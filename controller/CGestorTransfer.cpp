@@ -286,7 +286,16 @@ bool CGestor::sendGroup(CGrup* group)
     frame.openDialog("Sending...", "Sending...", steps);
     frame.lendToProtocol();
     currentComponent = &installation.getMainComponent();
-    return checkSendable(group) && sendGroupTree(group);
+    if (!checkSendable(group) || !sendGroupTree(group))
+        return false;
+    // The line may go right after the panel acknowledged the last write: the
+    // value is in the panel, but the connection is lost, and that is told as
+    // every loss is (the bar shows the error), not only in the title.
+    if (!protocol.isStarted()) {
+        lastError = protocol.getLastError();
+        return false;
+    }
+    return true;
 }
 
 // ---- group trees ----

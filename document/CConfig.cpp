@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +24,40 @@ bool nothingAt(const std::string& native)
 }
 
 constexpr const char* FormatErrorText = "Incorrect XML format";
+
+// Said at start-up of a settings file no save can replace.
+constexpr const char* NotKeptText =
+    ", and the recent installations and the connection settings of this session will not be kept";
+
+// Why what stands at a path was not read as a settings file, for the
+// installer to mend it: empty when nothing stands there.
+std::string whyNotRead(const std::string& native)
+{
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string() : std::string("It cannot be reached: ") + std::strerror(errno);
+    if (S_ISLNK(st.st_mode) && ::stat(native.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return std::string("It is a link that cannot be followed: ") + std::strerror(errno);
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(native.c_str(), target.data(), target.size());
+        target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        std::string shown;
+        fromFileSystemName(target, shown);
+        return "It is a link to " + shown + ", which does not exist";
+    }
+    if (S_ISDIR(st.st_mode))
+        return "It is a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "It is a FIFO (named pipe), not a file";
+    if (!S_ISREG(st.st_mode))
+        return "It is a device or a socket, not a file";
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("It cannot be read: ") + std::strerror(errno);
+    ::close(fd);
+    return "It could not be read to its end";
+}
 
 // Connection types that keep settings in config.xml, in file order.
 constexpr int LocalType = 1;
@@ -76,7 +112,15 @@ bool CConfig::load(const std::string& path)
         // Whatever stands at the path and was not read (too large, not
         // readable, a link to such a file) holds settings nobody has seen:
         // no save replaces it unseen. Nothing there is nothing to keep.
-        const bool nothingThere = nothingAt(toFileSystemName(path));
+        const std::string native = toFileSystemName(path);
+        const bool nothingThere = nothingAt(native);
+        // The reader says why of a file too large; anything else the
+        // installer can only mend once told what stands there.
+        if (!nothingThere && error == TextFile::ReadFailedText + path) {
+            const std::string reason = whyNotRead(native);
+            if (!reason.empty())
+                error += "\n" + reason;
+        }
         unread = nothingThere ? Unread::None : Unread::NotRead;
         unreadPath = nothingThere ? std::string() : path;
         return false;
@@ -105,8 +149,11 @@ bool CConfig::loadOrShipped(const std::string& path)
     std::string reason;
     switch (keepUnreadFile(path, keptAs, reason)) {
     case Kept::Nothing:
-    case Kept::LeftAsItIs:
         error = failure + "; the defaults are used";
+        break;
+    case Kept::LeftAsItIs:
+        // The exit's save cannot write in its place either.
+        error = failure + "; the defaults are used" + NotKeptText;
         break;
     case Kept::Aside:
         error = failure + "; kept as " + keptAs + ", the defaults are used";

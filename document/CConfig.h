@@ -20,7 +20,9 @@ public:
 
     // Reads the settings file (config.xml in the working directory unless
     // another path is given). When the file is malformed, what was read before
-    // the fault stays. A file that failed to load, malformed or not read at
+    // the fault stays. Something at the path that was not read is named with
+    // the reason on a line of its own (too large, a link to nothing, not
+    // readable, a folder, a FIFO). A file that failed to load, malformed or not read at
     // all (too large, not readable, a link to such a file), is never replaced
     // unseen: the next save first keeps it as <path>.bad (numbered when that
     // name is taken), or refuses to write when it cannot.
@@ -28,7 +30,8 @@ public:
     // The same at start-up: a file that cannot be used gives way to the
     // settings the program ships and is kept as <path>.bad at once. False
     // then, with the error naming the file, what was done and, when the file
-    // could not be kept, why.
+    // could not be kept, why; for something no save can replace (a folder, a
+    // FIFO), that this session's settings will not be kept.
     bool loadOrShipped(const std::string& path = DefaultFileName);
     // Writes the settings file; the old file stays whole when writing fails.
     bool save(const std::string& path = DefaultFileName);

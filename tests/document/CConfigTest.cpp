@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -350,7 +351,12 @@ TEST(CConfig, AFileThatCannotBeUsedGivesWayToTheShippedSettings)
     } cases[] = {
         {path, typo, path + ": Incorrect XML format; kept as " + path + ".bad, the defaults are used", true},
         {path, "", "I couldn't open file for read: \n" + path + "; the defaults are used", false},
-        {fifo.getPath(), "", "I couldn't open file for read: \n" + fifo.getPath() + "; the defaults are used", false},
+        // No save can write in its place.
+        {fifo.getPath(), "",
+         "I couldn't open file for read: \n" + fifo.getPath() +
+             "\nIt is a FIFO (named pipe), not a file; the defaults are used, and the recent installations and the "
+             "connection settings of this session will not be kept",
+         false},
         // Refused from its size, unread, and renamed aside: no copy of it is made.
         {path, typo,
          "I couldn't open file for read: \n" + path +
@@ -453,8 +459,12 @@ TEST(CConfig, ASettingsFileThatWasNotReadIsNeverReplacedUnseen)
                 const std::string kept = "; kept as " + path + ".bad, the defaults are used";
                 const std::string unread = "I couldn't open file for read: \n" + path;
                 const std::string messages[] = {
-                    unread + tooLargeText + kept, unread + tooLargeText + kept,
-                    path + ": Incorrect XML format" + kept, unread + kept, unread + "; the defaults are used",
+                    unread + tooLargeText + kept,
+                    unread + tooLargeText + kept,
+                    path + ": Incorrect XML format" + kept,
+                    unread + "\nIt is a link to " + elsewhere + ", which does not exist" + kept,
+                    unread + "\nIt is a folder, not a file; the defaults are used, and the recent installations and "
+                             "the connection settings of this session will not be kept",
                 };
                 EXPECT_EQ(messages[kind], config.getError());
             } else {
@@ -534,7 +544,9 @@ TEST(CConfig, AFileThatCannotBeReadOrKeptIsLeftAsItIs)
         ::chmod(folder.c_str(), 0755);
         const std::string unread = "I couldn't open file for read: \n" + path;
         if (kind == WriteOnly) {
-            EXPECT_EQ(unread + "; kept as " + path + ".bad, the defaults are used\n--\nsaved", told);
+            EXPECT_EQ(unread + "\nIt cannot be read: Permission denied; kept as " + path +
+                          ".bad, the defaults are used\n--\nsaved",
+                      told);
             EXPECT_EQ(before, headAndSize(path + ".bad", typo.size()));
             CConfig written;
             ASSERT_TRUE(written.load(path)) << written.getError();
@@ -549,5 +561,90 @@ TEST(CConfig, AFileThatCannotBeReadOrKeptIsLeftAsItIs)
                   told);
         EXPECT_EQ(before, headAndSize(path, typo.size()));
         EXPECT_EQ(1u, dir.entryCount("program"));
+    }
+}
+
+// Whatever stands at the path and was not read, the start-up message says
+// why, for the installer to mend it; of a folder or a FIFO, which no save
+// can replace, it also says that this session's settings will not be kept,
+// as the exit then finds. The unreadable file is met with the installer's
+// own rights, as the program runs.
+TEST(CConfig, TheStartUpMessageSaysWhyAFileWasNotRead)
+{
+    enum Kind { DanglingLink, Unreadable, Folder, FifoFile, LinkToFolder };
+    const std::string notKept =
+        ", and the recent installations and the connection settings of this session will not be kept";
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* reason;   // the line after the path; a link's target follows its first words
+        bool keptAside;       // as config.xml.bad, and the exit writes a fresh file
+    } cases[] = {
+        {"dangling link", DanglingLink, "It is a link to ", true},
+        {"unreadable file", Unreadable, "It cannot be read: Permission denied", true},
+        {"folder", Folder, "It is a folder, not a file", false},
+        {"FIFO", FifoFile, "It is a FIFO (named pipe), not a file", false},
+        {"link to a folder", LinkToFolder, "It is a folder, not a file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ::chmod(dir.path("").c_str(), 0777);
+        const std::string path = dir.path("config.xml");
+        const std::string gone = dir.path("site/settings.xml");
+        std::unique_ptr<Fifo> fifo;
+        std::string reason = c.reason;
+        switch (c.kind) {
+        case DanglingLink:
+            std::filesystem::create_symlink(gone, path);
+            reason += gone + ", which does not exist";
+            break;
+        case Unreadable:
+            TempDir::write(path, TempDir::read(Fixtures + "config-typo.xml"));
+            ::chmod(path.c_str(), 0222);
+            break;
+        case Folder: std::filesystem::create_directory(path); break;
+        case FifoFile:
+            fifo = std::make_unique<Fifo>(path);
+            ASSERT_TRUE(fifo->isMade());
+            break;
+        case LinkToFolder:
+            std::filesystem::create_directories(dir.path("site"));
+            std::filesystem::create_symlink(dir.path("site"), path);
+            break;
+        }
+        // What the program says at start and at exit.
+        const auto run = [&path] {
+            CConfig config;
+            config.loadOrShipped(path);
+            std::string told = config.getError() + "\n--\n";
+            config.addLastInstallation("/sites/new.qvi");
+            return told + (config.save(path) ? "saved" : "not saved: " + config.getError());
+        };
+        std::string told;
+        if (c.kind == Unreadable) {
+            const std::string results = dir.path("told");
+            ASSERT_TRUE(unprivileged([&] {
+                TempDir::write(results, run());
+                return true;
+            }));
+            told = TempDir::read(results);
+        } else {
+            told = run();
+        }
+        const std::string unread = "I couldn't open file for read: \n" + path + "\n" + reason;
+        if (c.keptAside) {
+            EXPECT_EQ(unread + "; kept as " + path + ".bad, the defaults are used\n--\nsaved", told);
+            CConfig written;
+            ASSERT_TRUE(written.load(path)) << written.getError();
+            EXPECT_EQ("/sites/new.qvi", written.getLastInstallation(0));
+        } else {
+            EXPECT_EQ(unread + "; the defaults are used" + notKept + "\n--\nnot saved: I couldn't open file for write: \n" +
+                          path,
+                      told);
+            EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+        }
+        if (fifo)
+            EXPECT_FALSE(fifo->waitedOn());
     }
 }

@@ -26,6 +26,13 @@
 #ifdef KESTRIN_HAVE_PANELSIM
 #include "link/ProtocolCodes.h"
 #endif
+#include "platform/IProgress.h"
+
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
@@ -679,6 +686,96 @@ TEST_F(KeyPadBarTest, AReconnectKeepsOnlyAValueTypedForTheAddressShown)
         EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
     }
     EXPECT_EQ(panel.readEeprom(CraLinkCodeEeprom, 2), (CPanelSim::Bytes{0x4D, 0x22}));
+}
+
+// The progress dialog of the operation, as the toolkit shows it, with the
+// link's tick falling due while it redraws once the operation has taken its
+// first step (the code's write acknowledged): the tick reads the line, as it
+// does whenever it falls due there, and finds it closed (waited for, at most
+// WaitBound).
+class TickOnFirstStep : public IProgressFactory {
+public:
+    static constexpr std::chrono::seconds WaitBound{10};
+
+    TickOnFirstStep(IProgressFactory* real, MyFrame* frame, CGestor* gestor)
+        : real(real), frame(frame), gestor(gestor)
+    {
+    }
+    std::unique_ptr<IProgress> open(const std::string& title, const std::string& message, int maximum) override
+    {
+        return std::make_unique<Dialog>(real->open(title, message, maximum), this);
+    }
+    bool lineFoundClosed = false;
+
+private:
+    class Dialog : public IProgress {
+    public:
+        Dialog(std::unique_ptr<IProgress> shown, TickOnFirstStep* owner) : shown(std::move(shown)), owner(owner) {}
+        bool update(int value, const std::string& message) override
+        {
+            // The protocol's own waits show the step count reached so far.
+            if (owner->gestor->progressCount >= 1 && !owner->lineFoundClosed)
+                owner->tickUntilTheLineIsFoundClosed();
+            return shown->update(value, message);
+        }
+
+    private:
+        std::unique_ptr<IProgress> shown;
+        TickOnFirstStep* owner;
+    };
+
+    void tickUntilTheLineIsFoundClosed()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + WaitBound;
+        while (gestor->protocol.isStarted() && std::chrono::steady_clock::now() < deadline) {
+            wxTimerEvent tick(*frame->getLinkTimer());
+            frame->GetEventHandler()->ProcessEvent(tick);
+            if (gestor->protocol.isStarted())
+                wxMilliSleep(10);
+        }
+        lineFoundClosed = !gestor->protocol.isStarted();
+    }
+
+    IProgressFactory* real;
+    MyFrame* frame;
+    CGestor* gestor;
+};
+
+// The line lost right after the panel acknowledged the Send's last write:
+// the value is in the panel, and the loss is told as every loss is, in one
+// box, with the window showing the connection closed.
+TEST_F(KeyPadBarTest, ALineLostRightAfterTheLastAcknowledgementOfASendIsTold)
+{
+    CPanelKeyPad* bar = shownBar();
+    typeInto(bar->getBusField(), "");
+    typeInto(bar->getKpField(), "0004");
+    typeInto(bar->getValueField(), "45");
+    CPanelSim::Faults faults;
+    faults.closeAtRequest = 2;   // the lookup is answered, the write acknowledged, then the line goes
+    panel.setFaults(faults);
+    // The link's tick comes only where the dialog lets it through after the
+    // write: one that fell due while the write waited for its ACK could read
+    // the ACK and the loss together, and the write would fail as any request
+    // on a lost line fails.
+    frame->getLinkTimer()->Stop();
+    TickOnFirstStep progress(gestor->progressFactory, frame, gestor);
+    IProgressFactory* own = gestor->progressFactory;
+    gestor->progressFactory = &progress;
+    std::vector<std::string> messages;
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_SEND);
+        flushEvents();
+        messages = dialogs.messages();
+    }
+    gestor->progressFactory = own;
+    ASSERT_TRUE(progress.lineFoundClosed) << "the line closed within " << TickOnFirstStep::WaitBound.count() << " s";
+    EXPECT_EQ(messages, std::vector<std::string>{"Connection lost"});
+    EXPECT_EQ(panel.readEeprom(EntryTimeEeprom, 1), CPanelSim::Bytes{45});
+    EXPECT_FALSE(frame->isConnected());
+    EXPECT_FALSE(gestor->isConnected());
+    EXPECT_EQ(title(), "KX100 2 - New Installation - Connection closed - QV Kestrin");
 }
 
 // The keypad bar's receive redraws the editing page: what was typed there

@@ -1,6 +1,6 @@
 // The main window: start-up state, the Installation menu's recent items, the
-// enable rules, the title, the Log and KeyPad tools, tree selection, and the
-// window's refusals while an operation runs.
+// enable rules, the title, the Log and KeyPad tools, tree selection, and what
+// the window puts off while an operation runs.
 
 #include "tests/gui/FrameFixture.h"
 
@@ -29,6 +29,7 @@
 
 #include "tests/platform/Fifo.h"
 #include "tests/platform/HugeFile.h"
+#include "tests/platform/InstallersRights.h"
 
 #include <filesystem>
 #include <fstream>
@@ -237,23 +238,38 @@ TEST(CommandIds, DrawnInTheOrderOfTheCommandTable)
 }
 
 // A settings file that cannot be used is named at start-up with what was
-// done, and the program starts from the settings it ships: those are the
-// ones written at the end, not empty connection settings.
+// done and why, and the program starts from the settings it ships: those are
+// the ones written at the end, not empty connection settings. Of a folder or
+// a FIFO, which the end cannot write over, the message says that the
+// session's settings will not be kept.
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeUsedGivesWayToTheShippedSettings)
 {
     const std::string shipped = folder->readFile("config.xml");
     const std::string typo = "<config>\n\t<oem>\n\t\t<nom-programa>Mine</nom-programa>\n\t</oem>\n\t<ini>\n";
+    const std::string unread = "I couldn't open file for read: \nconfig.xml";
+    const std::string notKept =
+        "; the defaults are used, and the recent installations and the connection settings of this session will "
+        "not be kept";
+    enum Kind { Nothing, Typo, FifoFile, DanglingLink, Unreadable, Folder };
     struct Case {
-        const char* contents; // none: no file, or the FIFO
-        bool fifo;
+        Kind kind;
         std::string message;
+        bool keptAside;
     } cases[] = {
-        {nullptr, false, "I couldn't open file for read: \nconfig.xml; the defaults are used"},
-        {typo.c_str(), false, "config.xml: Incorrect XML format; kept as config.xml.bad, the defaults are used"},
+        {Nothing, unread + "; the defaults are used", false},
+        {Typo, "config.xml: Incorrect XML format; kept as config.xml.bad, the defaults are used", true},
         // A start-up that waited on it would never come back.
-        {nullptr, true, "I couldn't open file for read: \nconfig.xml; the defaults are used"},
+        {FifoFile, unread + "\nIt is a FIFO (named pipe), not a file" + notKept, false},
+        {DanglingLink,
+         unread + "\nIt is a link to site/settings.xml, which does not exist; kept as config.xml.bad, the defaults "
+                  "are used",
+         true},
+        {Unreadable, unread + "\nIt cannot be read: Permission denied; kept as config.xml.bad, the defaults are used",
+         true},
+        {Folder, unread + "\nIt is a folder, not a file" + notKept, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
         if (frame != nullptr) {
             frame->Destroy();
             frame = nullptr;
@@ -261,14 +277,26 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeUsedGivesWayToTheShippedSettings
         }
         std::filesystem::remove(folder->file("config.xml"));
         std::filesystem::remove(folder->file("config.xml.bad"));
-        if (c.contents != nullptr)
-            folder->writeFile("config.xml", c.contents);
         std::unique_ptr<Fifo> fifo;
-        if (c.fifo)
-            fifo = std::make_unique<Fifo>(folder->file("config.xml"));
+        switch (c.kind) {
+        case Nothing: break;
+        case Typo: folder->writeFile("config.xml", typo); break;
+        case FifoFile: fifo = std::make_unique<Fifo>(folder->file("config.xml")); break;
+        case DanglingLink: std::filesystem::create_symlink("site/settings.xml", folder->file("config.xml")); break;
+        case Unreadable:
+            folder->writeFile("config.xml", shipped);
+            std::filesystem::permissions(folder->file("config.xml"), std::filesystem::perms::owner_write);
+            break;
+        case Folder: std::filesystem::create_directory(folder->file("config.xml")); break;
+        }
         DialogScript dialogs;
         dialogs.press(wxID_OK);
-        start();
+        {
+            // The program runs with the installer's own rights, which a
+            // file's permissions bind.
+            InstallersRights rights(c.kind == Unreadable ? folder->path() : std::string());
+            start();
+        }
         ASSERT_EQ(dialogs.seen().size(), 1u) << c.message;
         EXPECT_EQ(dialogs.seen()[0].title, "Error");
         EXPECT_EQ(dialogs.seen()[0].message, c.message);
@@ -278,8 +306,11 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeUsedGivesWayToTheShippedSettings
             EXPECT_FALSE(fifo->waitedOn());
         }
         fifo.reset();
-        EXPECT_EQ(std::filesystem::exists(folder->file("config.xml.bad")), c.contents != nullptr) << c.message;
-        if (c.contents != nullptr) {
+        EXPECT_EQ(std::filesystem::is_symlink(folder->file("config.xml.bad")) ||
+                      std::filesystem::exists(folder->file("config.xml.bad")),
+                  c.keptAside)
+            << c.message;
+        if (c.kind == Typo) {
             EXPECT_EQ(folder->readFile("config.xml.bad"), typo);
         }
 
@@ -661,22 +692,53 @@ TEST_F(MainWindowTest, SelectionChangeWhileBusyWaitsUntilTheOperationEnds)
     EXPECT_EQ(page->getTitle()->GetLabel(), "Zones");
 }
 
-TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationAreIgnored)
+// Commands that would replace the work of a running operation wait until it
+// has ended, and are then carried out one after the other in the order they
+// came, each box or dialog answered Cancel.
+TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationWaitUntilItEnds)
 {
     start();
     newInstallation("KX100", "2");
+    const std::string site = folder->file("site.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(site)) << gestor->getLastError();
+    gestor->config.addLastInstallation(site);
     gestor->busy = true;
-    {
-        DialogScript dialogs;
-        for (wxWindowID id : {ID_MENU_NEW, ID_MENU_OPEN, ID_RECENT_1, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
-                              ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT,
-                              ID_POPUP_RENAME_COMPONENT, ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT}) {
-            command(id);
-        }
-        EXPECT_TRUE(dialogs.seen().empty());
+    DialogScript dialogs;
+    for (wxWindowID id : {ID_MENU_NEW, ID_MENU_OPEN, ID_RECENT_1, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
+                          ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT, ID_POPUP_RENAME_COMPONENT,
+                          ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT}) {
+        command(id);
     }
+    flushEvents();
+    EXPECT_TRUE(dialogs.seen().empty());
     EXPECT_TRUE(frame->isInstallationOpen());
+
+    // New, Open, Recent (opened, no box), Save, Save As, Export, Close (with
+    // nothing to save, no box), Add and Remove component, Rename (no
+    // component selected: nothing), Configure, Connect (its settings first),
+    // Disconnect.
+    const std::vector<std::string> expected = {
+        "choice: Choose model",
+        "file: Choose an Installation",
+        "message: Installation saved succesfully",
+        "file: Choose a name for your Installation",
+        "file: Choose a name for your Installation",
+        "choice: Choose model",
+        "message: There are no components to remove",
+        "choice: Choose connection type",
+        "choice: Choose connection type",
+        "message: Not enought configured parameters.",
+        "message: Connection closed",
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        dialogs.press(wxID_CANCEL);
     gestor->busy = false;
+    flushEvents();
+    std::vector<std::string> shown;
+    for (const SeenDialog& dialog : dialogs.seen())
+        shown.push_back(dialog.kind + ": " + (dialog.kind == "message" ? dialog.message : dialog.title));
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(frame->isInstallationOpen());
 }
 
 TEST_F(MainWindowTest, CloseIsRefusedWhileAnOperationRuns)
