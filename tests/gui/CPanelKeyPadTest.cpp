@@ -420,6 +420,7 @@ TEST_F(KeyPadPanelTest, AReceiveLostAfterTheAddressLookupShowsNoValueAsRead)
 
 class KeyPadBarTest : public KeyPadPanelTest {
 protected:
+    static constexpr int InstallerCodeEeprom = 0x0100;   // keypad address 0001
     static constexpr int CraLinkCodeEeprom = 0x0102;     // keypad address 0002
     static constexpr int AccountNumberEeprom = 0x0106;   // keypad address 0005, three bytes of hex digits
 
@@ -804,6 +805,42 @@ TEST_F(KeyPadPanelTest, ReceiveCommitsTheShownPageBeforeItsRedraw)
     EXPECT_EQ(entryTime->getCodi()->getValue(), "66");
     EXPECT_FALSE(keypadTamper->GetValue());
     EXPECT_EQ(options->getCodi()->getValue()[2], '0');
+}
+
+// The road it was found on, over TCP/IP: the line stalls past the
+// program's last repeat of a look-up (Receive 0001, "No response") and
+// delivers everything just as the installer sends a value typed for 0005.
+// What the panel sent for 0001 (the installer code's place) must not be
+// taken for 0005's: the value goes to the account number, the installer
+// code stays, and the panel can be logged into as before.
+TEST_F(KeyPadBarTest, ALookUpAnsweredAfterItFailedIsNotTakenForTheNextAddress)
+{
+    const CPanelSim::Bytes installerCode = panel.readEeprom(InstallerCodeEeprom, 2);
+    panel.writeEeprom(AccountNumberEeprom, {0x00, 0x00, 0x42});
+    CPanelKeyPad* bar = shownBar();
+    typeInto(bar->getBusField(), "");
+    typeInto(bar->getKpField(), "0001");
+    CPanelSim::Faults faults;
+    faults.lateAnswer = 1;
+    faults.lateAnswerMs = 9000;
+    panel.setFaults(faults);
+    {
+        DialogScript dialogs;
+        dialogs.press(wxID_OK);
+        click(bar, ID_KEYPAD_RECEIVE);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"No response"});
+    }
+    ASSERT_TRUE(frame->isConnected());
+    ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getKpField(), "0005"));
+    ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getValueField(), "000077"));
+    {
+        DialogScript dialogs;
+        click(bar, ID_KEYPAD_SEND);
+        EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+    }
+    EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x00, 0x00, 0x77}));
+    EXPECT_EQ(panel.readEeprom(InstallerCodeEeprom, 2), installerCode) << "the installer code was written";
+    ASSERT_NO_FATAL_FAILURE(reconnect());
 }
 
 #endif
