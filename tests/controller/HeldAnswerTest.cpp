@@ -32,13 +32,12 @@ struct Line {
     int type;
     // Past the first acknowledgement wait, within the second.
     int pastFirstWaitMs;
-    // Past the program's fourth transmission and its wait: the request has
-    // failed when the answers come, and the next command's first request is
-    // on the line.
-    int pastGiveUpMs;
 };
-const Line Lines[] = {{"TcpIp", ConnectionType::TCPIP, 2300, 9000},
-                      {"Local", ConnectionType::Local, 700, 2600}};
+const Line Lines[] = {{"TcpIp", ConnectionType::TCPIP, 2300}, {"Local", ConnectionType::Local, 700}};
+
+// Past the first wait the panel answers late, and answers the repeat too;
+// past the last, the line holds what it answers to the request and all its
+// repeats until the next request comes, and delivers it then.
 
 struct Hold {
     const char* name;
@@ -83,6 +82,7 @@ public:
     using LiveFixture::panelEvents;
     using LiveFixture::state;
     using LiveFixture::useCompactEventRing;
+    using PanelFixture::configure;
     using PanelFixture::gestor;
     using PanelFixture::panel;
 
@@ -244,9 +244,14 @@ public:
         // The run that counted the requests read what the panel held.
         kind().prepare(*this);
         CPanelSim::Faults& faults = panel.faults();
-        faults.lateAnswer = 1;
-        faults.lateAnswerAfter = index;
-        faults.lateAnswerMs = hold().pastGiveUp ? line().pastGiveUpMs : line().pastFirstWaitMs;
+        if (hold().pastGiveUp) {
+            faults.holdAnswers = 1;
+            faults.holdAnswersAfter = index;
+        } else {
+            faults.lateAnswer = 1;
+            faults.lateAnswerAfter = index;
+            faults.lateAnswerMs = line().pastFirstWaitMs;
+        }
         if (kind().moreFaults)
             kind().moreFaults(faults, index, line(), hold());
         panel.clearReceived();
@@ -373,8 +378,13 @@ const Kind Login{
     true,
     [](const Bytes& f) { return f[3] == CommandCode::Login; },
     [](HeldAnswer& t) {
-        if (!t.gestor->isConnected())
+        if (!t.gestor->isConnected()) {
+            // Connect again, as the installer does after "No response": a
+            // connection of its own, whose line no longer stalls.
+            t.panel.resetLine();
+            t.configure(t.line().type);
             ASSERT_TRUE(t.gestor->connect()) << t.gestor->getLastError();
+        }
         t.panelBlock(40);
         ASSERT_TRUE(t.gestor->receive(t.blockItem())) << t.gestor->getLastError();
         EXPECT_EQ(t.heldBlock(), t.panelBlockText());
@@ -426,8 +436,8 @@ const Kind WriteAck{
     [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
         f.silence = 1;
         if (hold.pastGiveUp) {
-            // The write's four transmissions are answered late; the next
-            // request is lost.
+            // The write's four transmissions are answered once the Send has
+            // failed; the next request is lost.
             f.silenceAfter = index + CProtocol::Transmissions;
             return;
         }

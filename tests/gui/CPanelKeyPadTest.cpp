@@ -821,8 +821,7 @@ TEST_F(KeyPadBarTest, ALookUpAnsweredAfterItFailedIsNotTakenForTheNextAddress)
     typeInto(bar->getBusField(), "");
     typeInto(bar->getKpField(), "0001");
     CPanelSim::Faults faults;
-    faults.lateAnswer = 1;
-    faults.lateAnswerMs = 9000;
+    faults.holdAnswers = 1;
     panel.setFaults(faults);
     {
         DialogScript dialogs;
@@ -832,13 +831,13 @@ TEST_F(KeyPadBarTest, ALookUpAnsweredAfterItFailedIsNotTakenForTheNextAddress)
     }
     ASSERT_TRUE(frame->isConnected());
     ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getKpField(), "0005"));
-    ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getValueField(), "000077"));
+    ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getValueField(), "7777"));
     {
         DialogScript dialogs;
         click(bar, ID_KEYPAD_SEND);
         EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
     }
-    EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x00, 0x00, 0x77}));
+    EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x77, 0x77, 0xFF}));
     EXPECT_EQ(panel.readEeprom(InstallerCodeEeprom, 2), installerCode) << "the installer code was written";
     ASSERT_NO_FATAL_FAILURE(reconnect());
 }

@@ -417,6 +417,8 @@ void CPanelSim::resetLine()
     heldBit_ = -1;
     busyUntil_ = 0;
     lateSpell_ = false;
+    holding_ = false;
+    held_.clear();
     firstReplyKept_.clear();
     lastAcknowledged_.clear();
     faults_.closed = false;
@@ -539,6 +541,22 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
         for (Component& each : components_)
             carryOut(each, frame, to, from, false, now);
         return;
+    }
+    if (holding_ && !sameFrame(frame, heldRequest_)) {
+        // Another request: the line gives up all it held, ahead of its answer.
+        holding_ = false;
+        for (Bytes& f : held_)
+            schedule(now, std::move(f));
+        held_.clear();
+    }
+    if (!holding_ && faults_.holdAnswers > 0) {
+        if (faults_.holdAnswersAfter > 0) {
+            --faults_.holdAnswersAfter;
+        } else {
+            --faults_.holdAnswers;
+            holding_ = true;
+            heldRequest_ = frame;
+        }
     }
     if (faults_.busy > 0 && now >= busyUntil_) {
         --faults_.busy;
@@ -982,6 +1000,10 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
 
 void CPanelSim::schedule(int64_t due, Bytes frame, bool resend)
 {
+    if (holding_) {
+        held_.push_back(std::move(frame));
+        return;
+    }
     auto at = std::find_if(pending_.begin(), pending_.end(), [due](const Pending& p) { return p.due > due; });
     // A frame partly written already stays first.
     if (at == pending_.begin() && at != pending_.end() && at->taken > 0)

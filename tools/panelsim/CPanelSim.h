@@ -100,6 +100,13 @@ public:
         // left the panel sends one frame after the other, each reply
         // lateReplyGapMs after the one before: what it answers meanwhile
         // (the program's next request) waits its turn behind them.
+        // A line that stalls past the program's last repeat: nothing the
+        // panel sends for each of the next holdAnswers requests (nor for
+        // their repeats) leaves until a request that is none of theirs
+        // comes; then it all leaves, ahead of that request's answer. The
+        // first holdAnswersAfter requests are answered as usual.
+        int holdAnswers = 0;
+        int holdAnswersAfter = 0;
         int lateAnswer = 0;
         // Requests answered as usual before the late ones begin, so that
         // any request of a command can be the one answered late.
@@ -340,6 +347,11 @@ private:
     // reply gap after this).
     bool lateSpell_ = false;
     int64_t lateLastDue_ = 0;
+    // While a request's answers are held: that request, and what it and
+    // its repeats would have sent.
+    bool holding_ = false;
+    Bytes heldRequest_;
+    std::vector<Bytes> held_;
     // The first reply of a read, kept for the next read.
     Bytes firstReplyKept_;
     // The data reply the program acknowledged last, and when.
