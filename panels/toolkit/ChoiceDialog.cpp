@@ -22,10 +22,8 @@ ChoiceDialog::ChoiceDialog(const wxString& message, const wxString& caption, con
 
 wxListBoxBase* ChoiceDialog::CreateList(int count, const wxString* items, long style)
 {
-    // The toolkit asks for a scroll bar always there; GTK then fits one into
-    // the list's first, font-estimated height, which may be shorter than the
-    // bar itself. A list of up to ten rows shows whole and needs none.
-    return new ChoiceList(this, ListId, count, items, (style & ~wxLB_ALWAYS_SB) | wxLB_NEEDED_SB);
+    // The list chooses its own scroll bar (see ChoiceList).
+    return new ChoiceList(this, ListId, count, items, style);
 }
 
 void ChoiceDialog::onShow(wxShowEvent& event)

@@ -35,6 +35,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +175,34 @@ TEST_F(PageFitTest, ChoiceListsShowWithoutAComplaintFromGtk)
         EXPECT_EQ(complaints.messages(), std::vector<std::string>()) << c.what;
     }
     // A short list shows every entry at once.
+    EXPECT_EQ(listsCut, std::vector<std::string>());
+}
+
+// A machine with a port or a few. The toolkit first makes a list of up to
+// three entries three rows of the font's estimate tall; three rows as GTK
+// draws them are taller, and a scroll bar fitted into that first height is
+// shorter than the bar itself.
+TEST_F(PageFitTest, ComPortListOfAFewPortsShowsWithoutAComplaintFromGtk)
+{
+    start();
+    newInstallation("KX100", "2");
+    for (int ports : {1, 2, 3, 4}) {
+        // The program folder's ports take their numbers before the
+        // machine's own ports of the same numbers.
+        std::filesystem::remove_all(folder->file("ports"));
+        std::filesystem::create_directory(folder->file("ports"));
+        for (int number = 1; number <= ports; ++number) {
+            std::filesystem::create_symlink("/dev/null", folder->file("ports/COM" + std::to_string(number)));
+        }
+        GtkComplaints complaints;
+        DialogScript dialogs;
+        dialogs.whileShown(pickShown("1 - Local")).whileShown(pickShown(""));
+        command(ID_MENU_CONFIGURE);
+        flushEvents();
+        ASSERT_EQ(dialogs.seen().size(), 2u) << ports;
+        EXPECT_GE(dialogs.seen()[1].choices.size(), static_cast<size_t>(ports));
+        EXPECT_EQ(complaints.messages(), std::vector<std::string>()) << ports << " ports";
+    }
     EXPECT_EQ(listsCut, std::vector<std::string>());
 }
 
