@@ -220,6 +220,7 @@ public:
             panel.clearReceived();
             EXPECT_TRUE(kind().first(*this)) << gestor->getLastError();
         }
+        EXPECT_EQ(probes(), 0) << "a clean line was probed";
         int index = -1;
         int good = 0;
         for (const CPanelSim::Received& r : panel.received()) {
