@@ -190,13 +190,14 @@ bool CProtocol::dropEarlierReplies()
     commandBegun_ = false;
     if (doubtCarried_ || lineInDoubt()) {
         if (asksTheSameAgain(firstOfCommand)) {
+            // The doubt stays for the request after this one to settle.
             doubtCarried_ = true;
         } else {
             if (!resync())
                 return false;
             doubtCarried_ = false;
-        // The panel takes the request after its answer to the probe as it
-        // takes one after any answer.
+            // The panel takes the request after its answer to the probe as
+            // it takes one after any answer.
             sleep(PauseAfterReply);
             if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
                 sleep(pause);

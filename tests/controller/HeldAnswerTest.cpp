@@ -38,7 +38,6 @@ const Line Lines[] = {{"TcpIp", ConnectionType::TCPIP, 2300}, {"Local", Connecti
 // Past the first wait the panel answers late, and answers the repeat too;
 // past the last, the line holds what it answers to the request and all its
 // repeats until the next request comes, and delivers it then.
-
 struct Hold {
     const char* name;
     bool pastGiveUp;
