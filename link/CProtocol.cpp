@@ -316,7 +316,7 @@ bool CProtocol::resync()
         ++transmissionsMade_;
         lastAnswerAt_ = clock_->now();
         logFrame('>', transmit_.data(), transmitLength_);
-        const int acksBefore = acksFromStation_;
+        const int acksBefore = acksCame_;
         // The answers still on their way to earlier requests come first: the
         // wait runs on while they come, up to a bound a line of frames
         // without end cannot pass.
@@ -342,7 +342,7 @@ bool CProtocol::resync()
             unanswered_ = false;
             return end(true);
         }
-        if (acksFromStation_ != acksBefore) {
+        if (acksCame_ != acksBefore) {
             // Acknowledged but not answered: a panel that knows repeats by
             // the sequence bit took it for a repeat of what it carried out
             // last, whose acknowledgement we never saw. The probe goes
@@ -466,12 +466,12 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     // carried out, would otherwise give the next frame the bit of the last,
     // and the panel would take it for that frame once more.
     if (!data) {
-        if (frame[0] == FrameStart::Ack && answerable_ && from == awaitedFrom_)
-            ++acksFromStation_;
-        if (acknowledgesLastFrame(frame)) {
-            sequenceBit_ = sentBit_ ^ 1;
+        // Counted by the station it comes from, as the acknowledgement wait
+        // takes it, also while a probe is awaited, whose ACK moves nothing.
+        if (frame[0] == FrameStart::Ack && answerable_ && (from == awaitedFrom_ || from == 0))
             ++acksCame_;
-        }
+        if (acknowledgesLastFrame(frame))
+            sequenceBit_ = sentBit_ ^ 1;
         return;
     }
 

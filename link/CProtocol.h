@@ -273,8 +273,9 @@ private:
     int answerFramesCame_ = 0;
     int64_t lastAnswerAt_ = 0;
     bool answerDistrusted_ = false;
-    // ACKs from its station since its first transmission, for a request
-    // answered by an ACK alone; and whether it went without a whole answer
+    // ACKs from its station since its first transmission (what tells
+    // whether a request answered by an ACK alone got one for each
+    // transmission); and whether it went without a whole answer
     // (no acknowledgement, no reply within the reply wait, Cancel).
     int acksCame_ = 0;
     bool unanswered_ = false;
@@ -291,8 +292,6 @@ private:
     // probes went out.
     int probeAddress_ = -1;
     int probesSent_ = 0;
-    // ACKs from the station of our last frame, whatever they acknowledge.
-    int acksFromStation_ = 0;
     bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

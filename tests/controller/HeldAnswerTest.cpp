@@ -6,9 +6,10 @@
 // lets them go while the next request is on the line. The command that met
 // the slow answer and the command after it then either give the panel's own
 // values or fail with the line's error, and no byte is written where nobody
-// asked for one. Each case against both kinds of panel (replies numbered by
-// their offset, or all carrying the request's offset), over TCP/IP and on
-// the local bus, the fault armed on a fresh connection.
+// asked for one. Each case against every kind of panel the protocol leaves
+// open (how it numbers its replies, whether it acknowledges reads, whether
+// it knows repeats by the sequence bit), over TCP/IP and on the local bus,
+// the fault armed on a fresh connection.
 
 #include "tests/controller/LiveFixture.h"
 
@@ -38,6 +39,29 @@ const Line Lines[] = {{"TcpIp", ConnectionType::TCPIP, 2300}, {"Local", Connecti
 // Past the first wait the panel answers late, and answers the repeat too;
 // past the last, the line holds what it answers to the request and all its
 // repeats until the next request comes, and delivers it then.
+// The panels the protocol leaves open: how they number the replies of a
+// read, whether they acknowledge reads besides answering them, and whether
+// they know a repeat by its sequence bit (and which bit their answers
+// carry). Each is set on the panel before the first connection.
+struct Panel {
+    const char* name;
+    std::function<void(CPanelSim::Faults&)> set;
+};
+const Panel Panels[] = {
+    {"OwnOffsets", [](CPanelSim::Faults&) {}},
+    {"RequestOffset", [](CPanelSim::Faults& f) { f.repeatOffset = true; }},
+    {"AcksReads", [](CPanelSim::Faults& f) { f.readAck = CPanelSim::Faults::ReadAck::First; }},
+    {"AcksReadsAfter", [](CPanelSim::Faults& f) {
+         f.readAck = CPanelSim::Faults::ReadAck::AfterData;
+         f.ackGapMs = 50;
+     }},
+    {"HoldsSequence", [](CPanelSim::Faults& f) { f.holdSequence = true; }},
+    {"HoldsSequenceAnswersNextBit", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.answerNextBit = true;
+     }},
+};
+
 struct Hold {
     const char* name;
     bool pastGiveUp;
@@ -65,7 +89,7 @@ struct Kind {
     std::function<void(CPanelSim::Faults&, int heldIndex, const Line&, const Hold&)> moreFaults;
 };
 
-using Case = std::tuple<Kind, Line, Hold, ReplyOffsets>;
+using Case = std::tuple<Kind, Line, Hold, Panel>;
 
 class HeldAnswer : public LiveFixture, public ::testing::WithParamInterface<Case> {
 public:
@@ -88,7 +112,7 @@ public:
     void SetUp() override
     {
         LiveFixture::SetUp();
-        answerReadsAs(std::get<3>(GetParam()));
+        std::get<3>(GetParam()).set(panel.faults());
         makeBlock(BlockName);
         main().getRootGroup().addSubgroup(&block);
         gestor->rebuildTree();
@@ -482,7 +506,7 @@ TEST_P(HeldAnswer, NothingAnsweredForOneRequestIsTakenByAnother)
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, HeldAnswer,
                          ::testing::Combine(::testing::ValuesIn(Kinds), ::testing::ValuesIn(Lines),
-                                            ::testing::ValuesIn(Holds), ::testing::ValuesIn(EveryReplyOffsets)),
+                                            ::testing::ValuesIn(Holds), ::testing::ValuesIn(Panels)),
                          caseName);
 
 } // namespace
