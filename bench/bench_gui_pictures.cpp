@@ -121,6 +121,8 @@ void measure(benchmark::State& state, const std::string& name, const std::string
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         figures[(guarded ? "read/" : "decoder/") + name] = {seconds * 1e3, watch.beyondMb(), image.IsOk()};
+        state.counters["peak_MB"] = watch.beyondMb();
+        state.counters["shown"] = image.IsOk() ? 1 : 0;
     }
 }
 
