@@ -2,6 +2,7 @@
 // and the tree.
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/gui/PerturbedHeap.h"
 
 #include "panels/toolkit/Text1252.h"
 #include "app/IconFile.h"
@@ -207,6 +208,24 @@ TEST_F(AdaptorsTest, AGifIsDecodedToItsFirstFrameAndNoFurther)
     const wxImage image = ImageFile::read(path, wxBITMAP_TYPE_GIF);
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(40, 30));
+}
+
+// Every damaged GIF, the one found first, gives no picture to the reader
+// every map and icon passes through: the toolkit's decoder showed several
+// of them, in part or with pixels of memory it never filled.
+TEST_F(AdaptorsTest, ADamagedGifGivesNoPicture)
+{
+    // As the program has them.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
+        wxInitAllImageHandlers();
+    TempDir dir;
+    const std::string path = dir.path("plan.gif");
+    PerturbedHeap perturbed;
+    for (const declared::DamagedGif& gif : declared::damagedGifs()) {
+        SCOPED_TRACE(gif.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << gif.file;
+        EXPECT_FALSE(ImageFile::read(path, wxBITMAP_TYPE_GIF).IsOk());
+    }
 }
 
 // Our own decoder gives a good GIF the pixels the toolkit's decoder gave it:

@@ -321,6 +321,80 @@ inline std::string shortCodesGif()
     return gifFile(2000, 2000, colours, image);
 }
 
+// Codes written by hand, code size 2 (clear 4, end 5), each as wide as a
+// decoder reads it there.
+inline std::string gifCodes(const std::vector<int>& list)
+{
+    GifCodeWriter writer;
+    int width = 3;
+    int next = 6;
+    bool first = true;
+    for (const int code : list) {
+        writer.put(code, width);
+        if (code == 4) {
+            width = 3;
+            next = 6;
+            first = true;
+        } else if (code != 5) {
+            if (!first && next < 4096 && ++next == 1 << width && width < 12)
+                ++width;
+            first = false;
+        }
+    }
+    return "\x02" + writer.blocks();
+}
+
+// The GIFs a strict reader gives no picture for, each damaged one way: the
+// file as found first.
+struct DamagedGif {
+    const char* what;
+    std::string file;
+};
+
+inline std::vector<DamagedGif> damagedGifs()
+{
+    const std::string four("\x00\x00\x00\xFF\xFF\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+    const std::vector<uint8_t> small = gifPattern(8, 4, 4);
+    const std::string data = lzwData(small, 2);
+    const auto withCodeSize = [&](char size) {
+        std::string changed = data;
+        changed[0] = size;
+        return gifFile(8, 4, four, gifImage(0, 0, 8, 4, changed));
+    };
+    const std::string sound = gifFile(8, 4, four, gifImage(0, 0, 8, 4, data));
+    return {
+        {"codes that end before the last pixel (2000 x 2000 as found)", shortCodesGif()},
+        {"codes that end before the last pixel", gifFile(8, 4, four, gifImage(0, 0, 8, 4, gifCodes({4, 0, 1, 5})))},
+        {"a code size of 0", withCodeSize(0)},
+        {"a code size of 1", withCodeSize(1)},
+        {"a code size of 9", withCodeSize(9)},
+        {"a code size of 12", withCodeSize(12)},
+        {"a code not yet defined", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 0, 7, 5})))},
+        {"a string code first after a clear", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 6, 0, 5})))},
+        {"a pixel past the colour table",
+         gifFile(4, 1, four.substr(0, 6), gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 2, 0, 5})))},
+        {"no colour table at all", gifFile(4, 1, "", gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 0, 1, 5})))},
+        {"codes past the last pixel", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 2, 3, 0, 5})))},
+        {"a string that runs past the last pixel", gifFile(3, 1, four, gifImage(0, 0, 3, 1, gifCodes({4, 0, 1, 6, 5})))},
+        {"codes past the last pixel with no end code",
+         gifFile(2, 1, four, gifImage(0, 0, 2, 1, gifCodes({4, 0, 1, 2, 3})))},
+        {"cut in its codes", sound.substr(0, sound.size() - 4)},
+        {"no trailer", sound.substr(0, sound.size() - 1)},
+        {"an image of no width", gifFile(8, 4, four, gifImage(0, 0, 0, 4, data))},
+        {"an image of no height", gifFile(8, 4, four, gifImage(0, 0, 8, 0, data))},
+        {"an image past the logical screen", gifFile(8, 4, four, gifImage(1, 0, 8, 4, data))},
+        {"an image below the logical screen", gifFile(8, 4, four, gifImage(0, 1, 8, 4, data))},
+        {"an image wider than an older version's screen", gifFile(4, 4, four, gifImage(0, 0, 8, 4, data), "GIF87a")},
+        {"a logical screen of nothing", gifFile(0, 0, four, gifImage(0, 0, 8, 4, data))},
+        {"no image", gifFile(8, 4, four, gifComment("nothing here"))},
+        {"a stray byte after the image", gifFile(8, 4, four, gifImage(0, 0, 8, 4, data) + "\x07")},
+        {"a graphic control block of length 5",
+         gifFile(8, 4, four, std::string("\x21\xF9\x05\x00\x00\x00\x00\x00\x00", 9) + gifImage(0, 0, 8, 4, data))},
+        {"a later image past the screen", gifFile(8, 4, four, gifImage(0, 0, 8, 4, data) + gifImage(4, 0, 8, 4, data))},
+        {"not a GIF", "GIX" + sound.substr(3)},
+    };
+}
+
 inline std::string pngChunk(const std::string& type, const std::string& data)
 {
     std::string out;
