@@ -1,21 +1,28 @@
 // Hostile GIF files, as a map image or the window icon: what the picture
-// reader costs on them, side by side with what the toolkit's decoder costs
-// when handed the same bytes unguarded (as the reader did while its count
-// of a GIF's frames stopped at the first byte it did not expect).
+// reader costs on them, side by side with what the toolkit's decoder cost
+// when handed the same bytes (as the reader did before it decoded GIFs
+// itself).
 //
-// - "tiny frames": a million frames of one pixel, 14 MB; the decoder keeps
-//   near a kilobyte for each.
+// - "tiny frames": a first frame of 10 x 10, then a million frames of one
+//   pixel, 14 MB; the toolkit's decoder keeps near a kilobyte for each.
 // - "after a stray byte": one frame of 10 x 10, a stray byte, then 400
 //   frames of 1000 x 1000 of one colour, each a couple of kilobytes of codes
 //   that fill a megabyte.
+// - "comments": two million comment blocks before an 800 x 600 plan, 66 MB;
+//   the toolkit's decoder copies every comment.
+// - "short codes": 2000 x 2000 pixels in 2,100 bytes whose codes end after
+//   a quarter of them; the toolkit's decoder fills 4 million pixels, most of
+//   them from memory it never wrote.
 //
 // Each road is timed once per run, with the peak of the resident memory
 // over what was resident before. The short run of the test suites uses a
-// twentieth of the frames. Needs a display; `make bench` runs it under Xvfb.
+// twentieth of the frames and comments. Needs a display; `make bench` runs
+// it under Xvfb.
 
 #include "bench/BenchApp.h"
 #include "bench/Standing.h"
 #include "panels/toolkit/ImageFile.h"
+#include "tests/platform/DeclaredPictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,89 +43,6 @@
 
 namespace {
 
-void putLe16(std::string& out, uint32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8 & 0xFF);
-}
-
-// Codes of one colour for width x height pixels, two colours, code size 2,
-// in data sub-blocks: each code after the first after a clear names the
-// string its decoder is about to add (the last string and its first pixel),
-// so the runs grow by one pixel a code, and a clear comes before the table
-// is full.
-std::string uniformData(uint64_t pixels)
-{
-    constexpr int Clear = 4;
-    constexpr int End = 5;
-    std::string packed;
-    uint32_t bits = 0;
-    int count = 0;
-    const auto put = [&](int code, int width) {
-        bits |= static_cast<uint32_t>(code) << count;
-        count += width;
-        while (count >= 8) {
-            packed += static_cast<char>(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    int width = 3;
-    int next = End + 1;
-    uint64_t run = 0;
-    uint64_t done = 0;
-    put(Clear, width);
-    while (done < pixels) {
-        if (next >= 4094) {
-            put(Clear, width);
-            width = 3;
-            next = End + 1;
-            run = 0;
-        }
-        if (run == 0) {
-            put(0, width);
-        } else {
-            put(next, width);
-            ++next;
-            if (next > (1 << width) - 1 && width < 12)
-                ++width;
-        }
-        ++run;
-        done += run;
-    }
-    put(End, width);
-    if (count > 0)
-        packed += static_cast<char>(bits & 0xFF);
-    std::string out = "\x02";
-    for (size_t at = 0; at < packed.size(); at += 255) {
-        const std::string block = packed.substr(at, 255);
-        out += static_cast<char>(block.size());
-        out += block;
-    }
-    out += '\0';
-    return out;
-}
-
-std::string frame(uint16_t width, uint16_t height, const std::string& data)
-{
-    std::string out = "\x2C";
-    putLe16(out, 0);
-    putLe16(out, 0);
-    putLe16(out, width);
-    putLe16(out, height);
-    out += '\0';
-    return out + data;
-}
-
-std::string gif(uint16_t width, uint16_t height, const std::string& frames)
-{
-    std::string out = "GIF89a";
-    putLe16(out, width);
-    putLe16(out, height);
-    out += std::string("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
-    return out + frames + '\x3B';
-}
-
 struct Hostile {
     std::string name;
     std::string bytes;
@@ -126,16 +50,26 @@ struct Hostile {
 
 std::vector<Hostile> hostileFiles()
 {
+    using namespace declared;
     const int share = shortRun() ? 20 : 1;
-    std::string tiny;
-    const std::string pixel = frame(1, 1, "\x02\x01\x2C\x00");
+    const std::string first = gifFilledFrame(10, 10);
+    std::string tiny = first;
+    const std::string pixel = gifFilledFrame(1, 1);
     for (int i = 0; i < 1'000'000 / share; ++i)
         tiny += pixel;
-    std::string large = frame(10, 10, uniformData(100)) + '\x07';
-    const std::string full = frame(1000, 1000, uniformData(1'000'000));
+    std::string large = first + '\x07';
+    const std::string full = gifFilledFrame(1000, 1000);
     for (int i = 0; i < 400 / share; ++i)
         large += full;
-    return {{"tiny frames", gif(1, 1, tiny)}, {"after a stray byte", gif(1000, 1000, large)}};
+    std::string comments;
+    const std::string comment = gifComment("a comment of no use to anyone");
+    comments.reserve(comment.size() * 2'000'000 / share);
+    for (int i = 0; i < 2'000'000 / share; ++i)
+        comments += comment;
+    return {{"tiny frames", gif(10, 10, tiny)},
+            {"after a stray byte", gif(1000, 1000, large)},
+            {"comments", gif(800, 600, comments + gifFilledFrame(800, 600))},
+            {"short codes", shortCodesGif()}};
 }
 
 // The resident peak from now on, in MB over what is resident now.
@@ -187,6 +121,8 @@ void measure(benchmark::State& state, const std::string& name, const std::string
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         figures[(guarded ? "read/" : "decoder/") + name] = {seconds * 1e3, watch.beyondMb(), image.IsOk()};
+        state.counters["peak_MB"] = watch.beyondMb();
+        state.counters["shown"] = image.IsOk() ? 1 : 0;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/PictureSize.h"
 
+#include "platform/GifLayout.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,27 +25,6 @@ uint32_t be32(std::string_view bytes, size_t at)
     for (size_t i = 0; i < 4; ++i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
-}
-
-// The colour table a GIF flag byte announces, in bytes.
-size_t colourTableBytes(unsigned char flags)
-{
-    return (flags & 0x80) != 0 ? size_t{3} << ((flags & 0x07) + 1) : 0;
-}
-
-constexpr size_t Refused = SIZE_MAX;
-
-// Past a run of GIF data sub-blocks (each a length byte and that many
-// bytes, a zero length ending them); Refused when the file ends first.
-size_t skipSubBlocks(std::string_view bytes, size_t at)
-{
-    while (at < bytes.size()) {
-        const size_t length = static_cast<unsigned char>(bytes[at]);
-        at += 1 + length;
-        if (length == 0)
-            return at;
-    }
-    return Refused;
 }
 
 // Saturating: a file listing many huge frames must not wrap round to a
@@ -82,56 +63,10 @@ uint64_t PictureSize::png(std::string_view bytes)
 
 uint64_t PictureSize::gif(std::string_view bytes)
 {
-    if (bytes.size() < 13 || bytes.substr(0, 3) != "GIF")
+    GifLayout layout;
+    if (!layout.read(bytes))
         return 0;
-    // From version 89a on the decoder reads every frame, and refuses a file
-    // whose screen is empty or one of whose frames is wider or taller than
-    // it; an older file it reads to its first frame.
-    const bool animated = bytes.substr(3, 3) >= "89a";
-    const uint32_t screenWidth = le16(bytes, 6);
-    const uint32_t screenHeight = le16(bytes, 8);
-    if (animated && (screenWidth == 0 || screenHeight == 0))
-        return 0;
-    uint64_t frames = 0;
-    size_t at = 13 + colourTableBytes(static_cast<unsigned char>(bytes[10]));
-    // Every block in turn, to the trailer. The decoder passes over bytes
-    // it does not know between blocks and reads a graphic control block as
-    // six bytes whatever its length byte says: what follows such a byte is
-    // read by the decoder but by no strict reader, so a file that holds one
-    // (or ends before its trailer) is no picture of ours.
-    while (at != Refused && at < bytes.size() && bytes[at] != '\x3B') {
-        const unsigned char block = static_cast<unsigned char>(bytes[at]);
-        if (block == 0x21 && at + 1 < bytes.size() && static_cast<unsigned char>(bytes[at + 1]) == 0xF9) {
-            // Four bytes, then the zero that ends the block.
-            if (at + 8 > bytes.size() || bytes[at + 2] != 4 || bytes[at + 7] != 0)
-                return 0;
-            at += 8;
-        } else if (block == 0x21) {
-            at = skipSubBlocks(bytes, at + 2); // past the label
-        } else if (block == 0x2C) {
-            if (at + 11 > bytes.size())
-                return 0;
-            const uint32_t width = le16(bytes, at + 5);
-            const uint32_t height = le16(bytes, at + 7);
-            if (width == 0 || height == 0 || (animated && (width > screenWidth || height > screenHeight)))
-                return 0;
-            at += 10 + colourTableBytes(static_cast<unsigned char>(bytes[at + 9]));
-            // The code size: beyond 8 bits the decoder's tables overflow.
-            if (at >= bytes.size())
-                return 0;
-            const unsigned char codeSize = static_cast<unsigned char>(bytes[at]);
-            if (codeSize < 1 || codeSize > 8)
-                return 0;
-            frames = add(frames, uint64_t{width} * height + FrameBookkeeping);
-            at = skipSubBlocks(bytes, at + 1);
-        } else {
-            return 0;
-        }
-    }
-    if (at == Refused || at >= bytes.size() || frames == 0)
-        return 0;
-    const uint64_t screen = uint64_t{screenWidth} * screenHeight;
-    return frames > screen ? frames : screen;
+    return uint64_t{layout.getScreenWidth()} * layout.getScreenHeight();
 }
 
 uint64_t PictureSize::ico(std::string_view bytes)

@@ -20,17 +20,13 @@ public:
     // A 400 dpi scan of a large site plan holds under 20 million pixels.
     static constexpr uint64_t MaxPixels = 40'000'000;
 
-    // What the decoder keeps of each GIF frame beside its pixels, a byte
-    // each: the frame's palette and record, some 940 bytes measured on the
-    // toolkit's decoder. A million frames of one pixel fill a gigabyte.
-    static constexpr uint64_t FrameBookkeeping = 1024;
-
-    // The pixels a decoder of that kind would fill: for a GIF every frame
-    // (the decoder reads them all into memory), each with its bookkeeping,
-    // and at least its logical screen; for an icon file every picture it
-    // lists. 0 when the headers do not say it (not of that kind, cut short,
-    // a picture placed outside the file) and for a GIF whose blocks do not
-    // lead from one to the next up to its trailer.
+    // The pixels a decoder of that kind would fill: for a GIF its logical
+    // screen, which holds its first image, the only one decoded (later
+    // images and comments are walked over, cost nothing and count nothing);
+    // for an icon file every picture it lists. 0 when the headers do not say
+    // it (not of that kind, cut short, a picture placed outside the file)
+    // and for a GIF whose blocks do not lead from one to the next up to its
+    // trailer (GifLayout).
     static uint64_t declared(std::string_view bytes, Kind kind);
 
     // Whether the picture may be decoded: its headers say its size, and

@@ -5,8 +5,8 @@
 // larger than MaxWholeFileBytes (platform/RegularFile.h) is no picture of
 // ours and is not read; nor is a picture decoded whose headers declare more
 // pixels than PictureSize::MaxPixels, or do not say how many (a small file
-// may declare a picture that fills gigabytes). Of a GIF only the first
-// frame is decoded: it is the one shown.
+// may declare a picture that fills gigabytes). A GIF is decoded by our own
+// strict decoder (GifImage), to its first image only: it is the one shown.
 
 #include <wx/bitmap.h>
 #include <wx/image.h>

@@ -2,6 +2,7 @@
 // and the tree.
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/gui/PerturbedHeap.h"
 
 #include "panels/toolkit/Text1252.h"
 #include "app/IconFile.h"
@@ -18,10 +19,13 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/mstream.h>
+#include <wx/quantize.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -150,11 +154,11 @@ TEST_F(AdaptorsTest, APictureDeclaringMorePixelsThanAnyPlanOrIconIsNotDecoded)
     const std::string hugePng = declared::png(8000, 5001);
     const std::vector<Picture> pictures = {
         {"plan.gif", wxBITMAP_TYPE_GIF, declared::gif(8000, 5001), declared::gif(40, 30)},
-        {"screen.gif", wxBITMAP_TYPE_GIF, declared::gif(20000, 20000, declared::gifFrame(40, 30)),
-         declared::gif(40, 30, declared::gifFrame(40, 30))},
+        {"screen.gif", wxBITMAP_TYPE_GIF, declared::gif(20000, 20000, declared::gifFilledFrame(40, 30)),
+         declared::gif(40, 30, declared::gifFilledFrame(40, 30))},
         {"frames.gif", wxBITMAP_TYPE_GIF,
-         declared::gif(6000, 4000, declared::gifFrame(6000, 4000) + declared::gifFrame(6000, 4000)),
-         declared::gif(40, 30, declared::gifFrame(40, 30) + declared::gifFrame(40, 30))},
+         declared::gif(8000, 5001, declared::gifFilledFrame(40, 30) + declared::gifFrame(8000, 5001)),
+         declared::gif(40, 30, declared::gifFilledFrame(40, 30) + declared::gifFilledFrame(40, 30))},
         {"icon.png", wxBITMAP_TYPE_PNG, hugePng, declared::png(40, 30)},
         {"lock.ico", wxBITMAP_TYPE_ICO, declared::ico({hugePng}), declared::ico({declared::png(40, 30)})},
     };
@@ -180,11 +184,10 @@ TEST_F(AdaptorsTest, APictureDeclaringMorePixelsThanAnyPlanOrIconIsNotDecoded)
     }
 }
 
-// Once a GIF frame's codes end, the toolkit's decoder takes the data blocks
-// left of that frame for blocks of the file: a frame hidden there, which no
-// walk of the blocks counts, is decoded too. Only the first frame is shown,
-// and only it is decoded: here the frame hidden in the data is one the
-// decoder would refuse the whole file for.
+// Data blocks left of a GIF frame after its end code are its own, never
+// blocks of the file: a frame hidden there is not decoded. Only the first
+// frame is shown, and only it is decoded: here the frame hidden in the data
+// is one no strict reader would take.
 TEST_F(AdaptorsTest, AGifIsDecodedToItsFirstFrameAndNoFurther)
 {
     if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
@@ -197,7 +200,7 @@ TEST_F(AdaptorsTest, AGifIsDecodedToItsFirstFrameAndNoFurther)
     inData += std::string("\x00\x02\x01\x2C\x00", 5);
     // Its introducer is the length of the block that holds it.
     const std::string block = inData + std::string(0x2C - (inData.size() - 1), '\0');
-    std::string frame = declared::gifFrame(40, 30);
+    std::string frame = declared::gifFilledFrame(40, 30);
     frame.insert(frame.size() - 1, block); // before the zero that ends the frame's data
     TempDir dir;
     const std::string path = dir.path("plan.gif");
@@ -205,4 +208,86 @@ TEST_F(AdaptorsTest, AGifIsDecodedToItsFirstFrameAndNoFurther)
     const wxImage image = ImageFile::read(path, wxBITMAP_TYPE_GIF);
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(40, 30));
+}
+
+// Every damaged GIF, the one found first, gives no picture to the reader
+// every map and icon passes through: the toolkit's decoder showed several
+// of them, in part or with pixels of memory it never filled.
+TEST_F(AdaptorsTest, ADamagedGifGivesNoPicture)
+{
+    // As the program has them.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
+        wxInitAllImageHandlers();
+    TempDir dir;
+    const std::string path = dir.path("plan.gif");
+    PerturbedHeap perturbed;
+    for (const declared::DamagedGif& gif : declared::damagedGifs()) {
+        SCOPED_TRACE(gif.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << gif.file;
+        EXPECT_FALSE(ImageFile::read(path, wxBITMAP_TYPE_GIF).IsOk());
+    }
+}
+
+// Our own decoder gives a good GIF the pixels the toolkit's decoder gave it:
+// its colours, and its transparent colour as the magenta mask, a visible
+// magenta moved to (255, 0, 254). The toolkit's encoder wrote the first.
+TEST_F(AdaptorsTest, AGoodGifGivesThePixelsTheToolkitsDecoderGave)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
+        wxInitAllImageHandlers();
+    using namespace declared;
+    wxImage picture(53, 31);
+    for (int y = 0; y < 31; ++y) {
+        for (int x = 0; x < 53; ++x)
+            picture.SetRGB(x, y, static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 8), 90);
+    }
+    wxImage indexed;
+    ASSERT_TRUE(wxQuantize::Quantize(picture, indexed, 200));
+    wxMemoryOutputStream written;
+    ASSERT_TRUE(indexed.SaveFile(written, wxBITMAP_TYPE_GIF));
+    std::string byToolkit(written.GetLength(), '\0');
+    written.CopyTo(byToolkit.data(), byToolkit.size());
+
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x)
+            pixels.push_back(static_cast<uint8_t>((x / 3 + y) % 4));
+    }
+    const std::vector<uint8_t> interlaced = interlacedOrder(pixels, 37, 23);
+    const std::string colours("\x00\x00\x00\xFF\x00\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+    const std::string other("\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 12);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"written by the toolkit", byToolkit},
+        {"in rows", gifFile(37, 23, colours, gifImage(0, 0, 37, 23, lzwData(pixels, 2)))},
+        {"interlaced", gifFile(37, 23, colours, gifImage(0, 0, 37, 23, lzwData(interlaced, 2), true))},
+        {"a colour table of its own",
+         gifFile(40, 30, colours, gifImage(2, 5, 37, 23, lzwData(pixels, 2), false, other))},
+        {"a transparent colour beside a magenta",
+         gifFile(37, 23, colours, gifControl(2) + gifImage(0, 0, 37, 23, lzwData(pixels, 2)))},
+        {"several frames", gifFile(37, 23, colours, gifImage(0, 0, 37, 23, lzwData(pixels, 2)) + gifControl(0) +
+                                                        gifImage(0, 0, 37, 23, lzwData(interlaced, 2)))},
+    };
+    TempDir dir;
+    const std::string path = dir.path("plan.gif");
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << file.bytes;
+        const wxImage ours = ImageFile::read(path, wxBITMAP_TYPE_GIF);
+        wxImage toolkits;
+        wxMemoryInputStream stream(file.bytes.data(), file.bytes.size());
+        ASSERT_TRUE(toolkits.LoadFile(stream, wxBITMAP_TYPE_GIF));
+        ASSERT_TRUE(ours.IsOk());
+        ASSERT_EQ(ours.GetSize(), toolkits.GetSize());
+        const size_t bytes = 3 * static_cast<size_t>(ours.GetWidth()) * ours.GetHeight();
+        EXPECT_EQ(0, std::memcmp(ours.GetData(), toolkits.GetData(), bytes));
+        ASSERT_EQ(ours.HasMask(), toolkits.HasMask());
+        if (ours.HasMask()) {
+            EXPECT_EQ(ours.GetMaskRed(), toolkits.GetMaskRed());
+            EXPECT_EQ(ours.GetMaskGreen(), toolkits.GetMaskGreen());
+            EXPECT_EQ(ours.GetMaskBlue(), toolkits.GetMaskBlue());
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "tests/gui/FrameFixture.h"
 #include "tests/gui/GtkInput.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/gui/PerturbedHeap.h"
+#include "tests/platform/DeclaredPictures.h"
 
 #include "app/MyFrame.h"
 #include "panels/toolkit/Text1252.h"
@@ -33,6 +35,7 @@
 
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -558,6 +561,53 @@ TEST_F(GraphicItemTest, SelectingTheGraphicItemShowsTheComponentsMaps)
     EXPECT_TRUE(page->getMap(0)->getMapBitmap()->IsOk());
     EXPECT_TRUE(page->showValues());
     EXPECT_FALSE(saveScreenshot(frame, "graphic-item.png").empty());
+}
+
+
+// Two maps as installers met them on the Graphic page, visited again and
+// again: a GIF of 2000 x 2000 pixels in some 2 KB whose codes end long
+// before its last pixel (the toolkit's decoder showed memory it never
+// filled, and ended the program once that memory held other data), and an
+// animated plan of 90 frames of 800 x 600, which showed no picture though
+// only its first frame is drawn. The first shows no image, the second its
+// first frame, at every visit, the page drawn each time.
+TEST_F(GraphicItemTest, AMapWhoseCodesEndEarlyShowsNoImageAndAnAnimatedOneItsFirstFrame)
+{
+    using namespace declared;
+    const std::string colours("\x10\x80\x30\xFF\xFF\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+    std::string frames;
+    for (int i = 0; i < 90; ++i)
+        frames += gifImage(0, 0, 800, 600, uniformData(800 * 600));
+    const std::string hostile = folder->file("hostile.gif");
+    const std::string animated = folder->file("animated.gif");
+    std::ofstream(hostile, std::ios::binary) << shortCodesGif();
+    std::ofstream(animated, std::ios::binary) << gifFile(800, 600, colours, frames);
+    ASSERT_EQ(std::filesystem::file_size(hostile), 2'100u);
+
+    PerturbedHeap perturbed;
+    start();
+    newInstallation("KX100", "2");
+    CModel& main = gestor->installation.getMainComponent();
+    main.getState().getGrafic().setMapFile(0, hostile);
+    main.getState().getGrafic().setMapFile(1, animated);
+    frame->SetSize(0, 0, 1024, 700);
+    for (int visit = 0; visit < 4; ++visit) {
+        SCOPED_TRACE(visit);
+        select("Graphic");
+        CPanelGrafic* page = frame->getPanelEdit()->getGraficPanel();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->getMap(0)->getMapBitmap() != nullptr && page->getMap(0)->getMapBitmap()->IsOk());
+        const wxBitmap* plan = page->getMap(1)->getMapBitmap();
+        ASSERT_TRUE(plan != nullptr && plan->IsOk());
+        EXPECT_EQ(plan->GetSize(), wxSize(800, 600));
+        const wxImage shown = plan->ConvertToImage();
+        EXPECT_EQ(wxColour(shown.GetRed(400, 300), shown.GetGreen(400, 300), shown.GetBlue(400, 300)),
+                  wxColour(0x10, 0x80, 0x30));
+        page->Refresh();
+        page->Update();
+        flushEvents();
+        select("System");
+    }
 }
 
 } // namespace

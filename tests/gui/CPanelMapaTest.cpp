@@ -432,12 +432,11 @@ TEST_F(MapViewTest, AMapOrIconDeclaringMorePixelsThanAnyPlanShowsNoImage)
 }
 
 // A map GIF whose blocks do not lead from one to the next up to its trailer
-// shows as no image: the decoder passes over a stray byte, or a graphic
-// control block's wrong length, and decodes the frames behind it, which a
-// count stopping there never saw. Nor does a GIF of tens of thousands of
-// one-pixel frames show: the decoder keeps near a kilobyte for each. The
-// same first frame alone shows.
-TEST_F(MapViewTest, AMapWhoseFramesTheCountCannotFollowShowsNoImage)
+// shows as no image: past a stray byte, or a graphic control block's wrong
+// length, follows nothing a sound encoder wrote. Frames after the first,
+// however many, are walked over: tens of thousands of one-pixel frames
+// after it leave it shown.
+TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
 {
     std::string hidden;
     for (int i = 0; i < 41; ++i)
@@ -445,7 +444,7 @@ TEST_F(MapViewTest, AMapWhoseFramesTheCountCannotFollowShowsNoImage)
     std::string tiny;
     for (int i = 0; i < 40'000; ++i)
         tiny += declared::gifFrame(1, 1);
-    const std::string first = declared::gifFrame(40, 30);
+    const std::string first = declared::gifFilledFrame(40, 30);
     const struct {
         const char* what;
         std::string picture;
@@ -453,7 +452,6 @@ TEST_F(MapViewTest, AMapWhoseFramesTheCountCannotFollowShowsNoImage)
         {"a stray byte", declared::gif(1000, 1000, first + "\x07" + hidden)},
         {"a graphic control block of length 0",
          declared::gif(1000, 1000, first + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + hidden)},
-        {"40000 frames of one pixel", declared::gif(40, 30, first + tiny)},
     };
     const std::string plan = folder->file("plan.gif");
     std::ofstream(plan, std::ios::binary) << declared::gif(1000, 1000, first);
@@ -469,6 +467,9 @@ TEST_F(MapViewTest, AMapWhoseFramesTheCountCannotFollowShowsNoImage)
         render(view);
         EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
     }
+    std::ofstream(plan, std::ios::binary | std::ios::trunc) << declared::gif(40, 30, first + tiny);
+    EXPECT_TRUE(view->setMapFile(plan));
+    EXPECT_EQ(view->getMapBitmap()->GetSize(), wxSize(40, 30));
 }
 
 // A map whose file is a FIFO shows as a file that does not load: the page

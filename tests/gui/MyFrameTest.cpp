@@ -3,6 +3,8 @@
 // the window puts off while an operation runs.
 
 #include "tests/gui/FrameFixture.h"
+#include "tests/gui/PerturbedHeap.h"
+#include "tests/platform/DeclaredPictures.h"
 
 #include "app/MyFrame.h"
 #include "panels/toolkit/Text1252.h"
@@ -355,6 +357,23 @@ TEST_F(MainWindowTest, WindowIconComesFromTheSettingsOrTheLock)
     start();
     ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 20);
+}
+
+// The settings' icon as found: a GIF of 2000 x 2000 pixels in some 2 KB
+// whose codes end long before its last pixel. The toolkit's decoder made an
+// icon of memory it never filled, and ended every start once that memory
+// held other data. The window starts, without that icon.
+TEST_F(MainWindowTest, AnIconWhoseCodesEndEarlyLeavesTheWindowWithoutIt)
+{
+    folder->writeFile("brand.gif", declared::shortCodesGif());
+    std::string config = folder->readFile("config.xml");
+    const std::string empty = "<icono></icono>";
+    config.replace(config.find(empty), empty.size(), "<icono>brand.gif</icono>");
+    folder->writeFile("config.xml", config);
+    PerturbedHeap perturbed;
+    start();
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), 0u);
+    EXPECT_TRUE(frame->IsShown());
 }
 
 TEST_F(MainWindowTest, RecentItemsStopAtTheFirstEmptyEntryAndAreReplacedOnRebuild)

@@ -1,13 +1,16 @@
 #pragma once
 // Small picture files that declare a pixel size of the test's choosing and
-// decode as such: a GIF whose one frame ends its codes at once (the decoder
-// fills the rest), a grey PNG of all-zero rows, and an icon file holding one
-// such PNG or a bitmap header alone. A few kilobytes can declare a picture
-// of many megapixels.
+// decode as such: a GIF whose image is all of its first colour (its codes
+// name ever longer runs, so a few kilobytes fill megapixels), a grey PNG of
+// all-zero rows, and an icon file holding one such PNG or a bitmap header
+// alone. Beside them the LZW codes of any GIF image, as an encoder writes
+// them, to build GIFs of known pixels.
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,18 +34,158 @@ inline void putBe32(std::string& out, uint32_t value)
         out += static_cast<char>(value >> shift & 0xFF);
 }
 
-// The image descriptor and the codes of one frame: a clear code and the end
-// code, 3 bits each.
-inline std::string gifFrame(uint16_t width, uint16_t height)
+// Codes packed least significant bit first, as GIF data sub-blocks of at
+// most 255 bytes with the zero that ends them.
+class GifCodeWriter {
+public:
+    void put(int code, int width)
+    {
+        bits |= static_cast<uint32_t>(code) << count;
+        count += width;
+        while (count >= 8) {
+            packed += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+
+    std::string blocks()
+    {
+        if (count > 0)
+            packed += static_cast<char>(bits & 0xFF);
+        count = 0;
+        std::string out;
+        for (size_t at = 0; at < packed.size(); at += 255) {
+            const std::string block = packed.substr(at, 255);
+            out += static_cast<char>(block.size());
+            out += block;
+        }
+        return out + '\0';
+    }
+
+private:
+    std::string packed;
+    uint32_t bits = 0;
+    int count = 0;
+};
+
+// The code size byte and data sub-blocks of an image of these colour
+// indices, as an LZW encoder writes them: a clear code first, the table
+// grown to 12 bits and cleared when full (or, as some encoders do, kept
+// full and used as it stands), the end code last.
+inline std::string lzwData(const std::vector<uint8_t>& pixels, int codeSize, bool clearWhenFull = true)
+{
+    const int clear = 1 << codeSize;
+    GifCodeWriter writer;
+    int width = codeSize + 1;
+    int next = clear + 2;
+    std::map<std::pair<int, uint8_t>, int> table;
+    writer.put(clear, width);
+    // After each code the decoder adds one string to its table; its width
+    // grows when the next code it may read no longer fits.
+    const auto added = [&] {
+        if (next < 4096)
+            ++next;
+        if (next > (1 << width) && width < 12)
+            ++width;
+    };
+    int current = -1;
+    for (const uint8_t pixel : pixels) {
+        if (current < 0) {
+            current = pixel;
+            continue;
+        }
+        const auto found = table.find({current, pixel});
+        if (found != table.end()) {
+            current = found->second;
+            continue;
+        }
+        writer.put(current, width);
+        if (next < 4096)
+            table[{current, pixel}] = next;
+        added();
+        if (next == 4096 && clearWhenFull) {
+            writer.put(clear, width);
+            table.clear();
+            width = codeSize + 1;
+            next = clear + 2;
+        }
+        current = pixel;
+    }
+    if (current >= 0) {
+        writer.put(current, width);
+        added();
+    }
+    writer.put(clear + 1, width);
+    return static_cast<char>(codeSize) + writer.blocks();
+}
+
+// The codes of an image of that many pixels of colour 0, code size 2: each
+// code after a clear names the string its decoder is about to add (the
+// last string and its first pixel), so the runs grow by one pixel a code;
+// the last code names the shorter run left.
+inline std::string uniformData(uint64_t pixels)
+{
+    constexpr int Clear = 4;
+    constexpr int End = 5;
+    GifCodeWriter writer;
+    int width = 3;
+    int next = End + 1;
+    uint64_t run = 0; // the length of the string the next code adds
+    writer.put(Clear, width);
+    uint64_t done = 0;
+    while (done < pixels) {
+        if (next >= 4094) {
+            writer.put(Clear, width);
+            width = 3;
+            next = End + 1;
+            run = 0;
+        }
+        const uint64_t left = pixels - done;
+        if (run == 0) {
+            writer.put(0, width);
+            run = 1;
+            done += 1;
+            continue;
+        }
+        // Code End + 1 + k is the run of k + 2 pixels; the code about to be
+        // added is the run of one more than the last.
+        const uint64_t length = left < run + 1 ? left : run + 1;
+        writer.put(length == 1 ? 0 : End + 1 + static_cast<int>(length - 2), width);
+        ++next;
+        if (next > (1 << width) - 1 && width < 12)
+            ++width;
+        run = length;
+        done += length;
+    }
+    writer.put(End, width);
+    return "\x02" + writer.blocks();
+}
+
+// The image descriptor of a frame at the screen's corner, with no colour
+// table of its own.
+inline std::string gifDescriptor(uint16_t width, uint16_t height)
 {
     std::string out = "\x2C";
     putLe16(out, 0);
     putLe16(out, 0);
     putLe16(out, width);
     putLe16(out, height);
-    out += '\0';                          // no colour table of its own
-    out += std::string("\x02\x01\x2C\x00", 4);
+    out += '\0';
     return out;
+}
+
+// A frame that declares its size and ends its codes at once: what counts
+// only its headers reads it as any other; a decoder refuses it.
+inline std::string gifFrame(uint16_t width, uint16_t height)
+{
+    return gifDescriptor(width, height) + std::string("\x02\x01\x2C\x00", 4); // clear, end: 3 bits each
+}
+
+// A frame whose codes fill it with colour 0.
+inline std::string gifFilledFrame(uint16_t width, uint16_t height)
+{
+    return gifDescriptor(width, height) + uniformData(uint64_t{width} * height);
 }
 
 // A GIF with a two-colour table whose logical screen and frames are given.
@@ -61,7 +204,195 @@ inline std::string gif(uint16_t screenWidth, uint16_t screenHeight, const std::s
 
 inline std::string gif(uint16_t width, uint16_t height)
 {
-    return gif(width, height, gifFrame(width, height));
+    return gif(width, height, gifFilledFrame(width, height));
+}
+
+// A GIF file of any parts: its logical screen, its colour table (three
+// bytes a colour, a power of two of them; none when empty) and its blocks.
+inline std::string gifFile(uint16_t screenWidth, uint16_t screenHeight, const std::string& colours,
+                           const std::string& blocks, const char* version = "GIF89a")
+{
+    std::string out = version;
+    putLe16(out, screenWidth);
+    putLe16(out, screenHeight);
+    unsigned char flags = 0;
+    if (!colours.empty()) {
+        int bits = 0;
+        while ((size_t{6} << bits) < colours.size())
+            ++bits;
+        flags = static_cast<unsigned char>(0x80 | bits);
+    }
+    out += static_cast<char>(flags);
+    out += std::string("\x00\x00", 2);
+    return out + colours + blocks + '\x3B';
+}
+
+// An image block: its descriptor, its own colour table when one is given,
+// and its code size byte with its data (lzwData, uniformData).
+inline std::string gifImage(uint16_t left, uint16_t top, uint16_t width, uint16_t height, const std::string& data,
+                            bool interlaced = false, const std::string& colours = "")
+{
+    std::string out = "\x2C";
+    putLe16(out, left);
+    putLe16(out, top);
+    putLe16(out, width);
+    putLe16(out, height);
+    unsigned char flags = interlaced ? 0x40 : 0;
+    if (!colours.empty()) {
+        int bits = 0;
+        while ((size_t{6} << bits) < colours.size())
+            ++bits;
+        flags = static_cast<unsigned char>(flags | 0x80 | bits);
+    }
+    out += static_cast<char>(flags);
+    return out + colours + data;
+}
+
+// A graphic control block naming the colour index transparent for the
+// image after it.
+inline std::string gifControl(uint8_t transparent)
+{
+    return std::string("\x21\xF9\x04\x01\x00\x00", 6) + static_cast<char>(transparent) + '\0';
+}
+
+// A comment block of one sub-block.
+inline std::string gifComment(const std::string& text)
+{
+    return std::string("\x21\xFE", 2) + static_cast<char>(text.size()) + text + '\0';
+}
+
+// The colour indices of a w x h picture that cycle through n colours in a
+// pattern no run of one colour gives: every code of the table gets used.
+inline std::vector<uint8_t> gifPattern(int width, int height, int colours)
+{
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<uint8_t>((x * 7 + y * 13 + (x * y) % 5) % colours));
+    }
+    return pixels;
+}
+
+// A colour table of n colours, each its own.
+inline std::string gifPalette(int colours)
+{
+    std::string out;
+    for (int i = 0; i < colours; ++i) {
+        out += static_cast<char>(i);
+        out += static_cast<char>(255 - i);
+        out += static_cast<char>(i * 3);
+    }
+    return out;
+}
+
+// The rows of a picture in the order an interlaced file holds them: every
+// 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+inline std::vector<uint8_t> interlacedOrder(const std::vector<uint8_t>& pixels, int width, int height)
+{
+    std::vector<uint8_t> out;
+    const int start[] = {0, 4, 2, 1};
+    const int step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = start[pass]; y < height; y += step[pass])
+            out.insert(out.end(), pixels.begin() + y * width, pixels.begin() + (y + 1) * width);
+    }
+    return out;
+}
+
+// A GIF of 2000 x 2000 pixels in 2,100 bytes whose codes (code size 2) end
+// after a quarter of its pixels, its data blocks going on up to its
+// trailer: the toolkit's decoder handed it showed memory it never filled,
+// and ended the program once that memory held other data.
+inline std::string shortCodesGif()
+{
+    const std::string colours("\x00\x00\x00\xFF\xFF\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+    std::string image = gifImage(0, 0, 2000, 2000, uniformData(1'000'000));
+    const size_t bare = gifFile(2000, 2000, colours, image).size();
+    // More data blocks after the end code, before the zero that ends them.
+    std::string more;
+    for (size_t left = 2100 - bare; left > 0;) {
+        size_t length = left - 1 < 255 ? left - 1 : 255;
+        if (left - 1 - length == 1)
+            --length; // no block of no bytes: that would end them
+        more += static_cast<char>(length) + std::string(length, '\0');
+        left -= 1 + length;
+    }
+    image.insert(image.size() - 1, more);
+    return gifFile(2000, 2000, colours, image);
+}
+
+// Codes written by hand, code size 2 (clear 4, end 5), each as wide as a
+// decoder reads it there.
+inline std::string gifCodes(const std::vector<int>& list)
+{
+    GifCodeWriter writer;
+    int width = 3;
+    int next = 6;
+    bool first = true;
+    for (const int code : list) {
+        writer.put(code, width);
+        if (code == 4) {
+            width = 3;
+            next = 6;
+            first = true;
+        } else if (code != 5) {
+            if (!first && next < 4096 && ++next == 1 << width && width < 12)
+                ++width;
+            first = false;
+        }
+    }
+    return "\x02" + writer.blocks();
+}
+
+// The GIFs a strict reader gives no picture for, each damaged one way: the
+// file as found first.
+struct DamagedGif {
+    const char* what;
+    std::string file;
+};
+
+inline std::vector<DamagedGif> damagedGifs()
+{
+    const std::string four("\x00\x00\x00\xFF\xFF\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+    const std::vector<uint8_t> small = gifPattern(8, 4, 4);
+    const std::string data = lzwData(small, 2);
+    const auto withCodeSize = [&](char size) {
+        std::string changed = data;
+        changed[0] = size;
+        return gifFile(8, 4, four, gifImage(0, 0, 8, 4, changed));
+    };
+    const std::string sound = gifFile(8, 4, four, gifImage(0, 0, 8, 4, data));
+    return {
+        {"codes that end before the last pixel (2000 x 2000 as found)", shortCodesGif()},
+        {"codes that end before the last pixel", gifFile(8, 4, four, gifImage(0, 0, 8, 4, gifCodes({4, 0, 1, 5})))},
+        {"a code size of 0", withCodeSize(0)},
+        {"a code size of 1", withCodeSize(1)},
+        {"a code size of 9", withCodeSize(9)},
+        {"a code size of 12", withCodeSize(12)},
+        {"a code not yet defined", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 0, 7, 5})))},
+        {"a string code first after a clear", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 6, 0, 5})))},
+        {"a pixel past the colour table",
+         gifFile(4, 1, four.substr(0, 6), gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 2, 0, 5})))},
+        {"no colour table at all", gifFile(4, 1, "", gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 0, 1, 5})))},
+        {"codes past the last pixel", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 2, 3, 0, 5})))},
+        {"a string that runs past the last pixel", gifFile(3, 1, four, gifImage(0, 0, 3, 1, gifCodes({4, 0, 1, 6, 5})))},
+        {"codes past the last pixel with no end code",
+         gifFile(2, 1, four, gifImage(0, 0, 2, 1, gifCodes({4, 0, 1, 2, 3})))},
+        {"cut in its codes", sound.substr(0, sound.size() - 4)},
+        {"no trailer", sound.substr(0, sound.size() - 1)},
+        {"an image of no width", gifFile(8, 4, four, gifImage(0, 0, 0, 4, data))},
+        {"an image of no height", gifFile(8, 4, four, gifImage(0, 0, 8, 0, data))},
+        {"an image past the logical screen", gifFile(8, 4, four, gifImage(1, 0, 8, 4, data))},
+        {"an image below the logical screen", gifFile(8, 4, four, gifImage(0, 1, 8, 4, data))},
+        {"an image wider than an older version's screen", gifFile(4, 4, four, gifImage(0, 0, 8, 4, data), "GIF87a")},
+        {"a logical screen of nothing", gifFile(0, 0, four, gifImage(0, 0, 8, 4, data))},
+        {"no image", gifFile(8, 4, four, gifComment("nothing here"))},
+        {"a stray byte after the image", gifFile(8, 4, four, gifImage(0, 0, 8, 4, data) + "\x07")},
+        {"a graphic control block of length 5",
+         gifFile(8, 4, four, std::string("\x21\xF9\x05\x00\x00\x00\x00\x00\x00", 9) + gifImage(0, 0, 8, 4, data))},
+        {"a later image past the screen", gifFile(8, 4, four, gifImage(0, 0, 8, 4, data) + gifImage(4, 0, 8, 4, data))},
+        {"not a GIF", "GIX" + sound.substr(3)},
+    };
 }
 
 inline std::string pngChunk(const std::string& type, const std::string& data)

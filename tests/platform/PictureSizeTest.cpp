@@ -20,15 +20,15 @@ struct Declared {
 
 } // namespace
 
-// What each kind of file declares, read from its headers: every frame of a
-// GIF and its screen, every picture an icon file lists, whichever way its
-// bitmap header is written; a header the reader cannot follow declares
+// What each kind of file declares, read from its headers: the logical
+// screen of a GIF, which holds its first frame, the only one decoded (later
+// frames count nothing), every picture an icon file lists, whichever way
+// its bitmap header is written; a header the reader cannot follow declares
 // nothing.
 TEST(PictureSize, ReadsWhatTheHeadersDeclare)
 {
     using namespace declared;
     const std::string bigFrame = gifFrame(8000, 5001);
-    constexpr uint64_t Frame = PictureSize::FrameBookkeeping;
     std::string coreHeader;
     putLe32(coreHeader, 12);
     putLe16(coreHeader, 300);
@@ -39,18 +39,17 @@ TEST(PictureSize, ReadsWhatTheHeadersDeclare)
         {"png at the limit", Kind::Png, pngHeader(8000, 5000), 40'000'000},
         {"png huge", Kind::Png, pngHeader(0x7FFFFFFF, 0x7FFFFFFF), uint64_t{0x7FFFFFFF} * 0x7FFFFFFF},
         {"png cut short", Kind::Png, pngHeader(640, 480).substr(0, 20), 0},
-        {"gif", Kind::Gif, gif(400, 300), 400 * 300 + Frame},
+        {"gif", Kind::Gif, gif(400, 300), 400 * 300},
         {"gif whose screen says more", Kind::Gif, gif(20000, 20000, gifFrame(10, 10)), 20000ull * 20000},
-        {"gif of two frames", Kind::Gif, gif(400, 300, gifFrame(400, 300) + gifFrame(400, 300)),
-         2 * (400 * 300 + Frame)},
-        {"gif whose second frame is huge", Kind::Gif, gif(8000, 5001, gifFrame(10, 10) + bigFrame),
-         100 + 40'008'000 + 2 * Frame},
+        {"gif of two frames", Kind::Gif, gif(400, 300, gifFrame(400, 300) + gifFrame(400, 300)), 400 * 300},
+        {"gif whose screen holds a huge second frame", Kind::Gif, gif(8000, 5001, gifFrame(10, 10) + bigFrame),
+         40'008'000},
         {"gif of 1000 frames", Kind::Gif, [&] {
              std::string frames;
              for (int i = 0; i < 1000; ++i)
                  frames += gifFrame(400, 300);
              return gif(400, 300, frames);
-         }(), 1000 * (400 * 300 + Frame)},
+         }(), 400 * 300},
         {"no gif", Kind::Gif, "GIX" + gif(10, 10).substr(3), 0},
         {"icon of two pngs", Kind::Ico, ico({pngHeader(16, 16), pngHeader(256, 256)}), 16 * 16 + 256 * 256},
         {"icon of a bitmap", Kind::Ico, ico({dibHeader(32, 64)}), 32 * 64},
@@ -69,17 +68,15 @@ TEST(PictureSize, ReadsWhatTheHeadersDeclare)
     }
 }
 
-// A GIF counts as the toolkit's decoder reads it. The decoder passes over
-// stray bytes between blocks and reads a graphic control block as six bytes
-// whatever its length says, so frames may follow that a reader stopping
-// there never counts: a file whose blocks do not lead from one to the next
-// up to its trailer declares nothing, and is not decoded. Each frame counts
-// with what the decoder keeps of it beside its pixels: a million frames of
-// one pixel fill a gigabyte.
+// A GIF counts only when its blocks lead from one to the next up to its
+// trailer: after a stray byte between blocks, or a graphic control block
+// of another length than its own, nothing a sound encoder wrote follows. A
+// file that does declares nothing, and is not decoded. Its frames must lie
+// within its logical screen, whatever its version. Later frames, however
+// many, count nothing: only the first is decoded.
 TEST(PictureSize, AGifCountsOnlyWhenItsBlocksLeadToItsTrailer)
 {
     using namespace declared;
-    constexpr uint64_t Frame = PictureSize::FrameBookkeeping;
     const std::string first = gifFrame(10, 10);
     const std::string big = gifFrame(1000, 1000) + gifFrame(1000, 1000);
     const std::string sound = gif(1000, 1000, first + big);
@@ -92,10 +89,10 @@ TEST(PictureSize, AGifCountsOnlyWhenItsBlocksLeadToItsTrailer)
         tinyFrames += gifFrame(1, 1);
     const std::string comment = std::string("\x21\xFE\x0E", 3) + gifFrame(1000, 1000) + "\x03,;!" + '\0';
     const std::vector<Declared> cases = {
-        {"sound", Kind::Gif, sound, 100 + 2 * 1'000'000 + 3 * Frame},
+        {"sound", Kind::Gif, sound, 1'000'000},
         {"a comment holding block bytes", Kind::Gif, gif(1000, 1000, comment + first), 1'000'000},
         {"an older version's frame wider than its screen", Kind::Gif,
-         "GIF87a" + gif(10, 10, gifFrame(2000, 1000)).substr(6), 2'000'000 + Frame},
+         "GIF87a" + gif(10, 10, gifFrame(2000, 1000)).substr(6), 0},
         {"a stray byte between frames", Kind::Gif, gif(1000, 1000, first + "\x07" + big), 0},
         {"a zero between frames", Kind::Gif, gif(1000, 1000, first + '\0' + big), 0},
         {"a graphic control block of length 0", Kind::Gif,
@@ -113,7 +110,7 @@ TEST(PictureSize, AGifCountsOnlyWhenItsBlocksLeadToItsTrailer)
         {"a frame of no width", Kind::Gif, gif(1000, 1000, first + gifFrame(0, 10)), 0},
         {"a code size of 0", Kind::Gif, gif(1000, 1000, withFrame(first, 10, '\0')), 0},
         {"a code size of 12", Kind::Gif, gif(1000, 1000, withFrame(first, 10, '\x0C')), 0},
-        {"40000 frames of one pixel", Kind::Gif, gif(1, 1, tinyFrames), 40'000 * (1 + Frame)},
+        {"40000 frames of one pixel", Kind::Gif, gif(1, 1, tinyFrames), 1},
     };
     for (const Declared& c : cases) {
         EXPECT_EQ(PictureSize::declared(c.bytes, c.kind), c.pixels) << c.what;
