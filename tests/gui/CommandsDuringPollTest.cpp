@@ -1,7 +1,8 @@
-// Commands clicked while the keep-alive of a slow panel is under way: the
-// toolkit dispatches the clicks while the poll waits for the panel, and each
-// one is carried out once the poll has ended, in the order they came, as the
-// close box always was. None is lost without a word.
+// Commands clicked while the keep-alive of a slow panel (or a Connect) is
+// under way: the toolkit dispatches the clicks while the work waits for the
+// panel, and each one is carried out once the work has ended, in the order
+// they came, as the close box always was, if it still applies then; one that
+// no longer does is let go with a line in the log. None is lost without a word.
 
 #include "tests/gui/ConnectedFrameTest.h"
 
@@ -61,6 +62,19 @@ protected:
     std::vector<std::string> clickDuringPoll(const std::vector<wxWindowID>& ids, size_t boxes,
                                              const std::string& page = "Data", bool unsaved = false)
     {
+        return actDuringPoll(
+            [this, ids] {
+                for (wxWindowID id : ids)
+                    command(id);
+            },
+            boxes, page, unsaved);
+    }
+
+    // The same with whatever the installer does during the poll; the panel
+    // has been asked nothing else since the poll began.
+    std::vector<std::string> actDuringPoll(const std::function<void()>& act, size_t boxes, const std::string& page,
+                                           bool unsaved = false)
+    {
         select(page);
         gestor->installation.clearModified();
         if (unsaved) {
@@ -72,12 +86,7 @@ protected:
         slow.delayMs = 300;
         panel.setFaults(slow);
         panel.clearReceived();
-        ClicksDuringWait clicks(
-            [this, ids] {
-                for (wxWindowID id : ids)
-                    command(id);
-            },
-            gestor->app);
+        ClicksDuringWait clicks(act, gestor->app);
         gestor->app = &clicks;
         gestor->protocol.setEventPump(&clicks);
         DialogScript dialogs;
@@ -224,8 +233,6 @@ TEST_F(CommandsDuringPollTest, ACommandThatNoLongerAppliesWhenItsTurnComesIsLetG
         gestor->config.addLastInstallation(site);
         const std::string file = folder->readFile("site.qvi");
         const std::string recentBefore = gestor->config.getLastInstallation(1);
-        const size_t writesBefore = panel.receivedCommands(CommandCode::DataEeprom).size();
-        const size_t readsBefore = panel.receivedCommands(CommandCode::Read).size();
         const std::string logBefore = logText();
 
         EXPECT_EQ(clickDuringPoll(c.ids, c.shows.size(), c.page, c.unsaved), c.shows);
@@ -235,8 +242,8 @@ TEST_F(CommandsDuringPollTest, ACommandThatNoLongerAppliesWhenItsTurnComesIsLetG
         EXPECT_EQ(folder->readFile("site.qvi"), file) << "the installer's file is as it was";
         EXPECT_EQ(gestor->config.getLastInstallation(0), site);
         EXPECT_EQ(gestor->config.getLastInstallation(1), recentBefore);
-        EXPECT_EQ(panel.receivedCommands(CommandCode::DataEeprom).size(), writesBefore) << "nothing sent";
-        EXPECT_EQ(panel.receivedCommands(CommandCode::Read).size(), readsBefore) << "nothing asked";
+        EXPECT_TRUE(panel.receivedCommands(CommandCode::DataEeprom).empty()) << "nothing sent";
+        EXPECT_TRUE(panel.receivedCommands(CommandCode::Read).empty()) << "nothing asked";
         EXPECT_FALSE(frame->isConnected());
         if (c.ids[0] == ID_TOOL_CLOSE) {
             EXPECT_FALSE(frame->isInstallationOpen());
@@ -248,6 +255,27 @@ TEST_F(CommandsDuringPollTest, ACommandThatNoLongerAppliesWhenItsTurnComesIsLetG
         }
         EXPECT_FALSE(frame->IsBeingDeleted());
     }
+}
+
+// A transfer works on the item selected when it was clicked: one put off while
+// the installer went on to another item is let go, not carried out on that
+// other item, and the page shown is the item selected.
+TEST_F(CommandsDuringPollTest, ATransferWhoseItemIsNoLongerSelectedWhenItsTurnComesIsLetGo)
+{
+    const std::string logBefore = logText();
+    const std::vector<std::string> shown = actDuringPoll(
+        [this] {
+            command(ID_TOOL_SEND);
+            frame->getTree()->SelectItem(findItem("Zones"));
+        },
+        0, "Exit times");
+    EXPECT_TRUE(shown.empty());
+    const std::string logged = logText().substr(logBefore.size());
+    EXPECT_NE(logged.find("] Send not carried out: the selection changed\n"), std::string::npos) << logged;
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::DataEeprom).empty()) << "nothing sent";
+    EXPECT_EQ(toStd(frame->getTree()->GetItemText(frame->getTree()->GetSelection())), "Zones");
+    EXPECT_EQ(toStd(frame->getPanelEdit()->getTitle()->GetLabel()), "Zones");
+    EXPECT_TRUE(frame->isConnected());
 }
 
 // Receive, Send and Verify clicked while a Connect is still at work (the
