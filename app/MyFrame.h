@@ -273,8 +273,9 @@ private:
     // once the work ends.
     bool closePending = false;
     // Commands that arrived while busy, carried out in the order they came
-    // once the work ends; a close the installer asked for is one of them
-    // (its questions are asked then), put off once however often it came.
+    // once the work ends, each only if it still applies then; a close the
+    // installer asked for is one of them (its questions are asked then), put
+    // off once however often it came.
     std::deque<std::function<void()>> putOff;
     bool closePutOff = false;
     bool idleRetryBound = false;
