@@ -418,35 +418,20 @@ void MyFrame::setConnected(bool on)
 {
     const bool changed = connected != on;
     connected = on;
-    wxMenuBar* menuBar = GetMenuBar();
+    // The flash tools follow the component connected to; a connection
+    // without flash groups leaves them as the last disconnection left them.
+    if (!on) {
+        flashTools = false;
+    } else if (gestor != nullptr && gestor->hasFlashGroups()) {
+        flashTools = true;
+    }
+    applyRules();
     if (on) {
-        for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY}) {
-            toolBar->EnableTool(id, true);
-        }
-        // The flash tools follow the component connected to; a connection
-        // without flash groups leaves them as the last disconnection left them.
-        if (gestor != nullptr && gestor->hasFlashGroups()) {
-            toolBar->EnableTool(ID_TOOL_EEP_TO_FLASH, true);
-            toolBar->EnableTool(ID_TOOL_FLASH_TO_EEP, true);
-        }
-        toolBar->EnableTool(ID_TOOL_DEEP_FACTORY_RESET, true);
-        toolBar->EnableTool(ID_TOOL_CONNECT, false);
-        menuBar->Enable(ID_MENU_CONNECT, false);
-        menuBar->Enable(ID_MENU_RECEIVE, true);
-        menuBar->Enable(ID_MENU_SEND, true);
         keyPad->enableControls();
         if (changed) {
             keyPad->connectionOpened();
         }
     } else {
-        for (wxWindowID id : {ID_TOOL_RECEIVE, ID_TOOL_SEND, ID_TOOL_APPLY, ID_TOOL_DISCONNECT, ID_TOOL_VERIFY,
-                              ID_TOOL_EEP_TO_FLASH, ID_TOOL_FLASH_TO_EEP, ID_TOOL_DEEP_FACTORY_RESET}) {
-            toolBar->EnableTool(id, false);
-        }
-        toolBar->EnableTool(ID_TOOL_CONNECT, installationOpen);
-        menuBar->Enable(ID_MENU_CONNECT, installationOpen);
-        menuBar->Enable(ID_MENU_RECEIVE, false);
-        menuBar->Enable(ID_MENU_SEND, false);
         keyPad->disableControls();
     }
     // The title names the connection: it must not go on naming one that
@@ -466,19 +451,31 @@ void MyFrame::connectionChanged(bool on)
 void MyFrame::setInstallationOpen(bool open)
 {
     installationOpen = open;
-    toolBar->EnableTool(ID_TOOL_NEW, !open);
-    toolBar->EnableTool(ID_TOOL_OPEN, !open);
-    for (wxWindowID id : {ID_TOOL_SAVE, ID_TOOL_SAVE_AS, ID_TOOL_ADD_COMPONENT, ID_TOOL_REMOVE_COMPONENT,
-                          ID_TOOL_CLOSE, ID_TOOL_CONFIGURE, ID_TOOL_VERIFY, ID_TOOL_RESET_VALUES,
-                          ID_TOOL_KEYPAD}) {
-        toolBar->EnableTool(id, open);
-    }
-    wxMenuBar* menuBar = GetMenuBar();
-    for (wxWindowID id : {ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT, ID_MENU_ADD_COMPONENT,
-                          ID_MENU_REMOVE_COMPONENT, ID_MENU_CLOSE, ID_MENU_CONFIGURE}) {
-        menuBar->Enable(id, open);
-    }
     setConnected(connected);
+}
+
+CommandRule::State MyFrame::ruleState() const
+{
+    CommandRule::State state;
+    state.installationOpen = installationOpen;
+    state.connected = connected;
+    state.flashTools = flashTools;
+    return state;
+}
+
+void MyFrame::applyRules()
+{
+    const CommandRule::State state = ruleState();
+    wxMenuBar* menuBar = GetMenuBar();
+    for (wxWindowID id : CommandRule::greyable()) {
+        const bool on = CommandRule::applies(id, state);
+        if (toolBar->FindById(id) != nullptr) {
+            toolBar->EnableTool(id, on);
+        }
+        if (menuBar->FindItem(id) != nullptr) {
+            menuBar->Enable(id, on);
+        }
+    }
 }
 
 void MyFrame::updateTitle()
@@ -684,7 +681,7 @@ void MyFrame::closeConnection()
     }
 }
 
-bool MyFrame::laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&))
+bool MyFrame::laterIfFromMenu(wxCommandEvent& event, Handler handler)
 {
     if (dynamic_cast<wxMenu*>(event.GetEventObject()) == nullptr) {
         return false;
@@ -693,23 +690,52 @@ bool MyFrame::laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wx
     // the pointer as the menu's: a cursor set meanwhile (the busy cursor of
     // a session's end) shows only once the command is over. The command
     // runs as soon as the menu is gone.
-    wxCommandEvent later(event);
-    later.SetEventObject(this);
-    CallAfter([this, handler, later]() mutable { (this->*handler)(later); });
+    CallAfter(whenItsTurnComes(event, handler));
     return true;
 }
 
-bool MyFrame::laterIfBusy(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&))
+bool MyFrame::laterIfBusy(wxCommandEvent& event, Handler handler)
 {
     if (!isBusy()) {
         return false;
     }
     // Never run in the middle of the work (it would replace or close what
-    // the work uses), and never lost either: the installer clicked it.
-    wxCommandEvent later(event);
-    putOff.emplace_back([this, handler, later]() mutable { (this->*handler)(later); });
+    // the work uses, or open a box inside it), and never lost either: the
+    // installer clicked it.
+    putOff.push_back(whenItsTurnComes(event, handler));
     afterCommands();
     return true;
+}
+
+std::function<void()> MyFrame::whenItsTurnComes(const wxCommandEvent& event, Handler handler)
+{
+    wxCommandEvent later(event);
+    // A pop-up menu is gone by then; the command is the window's.
+    later.SetEventObject(this);
+    const wxTreeItemId clickedOn = tree->GetSelection();
+    return [this, handler, later, clickedOn]() mutable {
+        if (stillApplies(later.GetId(), clickedOn)) {
+            (this->*handler)(later);
+        }
+    };
+}
+
+bool MyFrame::stillApplies(wxWindowID id, const wxTreeItemId& clickedOn)
+{
+    // What the work before it did (a Close, a Disconnect, a lost line) may
+    // have taken away what the command was clicked for: it would save,
+    // change or send something the installer no longer has before them.
+    std::string why;
+    if (CommandRule::applies(id, ruleState(), &why)) {
+        if (!CommandRule::actsOnSelection(id) || tree->GetSelection() == clickedOn) {
+            return true;
+        }
+        why = "the selection changed";
+    }
+    if (gestor != nullptr) {
+        gestor->log.writeLine(CommandRule::name(id) + " not carried out: " + why);
+    }
+    return false;
 }
 
 bool MyFrame::endSession()
@@ -1206,12 +1232,12 @@ void MyFrame::onDisconnect(wxCommandEvent& event)
 }
 
 // ---------------------------------------------------------------------------
-// Transfer and factory commands (the controller itself refuses them while an
-// operation runs, with its own text)
+// Transfer and factory commands (put off while other work runs: the
+// controller would refuse them with a box that holds that work up)
 
-void MyFrame::onReceive(wxCommandEvent&)
+void MyFrame::onReceive(wxCommandEvent& event)
 {
-    if (gestor->link.getType() == ConnectionType::CRALINK) {
+    if (gestor->link.getType() == ConnectionType::CRALINK || laterIfBusy(event, &MyFrame::onReceive)) {
         return;
     }
     CommandScope scope(this);
@@ -1221,16 +1247,22 @@ void MyFrame::onReceive(wxCommandEvent&)
     updateTitle();
 }
 
-void MyFrame::onSend(wxCommandEvent&)
+void MyFrame::onSend(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onSend)) {
+        return;
+    }
     CommandScope scope(this);
     if (!gestor->send(WxTreeView::toId(tree->GetSelection()))) {
         showError();
     }
 }
 
-void MyFrame::onVerify(wxCommandEvent&)
+void MyFrame::onVerify(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onVerify)) {
+        return;
+    }
     CommandScope scope(this);
     if (gestor->verify(WxTreeView::toId(tree->GetSelection()))) {
         wxMessageBox("All values verified correctly", "Information", wxOK | wxCENTRE);
@@ -1239,8 +1271,11 @@ void MyFrame::onVerify(wxCommandEvent&)
     }
 }
 
-void MyFrame::onApply(wxCommandEvent&)
+void MyFrame::onApply(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onApply)) {
+        return;
+    }
     CommandScope scope(this);
     if (!gestor->apply(WxTreeView::toId(tree->GetSelection()))) {
         showError();
@@ -1259,8 +1294,11 @@ void MyFrame::onApply(wxCommandEvent&)
     }
 }
 
-void MyFrame::onResetValues(wxCommandEvent&)
+void MyFrame::onResetValues(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onResetValues)) {
+        return;
+    }
     CommandScope scope(this);
     if (!confirm("Are you sure you want to reset values?", "Reset")) {
         return;
@@ -1281,19 +1319,28 @@ void MyFrame::runFactoryCommand(const char* question, bool (CGestor::*command)()
     }
 }
 
-void MyFrame::onEepToFlash(wxCommandEvent&)
+void MyFrame::onEepToFlash(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onEepToFlash)) {
+        return;
+    }
     runFactoryCommand("Are you sure to set current programming as factory defaults (soft)?", &CGestor::eepromToFlash);
 }
 
-void MyFrame::onFlashToEep(wxCommandEvent&)
+void MyFrame::onFlashToEep(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onFlashToEep)) {
+        return;
+    }
     runFactoryCommand("Are you sure to recover flash factory defaults as current programming?",
                       &CGestor::flashToEeprom);
 }
 
-void MyFrame::onDeepFactoryReset(wxCommandEvent&)
+void MyFrame::onDeepFactoryReset(wxCommandEvent& event)
 {
+    if (laterIfBusy(event, &MyFrame::onDeepFactoryReset)) {
+        return;
+    }
     runFactoryCommand("Are you sure of doing a Deep Factory Reset of programming (Hard)?", &CGestor::deepFactoryReset);
 }
 

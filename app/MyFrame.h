@@ -5,6 +5,7 @@
 // on the controller, whose result it shows. It also lends the controller its
 // controls through the controller's small interfaces.
 
+#include "app/CommandRule.h"
 #include "app/WxEventPump.h"
 #include "app/WxLogSink.h"
 #include "app/WxProgressFactory.h"
@@ -146,13 +147,26 @@ private:
     void closeConnection();
     // Disconnect under the busy cursor; the controller's result.
     bool endSession();
+    using Handler = void (MyFrame::*)(wxCommandEvent&);
     // A command chosen in a menu that may end the session: true when it was
-    // put off until the menu is gone (handler then runs with the event).
-    bool laterIfFromMenu(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&));
+    // put off until the menu is gone (handler then runs with the event, if
+    // the command still applies).
+    bool laterIfFromMenu(wxCommandEvent& event, Handler handler);
     // A command that arrived while an operation runs (a command's, or the
     // poll's between them): true when it was put off until the work ends,
-    // to run then with the event, after those that came before it.
-    bool laterIfBusy(wxCommandEvent& event, void (MyFrame::*handler)(wxCommandEvent&));
+    // to run then with the event, after those that came before it, if it
+    // still applies.
+    bool laterIfBusy(wxCommandEvent& event, Handler handler);
+    // The handler with the event, run later only if the command's rule still
+    // lets it then and, for a command on the selected item, the item is
+    // still the one selected when it was clicked.
+    std::function<void()> whenItsTurnComes(const wxCommandEvent& event, Handler handler);
+    // False, with a line in the log that says why, when a put-off command
+    // no longer applies.
+    bool stillApplies(wxWindowID id, const wxTreeItemId& clickedOn);
+    CommandRule::State ruleState() const;
+    // Every tool and menu item enabled exactly when its command applies.
+    void applyRules();
     // The tools and menus follow a connection the controller closed itself
     // (lost during an operation or between two).
     void followLostConnection();
@@ -226,6 +240,9 @@ private:
     CGestor* gestor = nullptr;
     bool connected = false;
     bool installationOpen = false;
+    // The flash tools were enabled by the connection: one made while the
+    // controller reported flash groups; a disconnection clears it.
+    bool flashTools = false;
     wxSplitterWindow* outerSplitter = nullptr;
     wxSplitterWindow* innerSplitter = nullptr;
     wxTextCtrl* logPane = nullptr;
@@ -256,8 +273,9 @@ private:
     // once the work ends.
     bool closePending = false;
     // Commands that arrived while busy, carried out in the order they came
-    // once the work ends; a close the installer asked for is one of them
-    // (its questions are asked then), put off once however often it came.
+    // once the work ends, each only if it still applies then; a close the
+    // installer asked for is one of them (its questions are asked then), put
+    // off once however often it came.
     std::deque<std::function<void()>> putOff;
     bool closePutOff = false;
     bool idleRetryBound = false;

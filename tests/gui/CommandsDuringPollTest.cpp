@@ -1,7 +1,8 @@
-// Commands clicked while the keep-alive of a slow panel is under way: the
-// toolkit dispatches the clicks while the poll waits for the panel, and each
-// one is carried out once the poll has ended, in the order they came, as the
-// close box always was. None is lost without a word.
+// Commands clicked while the keep-alive of a slow panel (or a Connect) is
+// under way: the toolkit dispatches the clicks while the work waits for the
+// panel, and each one is carried out once the work has ended, in the order
+// they came, as the close box always was, if it still applies then; one that
+// no longer does is let go with a line in the log. None is lost without a word.
 
 #include "tests/gui/ConnectedFrameTest.h"
 
@@ -9,8 +10,12 @@
 #include "app/MyFrame.h"
 #include "controller/CGestor.h"
 #include "link/ProtocolCodes.h"
+#include "model/CCodi.h"
+#include "model/CModel.h"
+#include "panels/programming/CPanelEdit.h"
 #include "platform/IEventPump.h"
 
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -20,13 +25,17 @@
 namespace {
 
 // The installer clicks the given commands at the first wait of the work
-// under way; the waits go on as they would.
+// under way (or the first once the window is as `when` says); the waits go on
+// as they would.
 class ClicksDuringWait : public IEventPump {
 public:
-    ClicksDuringWait(std::function<void()> clicks, IEventPump* pump) : clicks(std::move(clicks)), pump(pump) {}
+    ClicksDuringWait(std::function<void()> clicks, IEventPump* pump, std::function<bool()> when = nullptr)
+        : clicks(std::move(clicks)), pump(pump), when(std::move(when))
+    {
+    }
     void yield() override
     {
-        if (!clicked) {
+        if (!clicked && (!when || when())) {
             clicked = true;
             clicks();
         }
@@ -34,6 +43,7 @@ public:
     }
     std::function<void()> clicks;
     IEventPump* pump;
+    std::function<bool()> when;
     bool clicked = false;
 };
 
@@ -49,20 +59,34 @@ protected:
     // commands clicked while it waits. Nothing is carried out, and nothing
     // shown, before the poll has ended; then every box and dialog is
     // answered Cancel and what each said is returned in order.
-    std::vector<std::string> clickDuringPoll(const std::vector<wxWindowID>& ids, size_t boxes)
+    std::vector<std::string> clickDuringPoll(const std::vector<wxWindowID>& ids, size_t boxes,
+                                             const std::string& page = "Data", bool unsaved = false)
     {
-        select("Data");
-        gestor->installation.clearModified();
-        CPanelSim::Faults slow;
-        slow.delayMs = 300;
-        panel.setFaults(slow);
-        panel.clearReceived();
-        ClicksDuringWait clicks(
+        return actDuringPoll(
             [this, ids] {
                 for (wxWindowID id : ids)
                     command(id);
             },
-            gestor->app);
+            boxes, page, unsaved);
+    }
+
+    // The same with whatever the installer does during the poll; the panel
+    // has been asked nothing else since the poll began.
+    std::vector<std::string> actDuringPoll(const std::function<void()>& act, size_t boxes, const std::string& page,
+                                           bool unsaved = false)
+    {
+        select(page);
+        gestor->installation.clearModified();
+        if (unsaved) {
+            CCodi* code = gestor->installation.getMainComponent().getCode(0);
+            code->setValue(code->getValue() == "1234" ? "4321" : "1234");
+            EXPECT_TRUE(gestor->isModified());
+        }
+        CPanelSim::Faults slow;
+        slow.delayMs = 300;
+        panel.setFaults(slow);
+        panel.clearReceived();
+        ClicksDuringWait clicks(act, gestor->app);
         gestor->app = &clicks;
         gestor->protocol.setEventPump(&clicks);
         DialogScript dialogs;
@@ -130,8 +154,8 @@ TEST_F(CommandsDuringPollTest, EveryCommandClickedDuringAPollIsCarriedOutAfterIt
         {"Close", ID_TOOL_CLOSE, nullptr},
         {"Add component", ID_TOOL_ADD_COMPONENT, "Choose model"},
         {"Remove component", ID_TOOL_REMOVE_COMPONENT, "There are no components to remove"},
-        {"New", ID_TOOL_NEW, "Choose model"},
-        {"Open", ID_TOOL_OPEN, "Choose an Installation"},
+        {"New", ID_MENU_NEW, "Choose model"},
+        {"Open", ID_MENU_OPEN, "Choose an Installation"},
         {"Export", ID_MENU_EXPORT, "Choose a name for your Installation"},
         {"Quit", ID_TOOL_QUIT, "Do you want to close Kestrin ?"},
     };
@@ -161,6 +185,160 @@ TEST_F(CommandsDuringPollTest, CommandsClickedDuringAPollAreCarriedOutInTheOrder
                                                "Do you want to close Kestrin ?"}));
     EXPECT_FALSE(frame->isConnected());
     EXPECT_FALSE(frame->IsBeingDeleted());
+}
+
+// A command put off behind another is carried out only if it still applies
+// when its turn comes: one that the work before it took away what it needs
+// (the installation, the connection) is let go with a line in the log, and
+// nothing of it happens: no question, no box, no file written.
+TEST_F(CommandsDuringPollTest, ACommandThatNoLongerAppliesWhenItsTurnComesIsLetGoAndTheLogSaysSo)
+{
+    const std::string site = folder->file("site.qvi");
+    const struct {
+        const char* name;
+        std::vector<wxWindowID> ids;
+        const char* page;
+        bool unsaved;
+        std::vector<std::string> shows;
+        const char* logged;
+    } cases[] = {
+        {"Close then Save", {ID_TOOL_CLOSE, ID_TOOL_SAVE}, "Data", false, {},
+         "Save not carried out: no installation is open"},
+        {"Close then Save As", {ID_TOOL_CLOSE, ID_TOOL_SAVE_AS}, "Data", false, {},
+         "Save As not carried out: no installation is open"},
+        {"Close then Add Component", {ID_TOOL_CLOSE, ID_TOOL_ADD_COMPONENT}, "Data", false, {},
+         "Add Component not carried out: no installation is open"},
+        {"Close then Export", {ID_TOOL_CLOSE, ID_MENU_EXPORT}, "Data", false, {},
+         "Export not carried out: no installation is open"},
+        {"Close then Remove Component", {ID_TOOL_CLOSE, ID_TOOL_REMOVE_COMPONENT}, "Data", false, {},
+         "Remove Component not carried out: no installation is open"},
+        {"Close then Rename", {ID_TOOL_CLOSE, ID_POPUP_RENAME_COMPONENT}, "KX100 panel", false, {},
+         "Rename not carried out: no installation is open"},
+        {"Disconnect then Send", {ID_TOOL_DISCONNECT, ID_TOOL_SEND}, "Zones", false, {"Connection closed"},
+         "Send not carried out: not connected"},
+        {"Disconnect then Receive", {ID_TOOL_DISCONNECT, ID_TOOL_RECEIVE}, "Zones", false, {"Connection closed"},
+         "Receive not carried out: not connected"},
+        {"Disconnect then Verify", {ID_TOOL_DISCONNECT, ID_TOOL_VERIFY}, "Zones", false, {"Connection closed"},
+         "Verify not carried out: not connected"},
+        {"Disconnect then Apply", {ID_TOOL_DISCONNECT, ID_TOOL_APPLY}, "Zones", false, {"Connection closed"},
+         "Apply not carried out: not connected"},
+        {"Quit answered Cancel then Disconnect", {ID_TOOL_QUIT, ID_TOOL_DISCONNECT}, "Data", true,
+         {"The current installation has been modified but not saved. Do you want to save it now?"},
+         "Disconnect not carried out: not connected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(connectAgain());
+        ASSERT_TRUE(gestor->saveInstallationAs(site)) << gestor->getLastError();
+        gestor->config.addLastInstallation(site);
+        const std::string file = folder->readFile("site.qvi");
+        const std::string recentBefore = gestor->config.getLastInstallation(1);
+        const std::string logBefore = logText();
+
+        EXPECT_EQ(clickDuringPoll(c.ids, c.shows.size(), c.page, c.unsaved), c.shows);
+
+        const std::string logged = logText().substr(logBefore.size());
+        EXPECT_NE(logged.find(std::string("] ") + c.logged + "\n"), std::string::npos) << logged;
+        EXPECT_EQ(folder->readFile("site.qvi"), file) << "the installer's file is as it was";
+        EXPECT_EQ(gestor->config.getLastInstallation(0), site);
+        EXPECT_EQ(gestor->config.getLastInstallation(1), recentBefore);
+        EXPECT_TRUE(panel.receivedCommands(CommandCode::DataEeprom).empty()) << "nothing sent";
+        EXPECT_TRUE(panel.receivedCommands(CommandCode::Read).empty()) << "nothing asked";
+        EXPECT_FALSE(frame->isConnected());
+        if (c.ids[0] == ID_TOOL_CLOSE) {
+            EXPECT_FALSE(frame->isInstallationOpen());
+            EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+            EXPECT_EQ(title(), "Kestrin") << "no installation is named";
+            EXPECT_FALSE(gestor->isModified());
+        } else {
+            EXPECT_TRUE(frame->isInstallationOpen());
+        }
+        EXPECT_FALSE(frame->IsBeingDeleted());
+    }
+}
+
+// A transfer works on the item selected when it was clicked: one put off while
+// the installer went on to another item is let go, not carried out on that
+// other item, and the page shown is the item selected.
+TEST_F(CommandsDuringPollTest, ATransferWhoseItemIsNoLongerSelectedWhenItsTurnComesIsLetGo)
+{
+    const std::string logBefore = logText();
+    const std::vector<std::string> shown = actDuringPoll(
+        [this] {
+            command(ID_TOOL_SEND);
+            frame->getTree()->SelectItem(findItem("Zones"));
+        },
+        0, "Exit times");
+    EXPECT_TRUE(shown.empty());
+    const std::string logged = logText().substr(logBefore.size());
+    EXPECT_NE(logged.find("] Send not carried out: the selection changed\n"), std::string::npos) << logged;
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::DataEeprom).empty()) << "nothing sent";
+    EXPECT_EQ(toStd(frame->getTree()->GetItemText(frame->getTree()->GetSelection())), "Zones");
+    EXPECT_EQ(toStd(frame->getPanelEdit()->getTitle()->GetLabel()), "Zones");
+    EXPECT_TRUE(frame->isConnected());
+}
+
+// Receive, Send and Verify clicked while a Connect is still at work (the
+// connection made, the State page shown being read from a slow panel, the
+// installer already on another item): nothing opens inside the Connect; the
+// page of the item clicked shows once it has ended, and the command runs on
+// that item, the one the tree shows selected.
+TEST_F(CommandsDuringPollTest, TransferClickedDuringALongConnectRunsAfterItOnTheItemShown)
+{
+    const struct {
+        const char* name;
+        wxWindowID id;
+        unsigned char sent;   // what the command asks of the panel
+        std::vector<std::string> shows;
+    } cases[] = {
+        {"Receive", ID_TOOL_RECEIVE, CommandCode::Read, {"Connected"}},
+        {"Send", ID_TOOL_SEND, CommandCode::DataEeprom, {"Connected"}},
+        {"Verify", ID_TOOL_VERIFY, CommandCode::Read, {"Connected", "All values verified correctly"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            command(ID_TOOL_DISCONNECT);
+        }
+        ASSERT_FALSE(frame->isConnected());
+        select("State");
+        CPanelSim::Faults slow;
+        slow.delayMs = 100;
+        panel.setFaults(slow);
+        bool enabled = false;
+        ClicksDuringWait clicks(
+            [&] {
+                frame->getTree()->SelectItem(findItem("Exit times"));
+                enabled = toolEnabled(c.id);
+                command(c.id);
+            },
+            gestor->app, [this] { return frame->isConnected(); });
+        gestor->app = &clicks;
+        gestor->protocol.setEventPump(&clicks);
+        size_t sentBefore = 0;
+        DialogScript dialogs;
+        dialogs.any([&](wxDialog*) {
+            sentBefore = panel.receivedCommands(c.sent).size();
+            return static_cast<int>(wxID_OK);
+        });
+        for (size_t i = 1; i < c.shows.size(); ++i)
+            dialogs.press(wxID_OK);
+        command(ID_TOOL_CONNECT);
+        gestor->app = clicks.pump;
+        gestor->protocol.setEventPump(clicks.pump);
+        panel.setFaults(CPanelSim::Faults());
+        flushEvents();
+
+        EXPECT_TRUE(clicks.clicked) << "the Connect read the State page after the login";
+        EXPECT_TRUE(enabled) << "the tool could be clicked";
+        EXPECT_EQ(dialogs.messages(), c.shows);
+        EXPECT_TRUE(frame->isConnected());
+        EXPECT_GT(panel.receivedCommands(c.sent).size(), sentBefore) << "carried out after the Connect";
+        EXPECT_EQ(toStd(frame->getTree()->GetItemText(frame->getTree()->GetSelection())), "Exit times");
+        EXPECT_EQ(toStd(frame->getPanelEdit()->getTitle()->GetLabel()), "Exit times");
+    }
 }
 
 } // namespace

@@ -713,7 +713,8 @@ TEST_F(MainWindowTest, SelectionChangeWhileBusyWaitsUntilTheOperationEnds)
 
 // Commands that would replace the work of a running operation wait until it
 // has ended, and are then carried out one after the other in the order they
-// came, each box or dialog answered Cancel.
+// came, each box or dialog answered Cancel; each only if it still applies
+// then (Disconnect, not connected, is let go with a line in the log).
 TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationWaitUntilItEnds)
 {
     start();
@@ -724,18 +725,18 @@ TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationWaitUnt
     gestor->busy = true;
     DialogScript dialogs;
     for (wxWindowID id : {ID_MENU_NEW, ID_MENU_OPEN, ID_RECENT_1, ID_MENU_SAVE, ID_MENU_SAVE_AS, ID_MENU_EXPORT,
-                          ID_MENU_CLOSE, ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT, ID_POPUP_RENAME_COMPONENT,
-                          ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT}) {
+                          ID_MENU_ADD_COMPONENT, ID_MENU_REMOVE_COMPONENT, ID_POPUP_RENAME_COMPONENT,
+                          ID_MENU_CONFIGURE, ID_MENU_CONNECT, ID_TOOL_DISCONNECT, ID_MENU_CLOSE}) {
         command(id);
     }
     flushEvents();
     EXPECT_TRUE(dialogs.seen().empty());
     EXPECT_TRUE(frame->isInstallationOpen());
 
-    // New, Open, Recent (opened, no box), Save, Save As, Export, Close (with
-    // nothing to save, no box), Add and Remove component, Rename (no
-    // component selected: nothing), Configure, Connect (its settings first),
-    // Disconnect.
+    // New, Open, Recent (opened, no box), Save, Save As, Export, Add and
+    // Remove component, Rename (no component selected: nothing), Configure,
+    // Connect (its settings first), Disconnect (not connected: let go),
+    // Close (with nothing to save, no box).
     const std::vector<std::string> expected = {
         "choice: Choose model",
         "file: Choose an Installation",
@@ -747,7 +748,6 @@ TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationWaitUnt
         "choice: Choose connection type",
         "choice: Choose connection type",
         "message: Not enought configured parameters.",
-        "message: Connection closed",
     };
     for (size_t i = 0; i < expected.size(); ++i)
         dialogs.press(wxID_CANCEL);
@@ -757,6 +757,7 @@ TEST_F(MainWindowTest, CommandsThatWouldReplaceTheWorkOfARunningOperationWaitUnt
     for (const SeenDialog& dialog : dialogs.seen())
         shown.push_back(dialog.kind + ": " + (dialog.kind == "message" ? dialog.message : dialog.title));
     EXPECT_EQ(shown, expected);
+    EXPECT_NE(logText().find("] Disconnect not carried out: not connected\n"), std::string::npos) << logText();
     EXPECT_FALSE(frame->isInstallationOpen());
 }
 
