@@ -156,6 +156,44 @@ TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
     EXPECT_EQ(gestor->installation.getComponentCount(), 0);
 }
 
+// A bus address names one station. 40 carries the broadcast bit: every
+// device on the bus would take the new component's programming; 81 carries
+// the sequence bit: the main panel at 01 would. The prompt says which field
+// is refused and asks again with what was typed, until a station is given.
+TEST_F(ComponentCommandsTest, AddAsksAgainUntilTheBusAddressNamesOneStation)
+{
+    std::vector<std::string> offered;
+    const auto typing = [&offered](const std::string& text) {
+        return [&offered, text](wxDialog* dialog) {
+            auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog);
+            offered.push_back(toStd(prompt->GetValue()));
+            prompt->SetValue(toWx(text));
+            return static_cast<int>(wxID_OK);
+        };
+    };
+    DialogScript dialogs;
+    dialogs.choose("KXE8").choose("1");
+    dialogs.any(typing("40")).press(wxID_OK).any(typing("81")).press(wxID_OK).any(typing("10")).press(wxID_OK);
+    command(ID_MENU_ADD_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 8u);
+    for (size_t refusal : {3u, 5u}) {
+        EXPECT_EQ(dialogs.seen()[refusal].title, "Error");
+    }
+    EXPECT_EQ(dialogs.seen()[3].message, "Value 40 of Bus address is not valid: hexadecimal digits from 0 to 3F");
+    EXPECT_EQ(dialogs.seen()[5].message, "Value 81 of Bus address is not valid: hexadecimal digits from 0 to 3F");
+    EXPECT_EQ(offered, (std::vector<std::string>{"12", "40", "81"}));
+    EXPECT_EQ(dialogs.seen()[7].message, "New component added");
+    ASSERT_EQ(gestor->installation.getComponentCount(), 1);
+    EXPECT_EQ(gestor->installation.getComponent(0)->getBusDir(), "10");
+
+    // Cancel on the prompt asked again adds nothing.
+    DialogScript cancelled;
+    cancelled.choose("KXE8").choose("1").any(typing("7F")).press(wxID_OK).press(wxID_CANCEL);
+    command(ID_MENU_ADD_COMPONENT);
+    EXPECT_EQ(cancelled.seen().size(), 5u);
+    EXPECT_EQ(gestor->installation.getComponentCount(), 1);
+}
+
 // A value typed on the shown page and not yet committed is kept when a
 // component is added or removed, as it is when the installation is saved.
 TEST_F(ComponentCommandsTest, AddAndRemoveCommitTheShownPageFirst)
