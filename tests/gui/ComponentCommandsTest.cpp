@@ -18,6 +18,8 @@
 #include <wx/textdlg.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -192,6 +194,44 @@ TEST_F(ComponentCommandsTest, AddAsksAgainUntilTheBusAddressNamesOneStation)
     command(ID_MENU_ADD_COMPONENT);
     EXPECT_EQ(cancelled.seen().size(), 5u);
     EXPECT_EQ(gestor->installation.getComponentCount(), 1);
+}
+
+// A file may hold a component at an address that names no station (written
+// by hand, or by another program). It opens all the same, so that the
+// installer can read it, save it and mend it; the tree says which component
+// nothing will be sent to, and Send on it says why.
+TEST_F(ComponentCommandsTest, AComponentThatNamesNoStationOpensMarked)
+{
+    addExpander("10");
+    const std::string site = folder->file("site.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(site)) << gestor->getLastError();
+    std::string text;
+    {
+        std::ifstream in(site, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const std::string& from : {std::string("<component id=\"10\""), std::string("<busdir>10</busdir>")}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), from == "<busdir>10</busdir>" ? "<busdir>40</busdir>" : "<component id=\"40\"");
+    }
+    std::ofstream(site, std::ios::binary) << text;
+    command(ID_MENU_CLOSE);
+
+    DialogScript dialogs;
+    dialogs.pickFile(site);
+    command(ID_TOOL_OPEN);
+    ASSERT_TRUE(frame->isInstallationOpen());
+    EXPECT_FALSE(findItem("KXE8 zone expander").IsOk());
+    ASSERT_TRUE(select("Expander", "KXE8 zone expander (bus address 40 names no station)").IsOk());
+    EXPECT_EQ(gestor->installation.getComponent(0)->getDescr(), "KXE8 zone expander");
+
+    DialogScript refusal;
+    refusal.press(wxID_OK);
+    command(ID_MENU_SEND);
+    EXPECT_EQ(refusal.messages(), std::vector<std::string>{"Component KXE8 zone expander has bus address 40, which "
+                                                           "names no station (hexadecimal digits from 0 to 3F): "
+                                                           "nothing is sent to it"});
 }
 
 // A value typed on the shown page and not yet committed is kept when a
