@@ -1092,8 +1092,20 @@ bool MyFrame::askNewComponent(std::string& model, std::string& version, std::str
     if (version.empty()) {
         return false;
     }
-    busDir = Prompts::text("Component's bus address", "Bus address", "12", "Bus address");
-    return !busDir.empty();
+    // The address is asked again until it names one station, offered as
+    // typed so that a slip is mended in place.
+    std::string offered = "12";
+    for (;;) {
+        busDir = Prompts::text("Component's bus address", "Bus address", offered, "Bus address");
+        if (busDir.empty()) {
+            return false;
+        }
+        if (isBusAddress(busDir)) {
+            return true;
+        }
+        wxMessageBox(toWx(busAddressRefusal(busDir, "Bus address")), "Error", wxOK | wxCENTRE);
+        offered = busDir;
+    }
 }
 
 void MyFrame::onAddComponent(wxCommandEvent& event)

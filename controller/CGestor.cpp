@@ -7,6 +7,7 @@
 #include "model/CFlashGrup.h"
 #include "model/CGrup.h"
 #include "model/CModel.h"
+#include "model/Helpers.h"
 #include "platform/SystemClock.h"
 
 namespace {
@@ -196,6 +197,48 @@ CModel* CGestor::targetComponent()
     if (!currentComponent)
         currentComponent = &installation.getMainComponent();
     return currentComponent;
+}
+
+std::string CGestor::componentName(const CModel& component)
+{
+    return component.getDescr().empty() ? component.getModelId() : component.getDescr();
+}
+
+std::string CGestor::noStationText(const std::string& owner, const std::string& busDir)
+{
+    if (busDir.empty())
+        return owner + " has no bus address: nothing is sent to it";
+    return owner + " has bus address " + busDir + ", which names no station (" + BusAddressForm +
+           "): nothing is sent to it";
+}
+
+bool CGestor::isAddressable(const CModel* component)
+{
+    return component && isBusAddress(component->getBusDir());
+}
+
+bool CGestor::mayAddress(const CModel* component)
+{
+    if (!component || isAddressable(component))
+        return true;
+    lastError = noStationText("Component " + componentName(*component), component->getBusDir());
+    return false;
+}
+
+bool CGestor::mayAddressOwnBusDir(const std::string& busDir, const std::string& owner)
+{
+    if (busDir.empty() || isBusAddress(busDir))
+        return true;
+    lastError = noStationText(owner, busDir);
+    return false;
+}
+
+CModel* CGestor::addressedComponent()
+{
+    if (!requireConnection())
+        return nullptr;
+    CModel* component = targetComponent();
+    return mayAddress(component) ? component : nullptr;
 }
 
 void CGestor::postponePoll()

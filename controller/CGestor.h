@@ -286,6 +286,26 @@ private:
     void forgetLiveState();
     // The main component when none is current.
     CModel* targetComponent();
+    // Whether frames may go to the component: its bus address names one
+    // station. A file may hold any hexadecimal address; such a component
+    // stays in the installation, marked in the tree, and nothing is sent to
+    // it until it is removed and added again at its station.
+    static bool isAddressable(const CModel* component);
+    // A component as the installer knows it: its name, else its model.
+    static std::string componentName(const CModel& component);
+    // Why nothing goes to the owner's bus address.
+    static std::string noStationText(const std::string& owner, const std::string& busDir);
+    // False, with a text naming the component and its address, when frames
+    // may not go to it.
+    bool mayAddress(const CModel* component);
+    // The same for a group or flash group of the model with a bus address of
+    // its own (empty: the component's, not checked here).
+    bool mayAddressOwnBusDir(const std::string& busDir, const std::string& owner);
+    // Writes to the log why nothing will go to the component, when so.
+    void logUnaddressable(const CModel* component);
+    // The target component of a request: null, with the last error, when no
+    // connection is open or frames may not go to it.
+    CModel* addressedComponent();
     // Abort check between steps: the dialog's Cancel, or a yield without one.
     bool checkAbort();
     void postponePoll();
@@ -302,6 +322,14 @@ private:
     // First checks of a transfer counted beforehand: false, with its text,
     // when it has no step or another operation is running.
     bool mayStart(int steps, const char* nothingText);
+    // Frames may go to the item's component (the main panel for an item of
+    // none); false, naming it, otherwise.
+    bool mayAddressItem(TreeItemId item);
+    // Frames may go to the group's own bus address, where it has one.
+    bool mayAddressGroup(CGrup* group);
+    // A group the keypad bar hands over: its own bus address, else the main
+    // panel's.
+    bool mayAddressGroupOrMain(CGrup* group);
     // The common start of Receive, Verify and Send on a tree item, inside
     // their frame: the dialog lent to the protocol, the item's component
     // addressed, the reply queue emptied.
@@ -380,6 +408,10 @@ private:
     // One request of the event download; false when it could not be sent.
     // received: the records that arrived whole, decoded and added.
     bool receiveEventChunk(CModel* component, int slots, int& received, Collected& end);
+    // Where a flash group's frames go: its own bus address, else its
+    // component's; false, naming whose address, when that names no station
+    // or no connection is open.
+    bool flashDestination(CFlashGrup* flashGroup, std::string& destination);
     bool sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count);
     // The selected files of a file group, each with the bytes that go to
     // its flash (after the header of a ROM image), in file order.

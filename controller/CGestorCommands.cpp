@@ -22,11 +22,13 @@ bool CGestor::apply(TreeItemId item)
         return false;
     if (refuseWhileBusy())
         return false;
-    COperationFrame frame(*this);
-    frame.openDialog("Applying...", "Applying...", 2);
     CModel* target = treeIndex.getComponent(item);
     if (!target)
         target = &installation.getMainComponent();
+    if (!mayAddress(target))
+        return false;
+    COperationFrame frame(*this);
+    frame.openDialog("Applying...", "Applying...", 2);
     if (!protocol.buildApply(target->getBusDir(), false)) {
         lastError = protocol.getLastError();
         return false;
@@ -42,7 +44,7 @@ bool CGestor::apply(TreeItemId item)
 
 bool CGestor::sendFactoryControl(unsigned char controlCode)
 {
-    if (!requireConnection())
+    if (!addressedComponent())
         return false;
     if (refuseWhileBusy())
         return false;

@@ -159,6 +159,12 @@ bool CGestor::connect()
         lastError = NotConfiguredText;
         return false;
     }
+    // On the local bus, and in a modem's callback request, the login goes to
+    // the main panel's own bus address.
+    const int type = link.getType();
+    const bool loginToMain = type == ConnectionType::Local || (type == ConnectionType::Modem && link.getCallback());
+    if (loginToMain && !mayAddress(&installation.getMainComponent()))
+        return false;
     // The panel reached now may not be the one the last connection reached:
     // nothing it reported then is shown as this one's.
     forgetLiveState();

@@ -81,10 +81,10 @@ bool CGestor::receiveEventsItem(TreeItemId item, COperationFrame& frame)
 
 bool CGestor::receiveEvents()
 {
-    if (!requireConnection())
+    CModel* component = addressedComponent();
+    if (!component)
         return false;
     postponePoll();
-    CModel* component = targetComponent();
     CEvents& events = component->getEvents();
     const int capacity = events.getCapacity();
     const int size = events.getBytesPerEvent();

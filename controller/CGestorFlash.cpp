@@ -33,17 +33,29 @@ const char* const DeletingText = "Deleting flash memory...";
 const char* const SendingText = "Sending flash table...";
 const char* const NothingWrittenText = "Nothing was erased or written.";
 
-std::string flashDestination(CFlashGrup* flashGroup, CModel* component)
-{
-    return flashGroup->hasBusDir() ? flashGroup->getBusDir() : component->getBusDir();
-}
-
 std::string differenceText(int element)
 {
     return "Diferences verifying code " + intToString(element) + "\n" + "Verifying process stops here.";
 }
 
 } // namespace
+
+bool CGestor::flashDestination(CFlashGrup* flashGroup, std::string& destination)
+{
+    if (!requireConnection())
+        return false;
+    if (flashGroup->hasBusDir()) {
+        if (!mayAddressOwnBusDir(flashGroup->getBusDir(), "Flash group " + flashGroup->getDescr()))
+            return false;
+        destination = flashGroup->getBusDir();
+        return true;
+    }
+    CModel* component = targetComponent();
+    if (!mayAddress(component))
+        return false;
+    destination = component->getBusDir();
+    return true;
+}
 
 bool CGestor::sendFlashBlock(const std::string& destination, int block, const unsigned char* data, int count)
 {
@@ -77,9 +89,9 @@ bool CGestor::sendFlashGroup(CFlashGrup* flashGroup)
     }
     if (flashGroup->getKind() != CFlashGrup::KindTable)
         return true;
-    if (!requireConnection())
+    std::string destination;
+    if (!flashDestination(flashGroup, destination))
         return false;
-    const std::string destination = flashDestination(flashGroup, targetComponent());
     const int elements = std::max(0, flashGroup->getElementCount());
     const int elementBytes = std::max(0, flashGroup->getBytesPerElement());
     std::vector<unsigned char> image;
@@ -186,10 +198,10 @@ bool CGestor::sendFlashFile(CFlashGrup* flashGroup, CFitxer* file)
 
 bool CGestor::writeFlashFile(CFlashGrup* flashGroup, CFitxer* file, const std::vector<unsigned char>& payload)
 {
-    if (!requireConnection())
+    std::string destination;
+    if (!flashDestination(flashGroup, destination))
         return false;
     postponePoll();
-    const std::string destination = flashDestination(flashGroup, targetComponent());
     const int length = static_cast<int>(payload.size());
     const int blocks = (length + BlockBytes - 1) / BlockBytes;
     const int first = hexToInt(flashGroup->getAddrBase()) + file->getSector() * BlocksPerSector;
@@ -214,10 +226,10 @@ bool CGestor::writeFlashFile(CFlashGrup* flashGroup, CFitxer* file, const std::v
 
 bool CGestor::receiveFlashTable(CFlashGrup* flashGroup, bool verify)
 {
-    if (!requireConnection())
+    std::string destination;
+    if (!flashDestination(flashGroup, destination))
         return false;
     postponePoll();
-    const std::string destination = flashDestination(flashGroup, targetComponent());
     const int elements = std::max(0, flashGroup->getElementCount());
     const int elementBytes = std::max(0, flashGroup->getBytesPerElement());
     const int length = elements * elementBytes;

@@ -209,8 +209,19 @@ bool CGestor::openInstallation(const std::string& path)
     installation.setPath(path);
     installationName = installation.getDades().getNomInstal();
     installation.clearModified();
+    // Such a component stays as the file holds it, so that the file can
+    // still be opened, saved and mended; it is marked, and refused later.
+    logUnaddressable(&installation.getMainComponent());
+    for (int i = 0; i < installation.getComponentCount(); ++i)
+        logUnaddressable(installation.getComponent(i));
     rebuildTree();
     return true;
+}
+
+void CGestor::logUnaddressable(const CModel* component)
+{
+    if (component && !isAddressable(component))
+        log.writeLine(noStationText("Component " + componentName(*component), component->getBusDir()));
 }
 
 bool CGestor::exportText(const std::string& path)

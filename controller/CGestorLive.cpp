@@ -32,9 +32,9 @@ constexpr int OneBytePointerSlots = 256;
 
 bool CGestor::readState(bool localShortcut)
 {
-    if (!requireConnection())
+    CModel* component = addressedComponent();
+    if (!component)
         return false;
-    CModel* component = targetComponent();
     CEstat& state = component->getState();
     const std::string destination = component->getBusDir();
 
@@ -132,9 +132,9 @@ bool CGestor::liveReplies(int address, int wanted, std::vector<unsigned char>& b
 
 bool CGestor::receiveSwitchStates(bool relays)
 {
-    if (!requireConnection())
+    CModel* component = addressedComponent();
+    if (!component)
         return false;
-    CModel* component = targetComponent();
     CEstat& state = component->getState();
     const int n = relays ? state.getRelayCount() : state.getOutputCount();
     if (n == 0)
@@ -182,9 +182,9 @@ bool CGestor::receiveRelayStates()
 
 bool CGestor::receiveAnalogMeasures()
 {
-    if (!requireConnection())
+    CModel* component = addressedComponent();
+    if (!component)
         return false;
-    CModel* component = targetComponent();
     CEstat& state = component->getState();
     const int n = state.getAnalogCount();
     if (n == 0)
@@ -209,9 +209,9 @@ bool CGestor::receiveAnalogMeasures()
 
 bool CGestor::receiveWirelessState()
 {
-    if (!requireConnection())
+    CModel* component = addressedComponent();
+    if (!component)
         return false;
-    CModel* component = targetComponent();
     CEstat& state = component->getState();
     // Four bitmaps of one bit per device: half as many bytes as devices.
     // Fewer than two devices leave no byte to ask for.

@@ -29,7 +29,7 @@ constexpr int ClockBytes = 6;
 template <typename Build>
 bool CGestor::sendStateCommand(int frames, Build build)
 {
-    if (!requireConnection())
+    if (!addressedComponent())
         return false;
     if (refuseWhileBusy())
         return false;
@@ -72,7 +72,7 @@ bool CGestor::armAreas(unsigned char mask, bool arm)
 
 bool CGestor::setSwitch(int index, bool on, bool relay)
 {
-    if (!requireConnection())
+    if (!addressedComponent())
         return false;
     // The panel takes one byte: any other number would switch another
     // output than the one the installer chose.
@@ -113,7 +113,7 @@ bool CGestor::setRelay(int relay, bool on)
 
 bool CGestor::sendPhoneTest()
 {
-    if (!requireConnection())
+    if (!addressedComponent())
         return false;
     if (refuseWhileBusy())
         return false;
@@ -129,7 +129,7 @@ bool CGestor::sendPhoneTest()
 
 bool CGestor::setDateTime(const unsigned char* clockBytes)
 {
-    if (!requireConnection())
+    if (!addressedComponent())
         return false;
     if (refuseWhileBusy())
         return false;

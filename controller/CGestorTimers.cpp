@@ -47,7 +47,9 @@ bool CGestor::onPollTimer()
 
     bool ok;
     bool pinged = false;
-    if (monitoring) {
+    // A live page of a component that frames may not reach is not refreshed:
+    // the line is kept alive instead.
+    if (monitoring && isAddressable(targetComponent())) {
         if (pollToggle) {
             pollToggle = false;
             ok = receiveOutputStates() && receiveRelayStates();

@@ -123,6 +123,12 @@ bool CGestor::mayStart(int steps, const char* nothingText)
     return !refuseWhileBusy();
 }
 
+bool CGestor::mayAddressItem(TreeItemId item)
+{
+    CModel* component = treeIndex.getComponent(item);
+    return mayAddress(component ? component : &installation.getMainComponent());
+}
+
 void CGestor::beginItemTransfer(COperationFrame& frame, TreeItemId item, const std::string& title, int steps)
 {
     frame.openDialog(title, title, steps);
@@ -143,6 +149,8 @@ bool CGestor::receive(TreeItemId item)
         lastError = ControllerText::Busy;
         return false;
     }
+    if (!mayAddressItem(item))
+        return false;
     // The redraw at the end replaces what the page shows.
     if (panelEdit)
         panelEdit->readAll();
@@ -181,6 +189,8 @@ bool CGestor::verify(TreeItemId item)
     const int steps = countSteps(item, true);
     if (!mayStart(steps, ControllerText::NothingToReceive))
         return false;
+    if (!mayAddressItem(item))
+        return false;
     if (panelEdit)
         panelEdit->readAll();
     COperationFrame frame(*this);
@@ -216,6 +226,8 @@ bool CGestor::send(TreeItemId item)
     CFlashGrup* files = kind == ItemFlashGroup ? treeIndex.getFlashGroup(item) : nullptr;
     if (files && files->getKind() != CFlashGrup::KindFiles)
         files = nullptr;
+    if (!mayAddressItem(item))
+        return false;
     FlashFileImages images;
     if (files) {
         // Reading replaces what the records hold: not while another
@@ -253,12 +265,28 @@ bool CGestor::send(TreeItemId item)
 
 // ---- the keypad bar ----
 
+bool CGestor::mayAddressGroup(CGrup* group)
+{
+    const std::string& name = group->getDescr();
+    return mayAddressOwnBusDir(group->getBusDir(), name.empty() ? std::string("Group") : "Group " + name);
+}
+
+bool CGestor::mayAddressGroupOrMain(CGrup* group)
+{
+    // The bar's field left empty stands for the main panel's own address.
+    if (group && group->hasBusDir())
+        return mayAddressGroup(group);
+    return mayAddress(&installation.getMainComponent());
+}
+
 bool CGestor::receiveGroup(CGrup* group)
 {
     lastError.clear();
     // A flagged group counts no code at all.
     const int steps = countGroupCodes(group, true);
     if (!mayStart(steps, ControllerText::NothingToReceive))
+        return false;
+    if (!mayAddressGroupOrMain(group))
         return false;
     // The redraw at the end replaces what the page shows.
     if (panelEdit)
@@ -280,6 +308,8 @@ bool CGestor::sendGroup(CGrup* group)
     // A flagged group counts no code at all.
     const int steps = countGroupCodes(group, false);
     if (!mayStart(steps, ControllerText::NothingToSend))
+        return false;
+    if (!mayAddressGroupOrMain(group))
         return false;
     COperationFrame frame(*this);
     frame.postponePoll();
@@ -304,6 +334,8 @@ bool CGestor::receiveGroupTree(CGrup* group, bool verify)
 {
     if (!group || group->isNoRecv())
         return true;
+    if (!mayAddressGroup(group))
+        return false;
     currentGroup = group;
     bool result = true;
     if (group->isSeguits()) {
@@ -322,6 +354,8 @@ bool CGestor::sendGroupTree(CGrup* group)
 {
     if (!group || group->isNoSend())
         return true;
+    if (!mayAddressGroup(group))
+        return false;
     currentGroup = group;
     bool result = true;
     if (group->isSeguits()) {
@@ -340,6 +374,8 @@ bool CGestor::checkSendable(CGrup* group)
 {
     if (!group || group->isNoSend())
         return true;
+    if (!mayAddressGroup(group))
+        return false;
     // A group half written leaves the panel with a programming nobody
     // chose: nothing goes out until every value of the selection is known
     // to be writable.

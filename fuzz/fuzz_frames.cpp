@@ -73,7 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 protocol.poll(20);
             break;
         case 2:
-            protocol.ping((control & 1) ? "15" : "40");
+            // A keep-alive the gateway acknowledges, or a broadcast nobody does.
+            if (control & 1)
+                protocol.ping("15");
+            else if (protocol.buildApply("15", true))
+                protocol.send();
             break;
         default: {
             unsigned char code = i < size ? data[i] : 0xFF;

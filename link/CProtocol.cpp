@@ -784,6 +784,5 @@ const unsigned char* CProtocol::getReplyData(int& count) const
 bool CProtocol::ping(const std::string& destination)
 {
     beginFrame(addressFromText(destination), CommandCode::Ping, true);
-    finishFrame(6);
-    return send();
+    return finishFrame(6) && send();
 }

@@ -126,7 +126,9 @@ public:
     // the transmit buffer and sets the destination whose acknowledgement
     // send() waits for. Memory address texts are four hexadecimal digits,
     // high byte first; a shorter text is padded with '0' on the left in the
-    // caller's own string.
+    // caller's own string. A destination that names no station (above 3F;
+    // only the Control builders send to the broadcast address, by their flag)
+    // is refused: false, "Not valid bus address: ...", nothing to send.
     bool buildReadFrame(unsigned char destination, unsigned char addressHigh, unsigned char addressLow,
                         bool ram, int count, int offset);
     bool buildRead(const std::string& destination, std::string& address, bool ram, int count);
@@ -230,8 +232,11 @@ private:
 
     // Builder helpers.
     void beginFrame(unsigned char destination, unsigned char command, bool sourceFlag);
+    void beginBroadcastFrame(unsigned char command);
     void beginFlashFrame(const std::string& destination, std::string& address, unsigned char command);
-    void finishFrame(int length);
+    // Seals the frame begun; false, with nothing to send, when it was begun
+    // for a byte that names no station.
+    bool finishFrame(int length);
     bool buildRemote(const std::string& destination, unsigned char code, unsigned char value,
                      unsigned char group, bool localRule);
     bool buildFixedRamRead(const std::string& destination, int address, int count, int offset);
@@ -241,6 +246,8 @@ private:
 
     Buffer transmit_{};
     int transmitLength_ = 0;
+    // The frame being built names no station: it is not finished.
+    bool noStation_ = false;
     Buffer reply_{};
     int replyLength_ = 0;
     CFrameAssembler assembler_;

@@ -59,22 +59,37 @@ bool CProtocol::isLocalLink() const
 }
 
 // Start byte, destination with the sequence bit, source with or without the
-// flag, command. A frame to the broadcast address carries neither; any other
-// destination with bit 6 set is built like a station's and only goes out as
-// a broadcast.
+// flag, command. A request for one station never goes out under a byte that
+// names no station: bit 6 would make it a broadcast that every device on the
+// bus carries out, bit 7 would be taken for the sequence bit of a frame to
+// the station below. Such a frame is not finished.
 void CProtocol::beginFrame(unsigned char destination, unsigned char command, bool sourceFlag)
 {
     destination_ = destination;
     transmitLength_ = 0;
     transmit_.fill(0);
-    transmit_[0] = FrameStart::Fresh;
-    if (destination == StationAddress::Broadcast) {
-        transmit_[1] = destination;
-        transmit_[2] = ownAddress_;
-    } else {
-        transmit_[1] = static_cast<unsigned char>(destination | (sequenceBit_ ? StationAddress::SequenceBit : 0));
-        transmit_[2] = static_cast<unsigned char>(ownAddress_ | (sourceFlag ? StationAddress::SourceFlag : 0));
+    noStation_ = destination > LastBusAddress;
+    if (noStation_) {
+        lastError_ = std::string("Not valid bus address: ") + hexDigit(destination >> 4) +
+                     hexDigit(destination & 0x0F) + " names no station";
     }
+    transmit_[0] = FrameStart::Fresh;
+    transmit_[1] = static_cast<unsigned char>(destination | (sequenceBit_ ? StationAddress::SequenceBit : 0));
+    transmit_[2] = static_cast<unsigned char>(ownAddress_ | (sourceFlag ? StationAddress::SourceFlag : 0));
+    transmit_[3] = command;
+}
+
+// A frame to every device carries neither the sequence bit nor the source
+// flag.
+void CProtocol::beginBroadcastFrame(unsigned char command)
+{
+    destination_ = StationAddress::Broadcast;
+    transmitLength_ = 0;
+    transmit_.fill(0);
+    noStation_ = false;
+    transmit_[0] = FrameStart::Fresh;
+    transmit_[1] = StationAddress::Broadcast;
+    transmit_[2] = ownAddress_;
     transmit_[3] = command;
 }
 
@@ -89,10 +104,13 @@ void CProtocol::beginFlashFrame(const std::string& destination, std::string& add
     transmit_[5] = high;
 }
 
-void CProtocol::finishFrame(int length)
+bool CProtocol::finishFrame(int length)
 {
+    if (noStation_)
+        return false;
     Frame::sealCrc(transmit_.data(), length);
     transmitLength_ = length;
+    return true;
 }
 
 void CProtocol::clearSourceFlag()
@@ -122,8 +140,7 @@ bool CProtocol::buildReadFrame(unsigned char destination, unsigned char addressH
     transmit_[6] = 0xFF;
     transmit_[7] = clampByte(count);
     transmit_[8] = static_cast<unsigned char>(offset);
-    finishFrame(11);
-    return true;
+    return finishFrame(11);
 }
 
 bool CProtocol::buildRead(const std::string& destination, std::string& address, bool ram, int count)
@@ -202,8 +219,7 @@ bool CProtocol::buildReadFlash(const std::string& destination, std::string& addr
     beginFlashFrame(destination, address, CommandCode::ReadFlash);
     transmit_[6] = clampByte(blockCount);
     transmit_[7] = 0;
-    finishFrame(10);
-    return true;
+    return finishFrame(10);
 }
 
 // ------------------------------------------------------------------ writes
@@ -235,8 +251,7 @@ bool CProtocol::buildWrite(const std::string& destination, std::string& address,
         transmit_[6] = 0;
     }
     std::copy(data, data + count, transmit_.begin() + 7);
-    finishFrame(17);
-    return true;
+    return finishFrame(17);
 }
 
 bool CProtocol::buildSetDateTime(const std::string& destination, const unsigned char* clock)
@@ -252,15 +267,13 @@ bool CProtocol::buildFlashWrite(const std::string& destination, std::string& add
     beginFlashFrame(destination, address, CommandCode::FlashData);
     if (data && count > 0)
         std::copy(data, data + std::min(count, FlashDataBytes), transmit_.begin() + 6);
-    finishFrame(24);
-    return true;
+    return finishFrame(24);
 }
 
 bool CProtocol::buildEraseFlashAddress(const std::string& destination, std::string& address)
 {
     beginFlashFrame(destination, address, CommandCode::EraseFlashAddress);
-    finishFrame(8);
-    return true;
+    return finishFrame(8);
 }
 
 bool CProtocol::buildEraseFlashPage(const std::string& destination, int page)
@@ -268,8 +281,7 @@ bool CProtocol::buildEraseFlashPage(const std::string& destination, int page)
     beginFrame(addressFromText(destination), CommandCode::EraseFlashPage, true);
     transmit_[4] = clampByte(page);
     transmit_[5] = 0;
-    finishFrame(8);
-    return true;
+    return finishFrame(8);
 }
 
 // ------------------------------------------------ login, control and tests
@@ -285,8 +297,7 @@ bool CProtocol::buildLogin(const std::string& destination, const std::string& in
     transmit_[5] = static_cast<unsigned char>(hexDigitValue(installerCode[0]) * 16 + hexDigitValue(installerCode[1]));
     transmit_[6] = static_cast<unsigned char>(hexDigitValue(installerCode[2]) * 16 + hexDigitValue(installerCode[3]));
     transmit_[7] = 0;
-    finishFrame(10);
-    return true;
+    return finishFrame(10);
 }
 
 bool CProtocol::buildResolveAddress(const std::string& destination, std::string& keypadAddress, bool userCode)
@@ -297,8 +308,7 @@ bool CProtocol::buildResolveAddress(const std::string& destination, std::string&
     beginFrame(addressFromText(destination), CommandCode::ResolveAddress, true);
     transmit_[4] = static_cast<unsigned char>(high | (userCode ? 0x10 : 0));
     transmit_[5] = low;
-    finishFrame(8);
-    return true;
+    return finishFrame(8);
 }
 
 bool CProtocol::buildApply(const std::string& destination, bool broadcast)
@@ -308,12 +318,14 @@ bool CProtocol::buildApply(const std::string& destination, bool broadcast)
 
 bool CProtocol::buildControl(const std::string& destination, unsigned char controlCode, bool broadcast)
 {
-    beginFrame(broadcast ? StationAddress::Broadcast : addressFromText(destination), CommandCode::Control, true);
+    if (broadcast)
+        beginBroadcastFrame(CommandCode::Control);
+    else
+        beginFrame(addressFromText(destination), CommandCode::Control, true);
     // The acknowledgement is still expected from the station named.
     destination_ = addressFromText(destination);
     transmit_[4] = controlCode;
-    finishFrame(7);
-    return true;
+    return finishFrame(7);
 }
 
 bool CProtocol::buildEndSession(const std::string& destination)
@@ -328,8 +340,7 @@ bool CProtocol::buildPhoneTest(const std::string& destination)
     transmit_[5] = 0xFF;
     transmit_[6] = 0x00;
     transmit_[7] = 0x00;
-    finishFrame(10);
-    return true;
+    return finishFrame(10);
 }
 
 // ---------------------------------------------------------- remote commands
@@ -350,8 +361,7 @@ bool CProtocol::buildRemote(const std::string& destination, unsigned char code, 
         transmit_[4] = static_cast<unsigned char>(code | (local ? RemoteCode::LocalBus : 0));
         transmit_[5] = value;
     }
-    finishFrame(11);
-    return true;
+    return finishFrame(11);
 }
 
 bool CProtocol::buildZoneBypass(const std::string& destination, unsigned char zoneMask, bool firstGroup)

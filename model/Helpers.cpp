@@ -143,12 +143,21 @@ bool isHex(std::string_view text)
     return true;
 }
 
+const char* const BusAddressForm = "hexadecimal digits from 0 to 3F";
+
 bool isBusAddress(std::string_view text)
 {
     if (text.empty() || !isHex(text))
         return false;
     const size_t significant = text.find_first_not_of('0');
-    return significant == std::string_view::npos || text.size() - significant <= 2;
+    if (significant == std::string_view::npos)
+        return true;
+    return text.size() - significant <= 2 && hexToInt(text.substr(significant)) <= LastBusAddress;
+}
+
+std::string busAddressRefusal(std::string_view text, std::string_view field)
+{
+    return invalidValueText(text, field, BusAddressForm);
 }
 
 std::string invalidValueText(std::string_view value, std::string_view what, std::string_view fault)

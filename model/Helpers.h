@@ -29,10 +29,18 @@ constexpr int32_t LargestTcpPort = 65535;
 bool isStreamBlank(char c);
 bool isDecimal(std::string_view text);
 bool isHex(std::string_view text);
-// A station on the bus: hexadecimal digits worth at most FF. A frame's
-// destination byte is made of the text's last two digits, so a longer number
-// would reach another station.
+// The last station a frame can name: bit 6 of its destination byte makes
+// the frame a broadcast to every device, bit 7 carries the sequence bit.
+constexpr int32_t LastBusAddress = 0x3F;
+// A station on the bus: hexadecimal digits worth 0 to LastBusAddress, leading
+// zeros allowed. A frame's destination byte is made of the text's last two
+// digits, so a larger number would reach another station, or all of them.
 bool isBusAddress(std::string_view text);
+// The bus addresses isBusAddress takes, as a refusal words them.
+extern const char* const BusAddressForm;
+// How a bus address typed into a field is refused: "Value 40 of Bus Address
+// is not valid: hexadecimal digits from 0 to 3F".
+std::string busAddressRefusal(std::string_view text, std::string_view field);
 // How a typed value is refused, wherever it was typed: "Value 70000 of TCP
 // Port is not valid: a port number from 0 to 65535".
 std::string invalidValueText(std::string_view value, std::string_view what, std::string_view fault);

@@ -184,11 +184,10 @@ bool CPanelKeyPad::readValues()
         }
     }
     if (taken && !bus.empty() && !isBusAddress(bus)) {
-        // Empty is the main panel's own address; any other text names a
-        // station as Add component takes it.
+        // Empty is the main panel's own address; any other text names one
+        // station, by the rule Add component keeps.
         busField->ChangeValue(toWx(grup.getBusDir()));
-        wxMessageBox(toWx(invalidValueText(bus, "bus address", "hexadecimal digits from 0 to FF")), "Error",
-                     wxOK | wxCENTRE);
+        wxMessageBox(toWx(busAddressRefusal(bus, BusFieldName)), "Error", wxOK | wxCENTRE);
         taken = false;
     }
     if (taken && !isKeypadAddress(kpAddress)) {

@@ -92,6 +92,12 @@ TEST_F(CGestorInstallation, RefusesAComponentWithoutAUsableBusAddressBeforeChang
         {"KXE8", "1G", "Not valid bus address: 1G"},
         // Frames carry one byte of it: 123 would reach station 23.
         {"KXE8", "123", "Not valid bus address: 123"},
+        // A frame's destination carries the broadcast bit (6) and the
+        // sequence bit (7) beside the station.
+        {"KXE8", "40", "Not valid bus address: 40"},
+        {"KXE8", "81", "Not valid bus address: 81"},
+        {"KXE8", "7F", "Not valid bus address: 7F"},
+        {"KXE8", "FF", "Not valid bus address: FF"},
         {"KXE8", "10", "Bus address already in use: 10"},
         {"KXE8", "010", "Bus address already in use: 010"},
         {"KXE8", "1", "Bus address already in use: 1"},

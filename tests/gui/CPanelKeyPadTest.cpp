@@ -140,9 +140,15 @@ TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
         const char* valueShown;
     } cases[] = {
         // The value typed belongs to the station refused.
-        {"zz", "0005", "8", "Value zz of bus address is not valid: hexadecimal digits from 0 to FF", ""},
-        {"123", "0005", "8", "Value 123 of bus address is not valid: hexadecimal digits from 0 to FF", ""},
-        {"1f ", "0005", "8", "Value 1f  of bus address is not valid: hexadecimal digits from 0 to FF", ""},
+        {"zz", "0005", "8", "Value zz of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
+        {"123", "0005", "8", "Value 123 of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
+        {"1f ", "0005", "8", "Value 1f  of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
+        // Bit 6 of a frame's destination makes it a broadcast that every
+        // device carries out; bit 7 is the sequence bit of a frame to the
+        // station below (81 reaches 01).
+        {"40", "0005", "8", "Value 40 of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
+        {"81", "0005", "8", "Value 81 of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
+        {"7F", "0005", "8", "Value 7F of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
         // The value the bar holds is one of 01, 0004.
         {"02", "0005", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
          "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac"), ""},
@@ -606,8 +612,8 @@ TEST_F(KeyPadBarTest, AValueNeverGoesToAnAddressItDoesNotBelongTo)
              DialogScript dialogs;
              dialogs.press(wxID_OK);
              click(bar, ID_KEYPAD_SEND);
-             ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Value zz of bus address is not valid: "
-                                                                    "hexadecimal digits from 0 to FF"});
+             ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Value zz of Bus Address is not valid: "
+                                                                    "hexadecimal digits from 0 to 3F"});
              ASSERT_EQ(text(bar->getBusField()), "");
          },
          "0005"},

@@ -18,6 +18,8 @@
 #include <wx/textdlg.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -154,6 +156,82 @@ TEST_F(ComponentCommandsTest, AddRefusesTheMainPanelsFileIdAsBusAddress)
     EXPECT_EQ(dialogs.seen()[3].title, "Error");
     EXPECT_EQ(dialogs.seen()[3].message, "Some errors ocurred:\nNot valid bus address: 0 is the main panel's id in the installation file");
     EXPECT_EQ(gestor->installation.getComponentCount(), 0);
+}
+
+// A bus address names one station. 40 carries the broadcast bit: every
+// device on the bus would take the new component's programming; 81 carries
+// the sequence bit: the main panel at 01 would. The prompt says which field
+// is refused and asks again with what was typed, until a station is given.
+TEST_F(ComponentCommandsTest, AddAsksAgainUntilTheBusAddressNamesOneStation)
+{
+    std::vector<std::string> offered;
+    const auto typing = [&offered](const std::string& text) {
+        return [&offered, text](wxDialog* dialog) {
+            auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog);
+            offered.push_back(toStd(prompt->GetValue()));
+            prompt->SetValue(toWx(text));
+            return static_cast<int>(wxID_OK);
+        };
+    };
+    DialogScript dialogs;
+    dialogs.choose("KXE8").choose("1");
+    dialogs.any(typing("40")).press(wxID_OK).any(typing("81")).press(wxID_OK).any(typing("10")).press(wxID_OK);
+    command(ID_MENU_ADD_COMPONENT);
+    ASSERT_EQ(dialogs.seen().size(), 8u);
+    for (size_t refusal : {3u, 5u}) {
+        EXPECT_EQ(dialogs.seen()[refusal].title, "Error");
+    }
+    EXPECT_EQ(dialogs.seen()[3].message, "Value 40 of Bus address is not valid: hexadecimal digits from 0 to 3F");
+    EXPECT_EQ(dialogs.seen()[5].message, "Value 81 of Bus address is not valid: hexadecimal digits from 0 to 3F");
+    EXPECT_EQ(offered, (std::vector<std::string>{"12", "40", "81"}));
+    EXPECT_EQ(dialogs.seen()[7].message, "New component added");
+    ASSERT_EQ(gestor->installation.getComponentCount(), 1);
+    EXPECT_EQ(gestor->installation.getComponent(0)->getBusDir(), "10");
+
+    // Cancel on the prompt asked again adds nothing.
+    DialogScript cancelled;
+    cancelled.choose("KXE8").choose("1").any(typing("7F")).press(wxID_OK).press(wxID_CANCEL);
+    command(ID_MENU_ADD_COMPONENT);
+    EXPECT_EQ(cancelled.seen().size(), 5u);
+    EXPECT_EQ(gestor->installation.getComponentCount(), 1);
+}
+
+// A file may hold a component at an address that names no station (written
+// by hand, or by another program). It opens all the same, so that the
+// installer can read it, save it and mend it; the tree says which component
+// nothing will be sent to, and Send on it says why.
+TEST_F(ComponentCommandsTest, AComponentThatNamesNoStationOpensMarked)
+{
+    addExpander("10");
+    const std::string site = folder->file("site.qvi");
+    ASSERT_TRUE(gestor->saveInstallationAs(site)) << gestor->getLastError();
+    std::string text;
+    {
+        std::ifstream in(site, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const std::string& from : {std::string("<component id=\"10\""), std::string("<busdir>10</busdir>")}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), from == "<busdir>10</busdir>" ? "<busdir>40</busdir>" : "<component id=\"40\"");
+    }
+    std::ofstream(site, std::ios::binary) << text;
+    command(ID_MENU_CLOSE);
+
+    DialogScript dialogs;
+    dialogs.pickFile(site);
+    command(ID_TOOL_OPEN);
+    ASSERT_TRUE(frame->isInstallationOpen());
+    EXPECT_FALSE(findItem("KXE8 zone expander").IsOk());
+    ASSERT_TRUE(select("Expander", "KXE8 zone expander (bus address 40 names no station)").IsOk());
+    EXPECT_EQ(gestor->installation.getComponent(0)->getDescr(), "KXE8 zone expander");
+
+    DialogScript refusal;
+    refusal.press(wxID_OK);
+    command(ID_MENU_SEND);
+    EXPECT_EQ(refusal.messages(), std::vector<std::string>{"Component KXE8 zone expander has bus address 40, which "
+                                                           "names no station (hexadecimal digits from 0 to 3F): "
+                                                           "nothing is sent to it"});
 }
 
 // A value typed on the shown page and not yet committed is kept when a

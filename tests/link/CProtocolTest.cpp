@@ -229,10 +229,13 @@ TEST_F(ProtocolTest, BroadcastsGoOutFourTimesWithoutAcknowledgement)
         EXPECT_EQ(0x40, frame[1]);
     EXPECT_EQ(4 * 500, elapsed());
 
-    // Any destination with bit 6 set counts as broadcast.
-    ASSERT_TRUE(protocol.buildPhoneTest("41"));
-    EXPECT_TRUE(protocol.send());
-    EXPECT_EQ(4u, panel.receivedCommands(CommandCode::PhoneTest).size());
+    // A request for one station never goes out as a broadcast: a
+    // destination with bit 6 set names no station and nothing is sent.
+    for (const char* destination : {"40", "41"}) {
+        EXPECT_FALSE(protocol.buildPhoneTest(destination)) << destination;
+        EXPECT_FALSE(protocol.send()) << destination;
+    }
+    EXPECT_TRUE(panel.receivedCommands(CommandCode::PhoneTest).empty());
 }
 
 TEST_F(ProtocolTest, ReadIsAcknowledgedByItsDataAndRepliesArriveInOrder)

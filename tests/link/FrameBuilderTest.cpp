@@ -151,12 +151,9 @@ TEST_F(FrameBuilder, BuildsEveryRequestByteForByte)
          {0x16, 0x12, 0x93, 0x5B, 0x0D, 0x01, 0x00, 0x00, 0x00}},
         {"state request", [](CProtocol& p) { return p.buildStateRequest("12"); },
          {0x16, 0x12, 0x13, 0x5B, 0xFF, 0x00, 0x00, 0x00, 0x00}},
-        // Only the broadcast address itself drops the sequence bit and the
-        // source flag; a destination of 41 is built like any station's.
-        {"destination 40", [](CProtocol& p) { return p.buildPhoneTest("40"); },
-         {0x16, 0x40, 0x13, 0x40, 0xD2, 0xFF, 0x00, 0x00}},
-        {"destination 41", [](CProtocol& p) { return p.buildPhoneTest("41"); },
-         {0x16, 0x41, 0x93, 0x40, 0xD2, 0xFF, 0x00, 0x00}},
+        // The last station: its byte carries the sequence bit beside it.
+        {"destination 3F", [](CProtocol& p) { return p.buildPhoneTest("3F"); },
+         {0x16, 0x3F, 0x93, 0x40, 0xD2, 0xFF, 0x00, 0x00}},
     };
 
     onLink(ConnectionType::TCPIP);
@@ -227,6 +224,71 @@ TEST_F(FrameBuilder, RefusedBuildsLeaveNothingToSend)
     EXPECT_EQ("Bad installer code 123", protocol.getLastError());
     EXPECT_FALSE(protocol.send());
     EXPECT_EQ("Nothing to send", protocol.getLastError());
+}
+
+// A request for one station never goes out under a byte that names none:
+// with bit 6 set every device on the bus would carry it out, with bit 7 set
+// the station below would take it for a frame with the sequence bit. Every
+// builder of such a request refuses, whatever the destination text.
+TEST_F(FrameBuilder, RequestsForOneStationRefuseADestinationThatNamesNone)
+{
+    onLink(ConnectionType::TCPIP);
+    static const unsigned char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::string addr;
+    using Build = std::function<bool(CProtocol&, const std::string&)>;
+    const std::vector<std::pair<const char*, Build>> builders = {
+        {"read", [&](CProtocol& p, const std::string& d) { addr = "0100"; return p.buildRead(d, addr, false, 2); }},
+        {"read with offset",
+         [&](CProtocol& p, const std::string& d) { addr = "0100"; return p.buildReadOffset(d, addr, true, 2, 3); }},
+        {"wireless", [](CProtocol& p, const std::string& d) { return p.buildReadWirelessState(d, 16); }},
+        {"relays", [](CProtocol& p, const std::string& d) { return p.buildReadRelayStates(d, 2); }},
+        {"outputs", [](CProtocol& p, const std::string& d) { return p.buildReadOutputStates(d, 4); }},
+        {"analog", [](CProtocol& p, const std::string& d) { return p.buildReadAnalogMeasures(d, 4); }},
+        {"event pointer", [](CProtocol& p, const std::string& d) { return p.buildReadEventPointer(d); }},
+        {"clock", [](CProtocol& p, const std::string& d) { return p.buildReadDateTime(d); }},
+        {"byte block read",
+         [&](CProtocol& p, const std::string& d) { addr = "0300"; return p.buildBlockRead(d, addr, true, 1, 8, 2); }},
+        {"flash block read",
+         [&](CProtocol& p, const std::string& d) { addr = "0800"; return p.buildBlockRead(d, addr, false, 1, 8, 2); }},
+        {"flash read", [&](CProtocol& p, const std::string& d) { addr = "0800"; return p.buildReadFlash(d, addr, 2); }},
+        {"write", [&](CProtocol& p, const std::string& d) { addr = "0100"; return p.buildWrite(d, addr, false, data, 8, 0); }},
+        {"set clock", [](CProtocol& p, const std::string& d) { return p.buildSetDateTime(d, data); }},
+        {"flash write", [&](CProtocol& p, const std::string& d) { addr = "0800"; return p.buildFlashWrite(d, addr, data, 8); }},
+        {"flash erase", [&](CProtocol& p, const std::string& d) { addr = "0800"; return p.buildEraseFlashAddress(d, addr); }},
+        {"flash page erase", [](CProtocol& p, const std::string& d) { return p.buildEraseFlashPage(d, 2); }},
+        {"login", [](CProtocol& p, const std::string& d) { return p.buildLogin(d, "1234", false); }},
+        {"keypad address", [&](CProtocol& p, const std::string& d) { addr = "0004"; return p.buildResolveAddress(d, addr, false); }},
+        {"apply", [](CProtocol& p, const std::string& d) { return p.buildApply(d, false); }},
+        {"factory reset", [](CProtocol& p, const std::string& d) { return p.buildControl(d, 0x05, false); }},
+        {"phone test", [](CProtocol& p, const std::string& d) { return p.buildPhoneTest(d); }},
+        {"bypass", [](CProtocol& p, const std::string& d) { return p.buildZoneBypass(d, 0x01, true); }},
+        {"arm", [](CProtocol& p, const std::string& d) { return p.buildArm(d, 0x01); }},
+        {"disarm", [](CProtocol& p, const std::string& d) { return p.buildDisarm(d, 0x01); }},
+        {"output on", [](CProtocol& p, const std::string& d) { return p.buildOutputEnable(d, 1); }},
+        {"output off", [](CProtocol& p, const std::string& d) { return p.buildOutputDisable(d, 1); }},
+        {"relay on", [](CProtocol& p, const std::string& d) { return p.buildRelayEnable(d, 1); }},
+        {"relay off", [](CProtocol& p, const std::string& d) { return p.buildRelayDisable(d, 1); }},
+        {"state request", [](CProtocol& p, const std::string& d) { return p.buildStateRequest(d); }},
+    };
+    const struct {
+        const char* destination;
+        const char* named;
+    } refused[] = {{"40", "40"}, {"41", "41"}, {"7F", "7F"}, {"80", "80"}, {"81", "81"}, {"FF", "FF"}, {"0140", "40"}};
+    for (const auto& [name, build] : builders) {
+        for (const auto& r : refused) {
+            SCOPED_TRACE(std::string(name) + " to " + r.destination);
+            ASSERT_TRUE(build(protocol, "3F"));
+            EXPECT_FALSE(build(protocol, r.destination));
+            EXPECT_EQ(0, protocol.getTransmitLength());
+            EXPECT_EQ(std::string("Not valid bus address: ") + r.named + " names no station", protocol.getLastError());
+        }
+    }
+    // The keep-alive is built and sent at once: refused before any sending.
+    EXPECT_FALSE(protocol.ping("40"));
+    EXPECT_EQ("Not valid bus address: 40 names no station", protocol.getLastError());
+    // Only the broadcast flag sends to every device.
+    ASSERT_TRUE(protocol.buildApply("40", true));
+    EXPECT_EQ(0x40, protocol.getTransmitFrame()[1]);
 }
 
 TEST_F(FrameBuilder, AddressTextsArePaddedInTheCallersString)

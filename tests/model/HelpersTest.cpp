@@ -89,3 +89,24 @@ TEST(Helpers, BcdToText)
     EXPECT_EQ(bcdToText(high, out, 2), 0);
     EXPECT_STREQ(out, "");
 }
+
+// A bus address names one station: what a frame's destination byte can
+// carry without its broadcast bit (6) or its sequence bit (7). The main
+// panel's own 0 and the stations the program logs in at are stations too.
+TEST(Helpers, ABusAddressNamesOneStation)
+{
+    const struct {
+        const char* text;
+        bool station;
+    } cases[] = {
+        {"00", true},  {"01", true},  {"10", true},  {"12", true},   {"15", true},   {"21", true},
+        {"3F", true},  {"3f", true},  {"1", true},   {"0", true},    {"000", true},  {"0021", true},
+        {"40", false}, {"41", false}, {"7F", false}, {"80", false},  {"81", false},  {"FF", false},
+        {"G1", false}, {"", false},   {"140", false}, {"100", false}, {"0040", false}, {" 12", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isBusAddress(c.text), c.station) << "\"" << c.text << "\"";
+    }
+    EXPECT_EQ(busAddressRefusal("40", "Bus Address"),
+              "Value 40 of Bus Address is not valid: hexadecimal digits from 0 to 3F");
+}
