@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,18 @@ public:
     // first.
     void beginCommand() { commandBegun_ = true; }
     bool ping(const std::string& destination);
+
+    // Where a station is read to bring the line back to a known state: a
+    // place of its memory its own model lists, so that every station
+    // answers it (a keypad group, an expander, a panel that keeps no clock
+    // in its RAM). The place is read for count bytes, then for one more, in
+    // turns: a late answer to one probe never stands for the next (the count
+    // sits in every memory reply). A station named no place is read at the
+    // clock's RAM.
+    void setProbePlace(unsigned char station, bool ram, int address, int count);
+    void clearProbePlaces() { probePlaces_.clear(); }
+    // Whether a request frame is one of those reads.
+    bool isProbe(const unsigned char* frame, int length) const;
 
     const std::string& getLastError() const { return lastError_; }
     bool isTimedOut() const { return timedOut_; }
@@ -199,9 +212,20 @@ private:
     // before its answer is let go. False ("No response", or the line's own
     // error) when it is not answered.
     bool resync();
-    // The probe's answer has come: the queue holds its echo.
-    bool probeAnswered(int address) const;
-    static bool isProbeAnswer(const unsigned char* frame, int address);
+    // One read of a probe: where, in which memory, and how many bytes.
+    struct ProbeRead {
+        bool ram = true;
+        int address = 0;
+        int count = 1;
+    };
+    ProbeRead probeFor(unsigned char station, int turn) const;
+    enum class ProbeOutcome { Answered, Unanswered, Refused, Failed };
+    // One probe, sent up to three times; each transmission awaited while
+    // the station in doubt still sends, within a bound.
+    ProbeOutcome probeOnce(unsigned char station, const ProbeRead& probe);
+    // The received frame answers the probe being awaited: the memory kind
+    // it reads, from its station, echoing its place and its byte count.
+    bool isProbeAnswer(const unsigned char* frame, int length) const;
     // The frame in the transmit buffer has gone out for the first time: what
     // answers it is counted from now on.
     void trackNewRequest();
@@ -279,19 +303,32 @@ private:
     // (no acknowledgement, no reply within the reply wait, Cancel).
     int acksCame_ = 0;
     bool unanswered_ = false;
-    // Good frames addressed to us, ever: what tells a wait that the line
-    // still brings something.
-    int framesReceived_ = 0;
     // Our last request as it was first sent; whether the next request is
     // the first of a command; and a doubt that a read asked again left for
     // the next request to settle.
     Buffer lastRequest_{};
     int lastRequestLength_ = 0;
     bool commandBegun_ = true;
-    // The place the probe being awaited reads (-1: none), and how many
-    // probes went out.
-    int probeAddress_ = -1;
+    // The probe being awaited (while probing_), whether its answer came,
+    // and how many probes went out.
+    bool probing_ = false;
+    ProbeRead probe_;
+    bool probeAnswered_ = false;
     int probesSent_ = 0;
+    // Frames from the station of our last frame to us, ACKs and data (what
+    // tells a wait that the station in doubt still sends), and its NAKs.
+    int stationFrames_ = 0;
+    int naksCame_ = 0;
+    // A keep-alive goes without a probe while the line is in doubt: frames
+    // from its station that do not acknowledge it mean it was taken for a
+    // repeat, and its next transmission goes afresh with the other bit.
+    bool pingInDoubt_ = false;
+    struct ProbePlace {
+        bool ram = false;
+        int address = 0;
+        int count = 1;
+    };
+    std::map<unsigned char, ProbePlace> probePlaces_;
     bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

@@ -8,8 +8,13 @@
 // values or fail with the line's error, and no byte is written where nobody
 // asked for one. Each case against every kind of panel the protocol leaves
 // open (how it numbers its replies, whether it acknowledges reads, whether
-// it knows repeats by the sequence bit), over TCP/IP and on the local bus,
-// the fault armed on a fresh connection.
+// it knows repeats by the sequence bit, and what it answers a frame it
+// takes for a repeat), over TCP/IP and on the local bus, the fault armed on
+// a fresh connection. One stall costs only the commands it stalls: three
+// more commands to the same station, and one to another, all work, at every
+// station (the main panel, a keypad group, an expander), also those that
+// answer no read of the clock's RAM. And a panel gone silent is told lost
+// within three keep-alive ticks, whatever else the bus carries.
 
 #include "tests/controller/LiveFixture.h"
 
@@ -60,6 +65,16 @@ const Panel Panels[] = {
          f.holdSequence = true;
          f.answerNextBit = true;
      }},
+    // A frame it takes for a repeat is answered with its last answer again.
+    {"HoldsSequenceRepeatsLastAnswer", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.repeatAnswersLast = true;
+     }},
+    {"HoldsSequenceRepeatsLastAnswerNextBit", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.answerNextBit = true;
+         f.repeatAnswersLast = true;
+     }},
 };
 
 struct Hold {
@@ -87,6 +102,9 @@ struct Kind {
     // Further faults of the line, armed with the hold (which they may
     // change).
     std::function<void(CPanelSim::Faults&, int heldIndex, const Line&, const Hold&)> moreFaults;
+    // A command to another station than the held one (none: the keypad
+    // group's).
+    std::function<void(HeldAnswer&)> elsewhere = nullptr;
 };
 
 using Case = std::tuple<Kind, Line, Hold, Panel>;
@@ -95,6 +113,7 @@ class HeldAnswer : public LiveFixture, public ::testing::WithParamInterface<Case
 public:
     // What the kinds of request use of the fixture.
     using LiveFixture::addEvents;
+    using LiveFixture::eventsWritten;
     using LiveFixture::BlockAddress;
     using LiveFixture::EventRing;
     using LiveFixture::heldBlock;
@@ -108,11 +127,17 @@ public:
     using PanelFixture::configure;
     using PanelFixture::gestor;
     using PanelFixture::panel;
+    using PanelFixture::probes;
 
     void SetUp() override
     {
         LiveFixture::SetUp();
         std::get<3>(GetParam()).set(panel.faults());
+        // The bus beside the main panel: the keypad group's own station, and
+        // an expander.
+        ASSERT_TRUE(gestor->addComponent("KXE8", "1", "10")) << gestor->getLastError();
+        keypadStation = panel.addComponent(0x21);
+        expanderStation = panel.addComponent(0x10);
         makeBlock(BlockName);
         main().getRootGroup().addSubgroup(&block);
         gestor->rebuildTree();
@@ -123,6 +148,65 @@ public:
     const Hold& hold() const { return std::get<2>(GetParam()); }
 
     TreeItemId blockItem() const { return item({BlockName}); }
+
+    // A group of a station of its own: its tree item, and the station's
+    // index in the panel.
+    struct StationGroup {
+        TreeItemId item;
+        CGrup* group;
+        int station;
+    };
+    StationGroup keypadGroup()
+    {
+        return {item({"Keypad"}), groupById(main(), "teclat"), keypadStation};
+    }
+    StationGroup expanderGroup()
+    {
+        CModel* expander = gestor->installation.getComponent(0);
+        return {tree.path({expander->getDescr(), "Expander"}), groupById(*expander, "expansio"), expanderStation};
+    }
+    static CGrup* groupById(const CModel& model, const std::string& id)
+    {
+        for (int i = 0; i < model.getGroupCount(); ++i)
+            if (model.getGroup(i)->getId() == id)
+                return model.getGroup(i);
+        ADD_FAILURE() << "no group " << id;
+        return nullptr;
+    }
+    // The station's bytes of the group's codes turn over at every call, so
+    // that only a fresh read shows them; the group is received and must hold
+    // them.
+    bool receiveStationGroup(const StationGroup& g)
+    {
+        stationTurn ^= 1;
+        for (int k = 0; k < g.group->getCodeCount(); ++k) {
+            CCodi* code = g.group->getCode(k);
+            panel.writeEeprom(eepromAddress(code), Bytes(static_cast<size_t>(code->updateSize()),
+                                                         static_cast<unsigned char>((stationTurn + k) & 1)),
+                              g.station);
+        }
+        if (!gestor->receive(g.item))
+            return false;
+        for (int k = 0; k < g.group->getCodeCount(); ++k)
+            EXPECT_EQ(hex(bytesOf(g.group->getCode(k))), hex(panelBytes(g.group->getCode(k), g.station)))
+                << g.group->getCode(k)->getDescr();
+        return true;
+    }
+    void expectStationGroupReceived(const StationGroup& g)
+    {
+        EXPECT_TRUE(receiveStationGroup(g)) << gestor->getLastError();
+    }
+    int keypadStation = 0;
+    int expanderStation = 0;
+    int stationTurn = 0;
+
+    // The block as the panel holds it now, received and verified.
+    void expectBlockReceived(int first)
+    {
+        panelBlock(first);
+        ASSERT_TRUE(gestor->receive(blockItem())) << gestor->getLastError();
+        EXPECT_EQ(heldBlock(), panelBlockText());
+    }
 
     // The block's codes set to values counting up from first.
     void holdBlockValues(int first)
@@ -427,7 +511,7 @@ const Kind EventChunk{
     false,
     [](const Bytes& f) { return f[3] == CommandCode::Read && (f[4] & 0x3F) == (HeldAnswer::EventRing >> 8); },
     [](HeldAnswer& t) {
-        t.addEvents(5, 11);
+        t.addEvents(t.eventsWritten, t.eventsWritten + 6);
         ASSERT_TRUE(t.gestor->receive(t.item({"Events"}))) << t.gestor->getLastError();
         EXPECT_EQ(t.heldEvents(), t.panelEvents());
     },
@@ -480,8 +564,81 @@ const Kind WriteAckHeldSequence{
         f.holdSequence = true;
     }};
 
-const Kind Kinds[] = {MemoryRead, MemoryReadReplyTwice, FlashRead,  LookUp,   LookUpsOfOneSend,    StateRequest,
-                      Login,      Clock,                EventChunk, WriteAck, WriteAckHeldSequence};
+// A write late once past the first wait, so that it goes out twice and the
+// ACK of its repeat is still on its way while the next write, lost, waits
+// for its own.
+const Kind WriteAckLateOnce{
+    "WriteAckLateOnce", WriteAck.prepare, WriteAck.first, false, WriteAck.held, WriteAck.next,
+    [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
+        if (hold.pastGiveUp) {
+            WriteAck.moreFaults(f, index, line, hold);
+            return;
+        }
+        f.silence = 1;
+        f.silenceAfter = index + 2;
+    }};
+
+// Reads at stations that answer no read of the clock's RAM: the keypad
+// group's, an expander's, and a main panel that ignores or refuses them.
+const Kind KeypadGroupRead{
+    "KeypadGroupRead",
+    [](HeldAnswer&) {},
+    [](HeldAnswer& t) { return t.receiveStationGroup(t.keypadGroup()); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Read && (f[1] & StationAddress::Mask) == 0x21; },
+    [](HeldAnswer& t) { t.expectStationGroupReceived(t.keypadGroup()); },
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.stationsIgnoreClockReads = true; },
+    [](HeldAnswer& t) { t.expectBlockReceived(70); }};
+
+const Kind ExpanderRead{
+    "ExpanderRead",
+    [](HeldAnswer&) {},
+    [](HeldAnswer& t) { return t.receiveStationGroup(t.expanderGroup()); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Read && (f[1] & StationAddress::Mask) == 0x10; },
+    [](HeldAnswer& t) { t.expectStationGroupReceived(t.expanderGroup()); },
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.stationsIgnoreClockReads = true; },
+    [](HeldAnswer& t) { t.expectBlockReceived(70); }};
+
+const Kind MemoryReadNoClockRead{
+    "MemoryReadNoClockRead", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.mainIgnoresClockReads = true; }};
+
+const Kind MemoryReadClockReadRefused{
+    "MemoryReadClockReadRefused", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.mainRefusesClockReads = true; }};
+
+// What a held line lets go comes as a trickle, a frame at a time.
+const Kind MemoryReadTrickle{
+    "MemoryReadTrickle", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line& line, const Hold&) { f.trickleMs = line.pastFirstWaitMs / 4; }};
+
+// The keep-alive of the slow tick, on a panel that answers no read of the
+// clock's RAM: the next tick's ping, not a probe, tells the line is alive,
+// and resets the count of failed ticks.
+const Kind KeepAlive{
+    "KeepAlive",
+    [](HeldAnswer&) {},
+    [](HeldAnswer& t) {
+        EXPECT_TRUE(t.gestor->onPollTimer()) << t.gestor->getLastError();
+        return t.gestor->protocol.getPollFailures() == 0;
+    },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Ping; },
+    [](HeldAnswer& t) {
+        const int probesBefore = t.probes();
+        ASSERT_TRUE(t.gestor->onPollTimer()) << t.gestor->getLastError();
+        EXPECT_EQ(t.gestor->protocol.getPollFailures(), 0) << t.gestor->getLastError();
+        EXPECT_EQ(t.probes(), probesBefore) << "a keep-alive was replaced by a probe";
+        EXPECT_TRUE(t.gestor->isConnected());
+    },
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.mainIgnoresClockReads = true; }};
+
+const Kind Kinds[] = {MemoryRead,      MemoryReadReplyTwice,  FlashRead,         LookUp,
+                      LookUpsOfOneSend, StateRequest,         Login,             Clock,
+                      EventChunk,      WriteAck,              WriteAckHeldSequence, WriteAckLateOnce,
+                      KeypadGroupRead, ExpanderRead,          MemoryReadNoClockRead, MemoryReadClockReadRefused,
+                      MemoryReadTrickle, KeepAlive};
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
@@ -501,7 +658,16 @@ TEST_P(HeldAnswer, NothingAnsweredForOneRequestIsTakenByAnother)
         EXPECT_TRUE(firstDone) << "a panel late past the first wait only is read: " << gestor->getLastError();
     else if (!firstDone)
         expectLineError();
-    kind().next(*this);
+    // One stall costs only the commands it stalls: three more to the same
+    // station, and one to another, work.
+    for (int command = 0; command < 3 && !HasFatalFailure(); ++command)
+        kind().next(*this);
+    if (HasFatalFailure())
+        return;
+    if (kind().elsewhere)
+        kind().elsewhere(*this);
+    else
+        expectStationGroupReceived(keypadGroup());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, HeldAnswer,
