@@ -633,8 +633,11 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
                 sending_ = false;
                 return true;
             }
+            // A reply comes from the station asked: another station's data
+            // answers someone else.
             int command = frame[Frame::CommandIndex];
-            take = command == awaited_[0] || command == awaited_[1] || command == awaited_[2];
+            take = (frame[2] & StationAddress::Mask) == wanted &&
+                   (command == awaited_[0] || command == awaited_[1] || command == awaited_[2]);
         }
         if (take) {
             std::copy(frame.begin(), frame.end(), reply_.begin());

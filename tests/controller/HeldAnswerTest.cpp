@@ -525,7 +525,12 @@ const Kind EventChunk{
 // a write's own ACK may say it was carried out.
 const Kind WriteAck{
     "WriteAck",
-    [](HeldAnswer& t) { t.holdBlockValues(60); },
+    [](HeldAnswer& t) {
+        // The panel holds other values than those sent, so that a write
+        // lost shows.
+        t.panelBlock(1);
+        t.holdBlockValues(60);
+    },
     [](HeldAnswer& t) {
         const auto before = t.image();
         const bool sent = t.gestor->send(t.blockItem());
@@ -576,6 +581,8 @@ const Kind WriteAckLateOnce{
         }
         f.silence = 1;
         f.silenceAfter = index + 2;
+        // The ACK of the repeat comes while the next write is on the line.
+        f.lateAckGapMs = line.pastFirstWaitMs / 4;
     }};
 
 // Reads at stations that answer no read of the clock's RAM: the keypad
@@ -674,5 +681,54 @@ INSTANTIATE_TEST_SUITE_P(EveryRequest, HeldAnswer,
                          ::testing::Combine(::testing::ValuesIn(Kinds), ::testing::ValuesIn(Lines),
                                             ::testing::ValuesIn(Holds), ::testing::ValuesIn(Panels)),
                          caseName);
+
+} // namespace
+
+namespace {
+
+// A panel gone silent without closing the line, as a GPRS line or a panel
+// switched off behind a converter does, while another station on the bus
+// broadcasts every 2.5 s: the command that meets the silence, and the next,
+// fail within what one request takes, and three keep-alive ticks tell the
+// connection lost within their period and a ping each, the broadcasts
+// notwithstanding.
+class SilentPanel : public LiveFixture, public ::testing::WithParamInterface<Line> {};
+
+TEST_P(SilentPanel, IsToldLostWithinThreeKeepAliveTicksWhateverElseTheBusCarries)
+{
+    configure(GetParam().type);
+    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    panel.faults().silence = 1000000;
+    panel.faults().broadcastEveryMs = 2500;
+    const int ack = gestor->link.getAckTimeout() + 2 * gestor->link.getPollStep();
+    // All the transmissions of a request, and the reply wait of a read.
+    const int64_t request = CProtocol::Transmissions * ack + gestor->link.getReplyTimeout();
+
+    for (int command = 0; command < 2; ++command) {
+        const int64_t before = clock.now();
+        EXPECT_FALSE(gestor->receive(item({"System"})));
+        EXPECT_EQ(gestor->getLastError(), "No response");
+        // Each read of the group asked once, and the line brought back
+        // before the second command's.
+        EXPECT_LE(clock.now() - before, 2 * request) << "command " << command;
+    }
+
+    const int64_t start = clock.now();
+    int ticks = 0;
+    bool open = true;
+    while (open && ticks < 10) {
+        clock.sleep(CProtocol::PollTimerPeriod);
+        open = gestor->onPollTimer();
+        ++ticks;
+    }
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(gestor->isConnected());
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(gestor->getLastError(), "Connection lost");
+    EXPECT_LE(clock.now() - start, 3 * (CProtocol::PollTimerPeriod + CProtocol::Transmissions * ack) + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLine, SilentPanel, ::testing::ValuesIn(Lines),
+                         [](const ::testing::TestParamInfo<Line>& info) { return std::string(info.param.name); });
 
 } // namespace

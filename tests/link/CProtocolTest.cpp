@@ -859,7 +859,10 @@ TEST_F(ProtocolTest, QueueKeepsTheNewest64Frames)
     for (int tick = 0; tick < 20; ++tick)
         protocol.poll(20);
     EXPECT_EQ(CProtocol::QueueLimit, protocol.getQueueSize());
-    // The oldest went: the first one left is number 6.
+    // The oldest went: the first one left is number 6, taken as the reply
+    // to a request to its station.
+    std::string address = "0000";
+    ASSERT_TRUE(protocol.buildRead("05", address, true, 1));
     ASSERT_TRUE(protocol.waitReply(0x10));
     EXPECT_EQ(6, protocol.getReply()[4]);
 }

@@ -1004,7 +1004,7 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
     int64_t due = std::max({now + faults_.delayMs, busyUntil_, trickleUntil_});
     if (lateSpell_) {
         // One frame after the other, in the order queued.
-        due = std::max(due, lateLastDue_ + (data ? faults_.lateReplyGapMs : 0));
+        due = std::max(due, lateLastDue_ + (data ? faults_.lateReplyGapMs : faults_.lateAckGapMs));
         lateLastDue_ = due;
     }
     if (data)

@@ -113,6 +113,9 @@ public:
         int lateAnswerAfter = 0;
         int lateAnswerMs = 2100;
         int lateReplyGapMs = 100;
+        // Time between the ACKs of late answers (0: each leaves with what
+        // goes before it).
+        int lateAckGapMs = 0;
         // Before it answers the program's repeat of each of the next
         // changeBeforeRepeat reads, the memory they read moves: the lowest
         // bit of every byte read flips.

@@ -64,6 +64,8 @@ const std::vector<Switch>& table()
          [](F& f, int n) { f.lateAnswerMs = n; }},
         {"--late-reply-gap-ms", "MS", "time between the replies of late answers (100)",
          [](F& f, int n) { f.lateReplyGapMs = n; }},
+        {"--late-ack-gap-ms", "MS", "time between the ACKs of late answers (0)",
+         [](F& f, int n) { f.lateAckGapMs = n; }},
         {"--change-before-repeat", "N", "before answering the program's repeat of N reads, flip a bit of every byte read",
          [](F& f, int n) { f.changeBeforeRepeat = n; }},
         {"--hold-sequence", nullptr,
