@@ -34,6 +34,9 @@ constexpr int ProbeWaitsWhileFramesCome = 3;
 // stays in doubt.
 constexpr int ProbeRounds = 3;
 const char* const RefusedText = "Refused by the panel (NAK)";
+// ACKs of frames of each bit, all agreeing, before their bit is trusted to
+// tell which frame they acknowledge.
+constexpr int AckBitsToLearn = 3;
 
 }  // namespace
 
@@ -92,6 +95,7 @@ void CProtocol::start(unsigned char ownAddress)
     doubtCarried_ = false;
     probing_ = false;
     pingInDoubt_ = false;
+    ackBits_.clear();
     commandBegun_ = true;
     assembler_.reset();
     idleSilence_ = 0;
@@ -537,7 +541,8 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     if (!data) {
         // Counted by the station it comes from, as the acknowledgement wait
         // takes it, also while a probe is awaited, whose ACK moves nothing.
-        if (frame[0] == FrameStart::Ack && answerable_ && (from == awaitedFrom_ || from == 0))
+        if (frame[0] == FrameStart::Ack && answerable_ && (from == awaitedFrom_ || from == 0) &&
+            !acknowledgesAnotherFrame(frame))
             ++acksCame_;
         if (acknowledgesLastFrame(frame))
             sequenceBit_ = sentBit_ ^ 1;
@@ -577,12 +582,39 @@ bool CProtocol::acknowledgesLastFrame(const unsigned char* frame) const
     // An ACK counts by the station it comes from, whatever station it names
     // in its byte 1, as the acknowledgement wait takes it.
     if (frame[0] == FrameStart::Ack)
-        return from == awaitedFrom_ || from == 0;
+        return (from == awaitedFrom_ || from == 0) && !acknowledgesAnotherFrame(frame);
     if (!Frame::isDataStart(frame[0]) || !lastAnsweredByData_)
         return false;
     // While the frame is being sent, a fresh data frame from any station
     // stands for its acknowledgement; afterwards its station's data answers it.
     return from == awaitedFrom_ || (sending_ && frame[0] == FrameStart::Fresh);
+}
+
+void CProtocol::learnAckBit(const unsigned char* ack)
+{
+    const unsigned char from = ack[2] & StationAddress::Mask;
+    if (from != awaitedFrom_)
+        return;
+    AckBits& bits = ackBits_[from];
+    const int relation = ((ack[1] & StationAddress::SequenceBit) ? 1 : 0) ^ sentBit_;
+    if (bits.relation < 0)
+        bits.relation = relation;
+    if (relation == bits.relation)
+        ++bits.agreeing[sentBit_];
+    else
+        bits.unrelated = true;
+}
+
+bool CProtocol::acknowledgesAnotherFrame(const unsigned char* ack) const
+{
+    if (ack[0] != FrameStart::Ack || (ack[2] & StationAddress::Mask) != awaitedFrom_)
+        return false;
+    const auto bits = ackBits_.find(awaitedFrom_);
+    if (bits == ackBits_.end() || bits->second.unrelated ||
+        std::min(bits->second.agreeing[0], bits->second.agreeing[1]) < AckBitsToLearn)
+        return false;
+    const int relation = ((ack[1] & StationAddress::SequenceBit) ? 1 : 0) ^ sentBit_;
+    return relation != bits->second.relation;
 }
 
 void CProtocol::sendAckOrNak(unsigned char start, unsigned char frameSource)
@@ -618,7 +650,9 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
         bool take = false;
         if (Frame::isAckOrNak(frame[0])) {
             unsigned char from = frame[2] & StationAddress::Mask;
-            take = from == wanted || from == 0;
+            const bool another = sending_ && acknowledgesAnotherFrame(frame.data());
+            ackRefusedByBit_ = ackRefusedByBit_ || another;
+            take = (from == wanted || from == 0) && !another;
         } else {
             // A frame with source flag, and any write, is acknowledged by an
             // ACK alone: a data frame then is some earlier request's late
@@ -694,6 +728,7 @@ bool CProtocol::send()
 
     bool broadcast = Frame::isBroadcast(transmit_[1]);
     bool success = false;
+    ackRefusedByBit_ = false;
     bool sentOnce = false;
     int step = pollStep();
     int ackSlices = link_->getAckTimeout() / step;
@@ -781,6 +816,10 @@ bool CProtocol::send()
         return true;
     // The ACK, or the data that stood for it, moved the sequence bit as it
     // arrived.
+    if (success && replyLength_ > 0 && reply_[0] == FrameStart::Ack && transmissionsMade_ == 1)
+        learnAckBit(reply_.data());
+    if (!success && ackRefusedByBit_)
+        ackBits_[awaitedFrom_].unrelated = true;
     if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
         removeReplyFromQueue();
         replyLength_ = 0;

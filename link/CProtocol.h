@@ -240,6 +240,14 @@ private:
     // (or station 0), or, for a frame answered by data, that data. Only such
     // a frame moves the sequence bit.
     bool acknowledgesLastFrame(const unsigned char* frame) const;
+    // Panels differ in the bit their ACKs carry: the bit of the frame they
+    // acknowledge, its inverse, or one of their own. Learnt per station from
+    // ACKs that can answer one frame only (a frame sent once); once two
+    // agree for each bit and none disagrees, an ACK whose bit belongs to another frame
+    // (a second ACK of the last one, coming while the next is lost) is not
+    // taken for this frame's.
+    void learnAckBit(const unsigned char* ack);
+    bool acknowledgesAnotherFrame(const unsigned char* ack) const;
     // One read of the link; the number of bytes it brought (-1: lost).
     int pollOnce(int elapsedMs);
     // The frames of one whole answer to the request in the transmit buffer:
@@ -329,6 +337,15 @@ private:
         int count = 1;
     };
     std::map<unsigned char, ProbePlace> probePlaces_;
+    struct AckBits {
+        int relation = -1;  // the ACK's bit XOR the acknowledged frame's
+        int agreeing[2] = {0, 0};  // by the bit of the frame acknowledged
+        bool unrelated = false;
+    };
+    // An ACK of the station was not taken for the frame being sent, by its
+    // bit: should that frame then get none, what was learnt was wrong.
+    bool ackRefusedByBit_ = false;
+    std::map<unsigned char, AckBits> ackBits_;
     bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

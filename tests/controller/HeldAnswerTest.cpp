@@ -105,6 +105,8 @@ struct Kind {
     // A command to another station than the held one (none: the keypad
     // group's).
     std::function<void(HeldAnswer&)> elsewhere = nullptr;
+    // The fault meets the command after the first (where it is armed).
+    bool faultInNext = false;
 };
 
 using Case = std::tuple<Kind, Line, Hold, Panel>;
@@ -585,6 +587,29 @@ const Kind WriteAckLateOnce{
         f.lateAckGapMs = line.pastFirstWaitMs / 4;
     }};
 
+// A panel that acknowledges the last write of a Send twice, the second ACK
+// a tenth of a second after the first, while the first write of the next
+// Send is lost on the line: only that write's own ACK may say it was
+// carried out. Armed where the ACK's bit tells which frame it acknowledges
+// (a panel that knows repeats by the bit, learnt from the ACKs before);
+// elsewhere the write is late as in WriteAck.
+const Kind WriteAckedTwice{
+    "WriteAckedTwice", WriteAck.prepare, WriteAck.first, false, WriteAck.held, WriteAck.next,
+    [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
+        if (!f.holdSequence) {
+            WriteAck.moreFaults(f, index, line, hold);
+            return;
+        }
+        constexpr int WritesOfTheBlock = 5;
+        f.holdAnswers = 0;
+        f.lateAnswer = 0;
+        f.ackTwice = 1;
+        f.ackTwiceAfter = WritesOfTheBlock - 1;
+        f.silence = 1;
+        f.silenceAfter = index + WritesOfTheBlock;
+    },
+    nullptr, true};
+
 // Reads at stations that answer no read of the clock's RAM: the keypad
 // group's, an expander's, and a main panel that ignores or refuses them.
 const Kind KeypadGroupRead{
@@ -643,7 +668,7 @@ const Kind KeepAlive{
 
 const Kind Kinds[] = {MemoryRead,      MemoryReadReplyTwice,  FlashRead,         LookUp,
                       LookUpsOfOneSend, StateRequest,         Login,             Clock,
-                      EventChunk,      WriteAck,              WriteAckHeldSequence, WriteAckLateOnce,
+                      EventChunk,      WriteAck,              WriteAckHeldSequence, WriteAckLateOnce, WriteAckedTwice,
                       KeypadGroupRead, ExpanderRead,          MemoryReadNoClockRead, MemoryReadClockReadRefused,
                       MemoryReadTrickle, KeepAlive};
 
@@ -660,7 +685,9 @@ TEST_P(HeldAnswer, NothingAnsweredForOneRequestIsTakenByAnother)
     ASSERT_GE(index, 0) << "the command never sent the request";
 
     const bool firstDone = firstWithTheAnswerHeld(index);
-    EXPECT_TRUE(repeated()) << "the panel was not late";
+    const bool faultInNext = kind().faultInNext && panel.faults().holdSequence;
+    if (!faultInNext)
+        EXPECT_TRUE(repeated()) << "the panel was not late";
     if (!hold().pastGiveUp)
         EXPECT_TRUE(firstDone) << "a panel late past the first wait only is read: " << gestor->getLastError();
     else if (!firstDone)
@@ -671,6 +698,8 @@ TEST_P(HeldAnswer, NothingAnsweredForOneRequestIsTakenByAnother)
         kind().next(*this);
     if (HasFatalFailure())
         return;
+    if (faultInNext)
+        EXPECT_TRUE(repeated()) << "the write after the one acknowledged twice was not lost";
     if (kind().elsewhere)
         kind().elsewhere(*this);
     else

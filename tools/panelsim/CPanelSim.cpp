@@ -779,7 +779,9 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             store(c.eeprom, address, p + 3, std::min(count, n - 3));
         }
         ack();
-        if (answer && faults_.ackTwice > 0) {
+        if (answer && faults_.ackTwice > 0 && faults_.ackTwiceAfter > 0) {
+            --faults_.ackTwiceAfter;
+        } else if (answer && faults_.ackTwice > 0) {
             --faults_.ackTwice;
             sendAck(FrameStart::Ack, program, answerFrom, now + faults_.ackTwiceMs);
         }

@@ -169,6 +169,7 @@ public:
         // The next writes are acknowledged twice, the second ACK this many
         // ms after the first.
         int ackTwice = 0;
+        int ackTwiceAfter = 0;  // writes acknowledged once before
         int ackTwiceMs = 100;
     };
 

@@ -108,6 +108,8 @@ const std::vector<Switch>& table()
         {"--trickle-ms", "MS", "what a held line lets go leaves one frame every MS ms, not all at once",
          [](F& f, int n) { f.trickleMs = n; }},
         {"--ack-twice", "N", "acknowledge N writes twice (see --ack-twice-ms)", [](F& f, int n) { f.ackTwice = n; }},
+        {"--ack-twice-after", "N", "acknowledge N writes once before --ack-twice begins",
+         [](F& f, int n) { f.ackTwiceAfter = n; }},
         {"--ack-twice-ms", "MS", "how long after the first the second ACK of a write comes (100)",
          [](F& f, int n) { f.ackTwiceMs = n; }},
         {"--flood", nullptr, "bring filler bytes without end, as a peer that is no panel",
