@@ -205,12 +205,17 @@ private:
     // leaves the line in doubt, the line is first brought back to a known
     // state. False on Cancel, a lost line, or a line that stays in doubt.
     bool dropEarlierReplies();
-    // Asks the station of the next request for one byte of its RAM, a read
-    // whose answer names itself by the address it echoes, awaited as long as
-    // a request is awaited over two transmissions and while earlier answers
-    // still come, and sent again when unanswered; everything that comes
-    // before its answer is let go. False ("No response", or the line's own
-    // error) when it is not answered.
+    // Asks the station of the next request for a few bytes of a place it
+    // answers (setProbePlace), a read whose answer names itself by its
+    // memory, the address it echoes and its byte count. Each transmission
+    // goes afresh with the other bit and is awaited while that station
+    // still sends (other stations' frames say nothing of it), the whole no
+    // longer than any read that meets silence. Everything that comes before
+    // its answer is let go; a probe not answered for every transmission
+    // leaves the line in doubt, and the next probe, of the other count,
+    // settles it. False when it is not answered ("No response"), refused at
+    // every transmission ("Refused by the panel (NAK)"), or on the line's
+    // own error.
     bool resync();
     // One read of a probe: where, in which memory, and how many bytes.
     struct ProbeRead {

@@ -956,3 +956,21 @@ TEST_F(ProtocolTest, TheAnswerToARepeatedReadIsLetGoBeforeTheNextRequest)
     EXPECT_GT(wait, cleanWait) << "the rest of the second answer came first";
     EXPECT_FALSE(protocol.answersOwed());
 }
+
+// A station that refuses what brings the line back is told as refusing, not
+// as silent.
+TEST_F(ProtocolTest, AProbeRefusedAtEveryTransmissionIsToldAsARefusal)
+{
+    connectToPanel();
+    panel.faults().silence = CProtocol::Transmissions;
+    std::string address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    EXPECT_FALSE(protocol.send());
+    EXPECT_EQ("No response", protocol.getLastError());
+
+    panel.faults().nak = 100;
+    address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    EXPECT_FALSE(protocol.send());
+    EXPECT_EQ("Refused by the panel (NAK)", protocol.getLastError());
+}
