@@ -318,6 +318,9 @@ private:
     // address, else the current component's.
     std::string codeDestination();
     bool connectBody(COperationFrame& frame);
+    // Tells the protocol, for every station of the installation, a place of
+    // its memory its model lists, where it is read to bring the line back.
+    void placeProbes(const std::string& mainStation);
     bool sendFactoryControl(unsigned char controlCode);
     // First checks of a transfer counted beforehand: false, with its text,
     // when it has no step or another operation is running.
@@ -382,8 +385,8 @@ private:
         Whole,     // every byte, and nothing that came meanwhile doubts it
         Distrusted // a copy was taken for a part, or the answers differ: the line cleared
     };
-    ReadState settleRead(CMemoryReplies& replies, int address, unsigned char command1, unsigned char command2,
-                         unsigned char command3);
+    ReadState settleRead(CMemoryReplies& replies, int address, unsigned char command1,
+                         unsigned char command2 = CommandCode::None, unsigned char command3 = CommandCode::None);
     // A memory reply's first two parameter bytes echo the address read.
     static bool echoesAddress(const unsigned char* data, int count, int address);
     // A read whose replies disagree is not trusted: what is left of it on

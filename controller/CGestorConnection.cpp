@@ -10,6 +10,9 @@
 #include "model/CModel.h"
 #include "model/Helpers.h"
 
+#include <map>
+#include <vector>
+
 namespace {
 
 const char* const NotConfiguredText = "Not enought configured parameters.";
@@ -275,6 +278,7 @@ bool CGestor::connectBody(COperationFrame& frame)
     default: break;
     }
     protocol.setPingDestination(destination);
+    placeProbes(destination);
 
     const std::string& code =
         type == ConnectionType::CRALINK ? installation.getCraLinkCode() : installation.getInstallerCode();
@@ -315,6 +319,49 @@ bool CGestor::connectBody(COperationFrame& frame)
         return false;
     }
     return true;
+}
+
+void CGestor::placeProbes(const std::string& mainStation)
+{
+    protocol.clearProbePlaces();
+    // A code a station's model lists is one the station answers a read of,
+    // whatever it is: the main panel, an expander, a keypad group. A probe
+    // reads it for counts the code's own read never asks (one and two bytes
+    // of a wider code, three and four of a narrower one), so that the
+    // answer to a read of the code never stands for a probe.
+    std::map<int, const CCodi*> chosen;
+    auto consider = [&chosen](int station, CCodi* code) {
+        if (!code || code->getAddress().empty() || !isHex(code->getAddress()) ||
+            (code->getMemory() != 1 && code->getMemory() != 2))
+            return;
+        const auto found = chosen.find(station);
+        const bool wide = code->updateSize() >= 3;
+        if (found == chosen.end() || (wide && found->second->getSize() < 3))
+            chosen[station] = code;
+    };
+    auto stationOf = [](const std::string& busDir) { return hexToInt(busDir) & StationAddress::Mask; };
+    std::vector<CModel*> components{&installation.getMainComponent()};
+    for (int i = 0; i < installation.getComponentCount(); ++i)
+        components.push_back(installation.getComponent(i));
+    for (CModel* component : components) {
+        if (!component)
+            continue;
+        const int own = stationOf(component->getBusDir());
+        for (int g = 0; g < component->getGroupCount(); ++g) {
+            const CGrup* group = component->getGroup(g);
+            if (!group)
+                continue;
+            const int station = group->hasBusDir() ? stationOf(group->getBusDir()) : own;
+            for (int k = 0; k < group->getCodeCount(); ++k)
+                consider(station, group->getCode(k));
+        }
+    }
+    const int mainOwn = stationOf(installation.getMainComponent().getBusDir());
+    if (chosen.count(mainOwn))
+        chosen[stationOf(mainStation)] = chosen[mainOwn];
+    for (const auto& [station, code] : chosen)
+        protocol.setProbePlace(static_cast<unsigned char>(station), code->getMemory() == 1,
+                               hexToInt(code->getAddress()) + code->getOffset(), code->getSize() >= 3 ? 1 : 3);
 }
 
 bool CGestor::disconnect()

@@ -163,7 +163,7 @@ bool CGestor::receiveEventChunk(CModel* component, int slots, int& received, Col
             lastError = protocol.getLastError();
             return false;
         }
-        end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom, CommandCode::DataRam);
+        end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom);
     } else {
         // The first record need not start a block: the block that holds it
         // is read and the bytes before the record are dropped, enough blocks

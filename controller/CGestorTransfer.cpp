@@ -79,6 +79,13 @@ bool isRam(const CCodi* code)
     return code->getMemory() == 1;
 }
 
+// A read is answered from the memory it asks: a reply from the other
+// memory that echoes the same address answers another read.
+unsigned char memoryReply(bool ram)
+{
+    return ram ? CommandCode::DataRam : CommandCode::DataEeprom;
+}
+
 // The image layout of a block group: code k at k x stride.
 struct BlockLayout {
     int stride = 0;
@@ -440,8 +447,7 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        end = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, CommandCode::DataEeprom,
-                                   CommandCode::DataRam, CommandCode::FlashData);
+        end = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, memoryReply(isRam(first)));
         held = static_cast<int>(image.size());
         if (end == Collected::Disagreed) {
             if (!checkAbort())
@@ -574,12 +580,11 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
         bool endedByMismatches = false;
         bool disagreed = false;
         for (;;) {
-            const ReadState state =
-                settleRead(replies, echo, CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData);
+            const ReadState state = settleRead(replies, echo, memoryReply(isRam(code)));
             disagreed = state == ReadState::Distrusted;
             if (state != ReadState::Open)
                 break;
-            if (!protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
+            if (!protocol.waitReply(memoryReply(isRam(code))))
                 break;
             int count = 0;
             const unsigned char* data = protocol.getReplyData(count);

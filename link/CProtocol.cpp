@@ -29,9 +29,14 @@ constexpr int NakPause = 20;
 constexpr int ProbeAddress = RamAddress::DateTime + 1;
 // Transmissions of a probe.
 constexpr int Probes = 3;
-// A probe is awaited as long as two transmissions and a reply of any request.
-constexpr int ProbeAckWaits = 2;
-constexpr int ProbeWaitsWhileFramesCome = 10;
+constexpr int ProbeWaitsWhileFramesCome = 3;
+// Probes in a row before a request, while each is answered and the line
+// stays in doubt.
+constexpr int ProbeRounds = 3;
+const char* const RefusedText = "Refused by the panel (NAK)";
+// ACKs of frames of each bit, all agreeing, before their bit is trusted to
+// tell which frame they acknowledge.
+constexpr int AckBitsToLearn = 3;
 
 }  // namespace
 
@@ -88,6 +93,9 @@ void CProtocol::start(unsigned char ownAddress)
     unanswered_ = false;
     answerDistrusted_ = false;
     doubtCarried_ = false;
+    probing_ = false;
+    pingInDoubt_ = false;
+    ackBits_.clear();
     commandBegun_ = true;
     assembler_.reset();
     idleSilence_ = 0;
@@ -188,8 +196,15 @@ bool CProtocol::dropEarlierReplies()
     const int sequenceBit = sequenceBit_;
     const bool firstOfCommand = commandBegun_;
     commandBegun_ = false;
+    pingInDoubt_ = false;
     if (doubtCarried_ || lineInDoubt()) {
-        if (asksTheSameAgain(firstOfCommand)) {
+        if (transmit_[Frame::CommandIndex] == CommandCode::Ping) {
+            // A keep-alive asks nothing: a late ACK of an earlier one tells
+            // as much as its own. The doubt stays for the next request that
+            // needs the line in a known state.
+            doubtCarried_ = true;
+            pingInDoubt_ = true;
+        } else if (asksTheSameAgain(firstOfCommand)) {
             // The doubt stays for the request after this one to settle.
             doubtCarried_ = true;
         } else {
@@ -259,21 +274,46 @@ void CProtocol::trackNewRequest()
     lastRequestLength_ = transmitLength_;
 }
 
-bool CProtocol::isProbeAnswer(const unsigned char* frame, int address)
+void CProtocol::setProbePlace(unsigned char station, bool ram, int address, int count)
 {
-    return frame[Frame::CommandIndex] == CommandCode::DataRam &&
-           (frame[Frame::HeaderLength] & 0x1F) == ((address >> 8) & 0x1F) &&
-           frame[Frame::HeaderLength + 1] == (address & 0xFF);
+    // Both counts fit one reply.
+    count = std::min(std::max(count, 1), Frame::MemoryReplyData - 2);
+    probePlaces_[station & StationAddress::Mask] = ProbePlace{ram, address & 0xFFFF, count};
 }
 
-bool CProtocol::probeAnswered(int address) const
+CProtocol::ProbeRead CProtocol::probeFor(unsigned char station, int turn) const
 {
-    for (const std::vector<unsigned char>& frame : queue_) {
-        if (Frame::isDataStart(frame[0]) && frame.size() > Frame::HeaderLength + 2 &&
-            isProbeAnswer(frame.data(), address))
+    const auto place = probePlaces_.find(station & StationAddress::Mask);
+    if (place == probePlaces_.end())
+        return ProbeRead{true, ProbeAddress + turn % 2, 1};
+    return ProbeRead{place->second.ram, place->second.address, place->second.count + turn % 2};
+}
+
+bool CProtocol::isProbe(const unsigned char* frame, int length) const
+{
+    if (length < Frame::HeaderLength + ReadCountIndex - 2 || frame[Frame::CommandIndex] != CommandCode::Read)
+        return false;
+    const unsigned char* p = frame + Frame::HeaderLength;
+    const bool ram = (p[0] & ReadMemory::Ram) == ReadMemory::Ram;
+    const int address = (p[0] & 0x3F) * 256 + p[1];
+    const int count = p[3];
+    for (int turn = 0; turn < 2; ++turn) {
+        const ProbeRead probe = probeFor(frame[1], turn);
+        if (probe.ram == ram && probe.address == address && probe.count == count && p[4] == 0)
             return true;
     }
     return false;
+}
+
+bool CProtocol::isProbeAnswer(const unsigned char* frame, int length) const
+{
+    if (!probing_ || !Frame::isDataStart(frame[0]) || length < Frame::HeaderLength + 3 + 2 ||
+        (frame[2] & StationAddress::Mask) != awaitedFrom_)
+        return false;
+    const unsigned char* p = frame + Frame::HeaderLength;
+    return frame[Frame::CommandIndex] == (probe_.ram ? CommandCode::DataRam : CommandCode::DataEeprom) &&
+           (p[0] & 0x1F) == ((probe_.address >> 8) & 0x1F) && p[1] == (probe_.address & 0xFF) &&
+           (p[0] >> 5) == (probe_.count % Frame::MemoryReplyData);
 }
 
 bool CProtocol::resync()
@@ -281,22 +321,42 @@ bool CProtocol::resync()
     const Buffer request = transmit_;
     const int requestLength = transmitLength_;
     const unsigned char station = destination_;
-    // Probes alternate between two places, so that a late answer to the
-    // last one never stands for the next.
-    const int address = ProbeAddress + (probesSent_++ % 2);
-    auto end = [&](bool answered) {
-        probeAddress_ = -1;
-        if (!started_)
-            return false;
-        transmit_ = request;
-        transmitLength_ = requestLength;
-        destination_ = station;
-        return answered;
-    };
+    bool answered = false;
+    for (int round = 0; round < ProbeRounds; ++round) {
+        const ProbeOutcome outcome = probeOnce(station, probeFor(station, probesSent_++));
+        probing_ = false;
+        answered = outcome == ProbeOutcome::Answered;
+        if (!answered) {
+            if (outcome == ProbeOutcome::Unanswered)
+                lastError_ = "No response";
+            else if (outcome == ProbeOutcome::Refused)
+                lastError_ = RefusedText;
+            break;
+        }
+        // The probe's own repeats owe their answers like any request's:
+        // one that went out twice and was answered once leaves the line in
+        // doubt again, settled by the next probe, which reads another count
+        // so that the answer still owed cannot stand for it.
+        if (!lineInDoubt())
+            break;
+    }
+    if (!started_)
+        return false;
+    transmit_ = request;
+    transmitLength_ = requestLength;
+    destination_ = station;
+    return answered;
+}
+
+CProtocol::ProbeOutcome CProtocol::probeOnce(unsigned char station, const ProbeRead& probe)
+{
     const int step = pollStep();
-    const int slices = (link_->getAckTimeout() * ProbeAckWaits + link_->getReplyTimeout()) / step;
-    buildReadFrame(station, static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address & 0xFF), true,
-                   1, 0);
+    // A probe that meets silence costs no more than any read: all its
+    // transmissions and the reply wait of the last, shared among its own.
+    const int slices = (link_->getAckTimeout() * Transmissions + link_->getReplyTimeout()) / step / Probes;
+    buildReadFrame(station, static_cast<unsigned char>(probe.address >> 8),
+                   static_cast<unsigned char>(probe.address & 0xFF), probe.ram, probe.count, 0);
+    int refusals = 0;
     for (int transmission = 0; transmission < Probes; ++transmission) {
         if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
             sleep(pause);
@@ -304,61 +364,63 @@ bool CProtocol::resync()
         }
         queue_.clear();
         if (!started_)
-            return end(false);
+            return ProbeOutcome::Failed;
         if (!link_->sendWithoutPause(transmit_.data(), transmitLength_)) {
             lastError_ = link_->getLastError();
-            return end(false);
+            return ProbeOutcome::Failed;
         }
         if (transmission == 0) {
             trackNewRequest();
-            probeAddress_ = address;
+            probe_ = probe;
+            probing_ = true;
+            probeAnswered_ = false;
         }
         ++transmissionsMade_;
         lastAnswerAt_ = clock_->now();
         logFrame('>', transmit_.data(), transmitLength_);
-        const int acksBefore = acksCame_;
+        const int stationBefore = stationFrames_;
+        const int naksBefore = naksCame_;
         // The answers still on their way to earlier requests come first: the
-        // wait runs on while they come, up to a bound a line of frames
-        // without end cannot pass.
+        // wait runs on while the station in doubt still sends, up to a bound.
+        // Other stations' frames (a bus of broadcasts) say nothing of it.
         int quiet = 0;
-        for (int slice = 0; quiet <= slices && slice <= slices * ProbeWaitsWhileFramesCome &&
-                            !probeAnswered(address);
+        for (int slice = 0; quiet <= slices && slice <= slices * ProbeWaitsWhileFramesCome && !probeAnswered_;
              ++slice) {
             if (pump_)
                 pump_->yield();
             if (checkAbort())
-                return end(false);
+                return ProbeOutcome::Failed;
             sleep(step);
-            const int framesBefore = framesReceived_;
+            const int framesBefore = stationFrames_ + naksCame_;
             pollOnce(step);
             if (!started_)
-                return end(false);
-            quiet = framesReceived_ == framesBefore ? quiet + 1 : 0;
+                return ProbeOutcome::Failed;
+            quiet = stationFrames_ + naksCame_ == framesBefore ? quiet + 1 : 0;
         }
-        if (probeAnswered(address)) {
+        if (probeAnswered_) {
             // Everything before the probe's answer answered earlier requests.
             queue_.clear();
             replyLength_ = 0;
             unanswered_ = false;
-            return end(true);
+            return ProbeOutcome::Answered;
         }
-        if (acksCame_ != acksBefore) {
-            // Acknowledged but not answered: a panel that knows repeats by
-            // the sequence bit took it for a repeat of what it carried out
-            // last, whose acknowledgement we never saw. The probe goes
-            // again, afresh, with the other bit.
-            transmit_[0] = FrameStart::Fresh;
-            transmit_[1] ^= StationAddress::SequenceBit;
-            sentBit_ ^= 1;
-        } else {
-            // Nothing came: the same frame again. A panel that lost it
-            // carries it out, one whose answer was lost answers it again.
-            transmit_[0] = FrameStart::Repeat;
+        // Refused, not carried out: nothing of it is owed.
+        if (naksCame_ != naksBefore && stationFrames_ == stationBefore) {
+            ++refusals;
+            --transmissionsMade_;
         }
+        // The next transmission goes afresh with the other bit. A panel that
+        // knows repeats by the sequence bit takes one of two such
+        // transmissions for a new request whatever bit it holds, where a
+        // repeat with the same bit would be taken for a repeat of what it
+        // carried out last as often as the probe was; a read carried out
+        // twice costs nothing, and its answers are counted.
+        transmit_[0] = FrameStart::Fresh;
+        transmit_[1] ^= StationAddress::SequenceBit;
+        sentBit_ ^= 1;
         Frame::sealCrc(transmit_.data(), transmitLength_);
     }
-    lastError_ = "No response";
-    return end(false);
+    return refusals == Probes ? ProbeOutcome::Refused : ProbeOutcome::Unanswered;
 }
 
 int CProtocol::framesOfOneAnswer() const
@@ -445,7 +507,6 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     // A repeat of the data frame queued last means the panel missed our ACK:
     // it is answered again below, but handing it out twice would shift every
     // later byte of a block, flash or event read.
-    ++framesReceived_;
     bool duplicate = data && frame[0] == FrameStart::Repeat &&
                      static_cast<int>(lastDataQueued_.size()) == length &&
                      std::equal(frame + 1, frame + length - 2, lastDataQueued_.begin() + 1);
@@ -453,7 +514,19 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
         queueFrame(frame, length);
     if (data)
         lastDataQueued_.assign(frame, frame + length);
-    if (data && !duplicate && to == ownAddress_ && answerable_ && framesPerAnswer_ > 0 && from == awaitedFrom_) {
+    if (answerable_ && to == ownAddress_ && from == awaitedFrom_) {
+        if (frame[0] == FrameStart::Nak)
+            ++naksCame_;
+        else
+            ++stationFrames_;
+    }
+    // While a probe is awaited only its answers are counted as answers:
+    // whatever else the station sends answers something earlier.
+    const bool probeAnswer = isProbeAnswer(frame, length);
+    if (probeAnswer)
+        probeAnswered_ = true;
+    if (data && !duplicate && to == ownAddress_ && answerable_ && framesPerAnswer_ > 0 && from == awaitedFrom_ &&
+        (!probing_ || probeAnswer)) {
         ++answerFramesCame_;
         lastAnswerAt_ = clock_->now();
     }
@@ -468,7 +541,8 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     if (!data) {
         // Counted by the station it comes from, as the acknowledgement wait
         // takes it, also while a probe is awaited, whose ACK moves nothing.
-        if (frame[0] == FrameStart::Ack && answerable_ && (from == awaitedFrom_ || from == 0))
+        if (frame[0] == FrameStart::Ack && answerable_ && (from == awaitedFrom_ || from == 0) &&
+            !acknowledgesAnotherFrame(frame))
             ++acksCame_;
         if (acknowledgesLastFrame(frame))
             sequenceBit_ = sentBit_ ^ 1;
@@ -503,17 +577,44 @@ bool CProtocol::acknowledgesLastFrame(const unsigned char* frame) const
     const unsigned char from = frame[2] & StationAddress::Mask;
     // While the line is in doubt only the probe's own answer says that the
     // panel carried it out: an ACK or data then may answer anything before.
-    if (probeAddress_ >= 0)
-        return Frame::isDataStart(frame[0]) && from == awaitedFrom_ && isProbeAnswer(frame, probeAddress_);
+    if (probing_)
+        return isProbeAnswer(frame, Frame::BufferSize);
     // An ACK counts by the station it comes from, whatever station it names
     // in its byte 1, as the acknowledgement wait takes it.
     if (frame[0] == FrameStart::Ack)
-        return from == awaitedFrom_ || from == 0;
+        return (from == awaitedFrom_ || from == 0) && !acknowledgesAnotherFrame(frame);
     if (!Frame::isDataStart(frame[0]) || !lastAnsweredByData_)
         return false;
     // While the frame is being sent, a fresh data frame from any station
     // stands for its acknowledgement; afterwards its station's data answers it.
     return from == awaitedFrom_ || (sending_ && frame[0] == FrameStart::Fresh);
+}
+
+void CProtocol::learnAckBit(const unsigned char* ack)
+{
+    const unsigned char from = ack[2] & StationAddress::Mask;
+    if (from != awaitedFrom_)
+        return;
+    AckBits& bits = ackBits_[from];
+    const int relation = ((ack[1] & StationAddress::SequenceBit) ? 1 : 0) ^ sentBit_;
+    if (bits.relation < 0)
+        bits.relation = relation;
+    if (relation == bits.relation)
+        ++bits.agreeing[sentBit_];
+    else
+        bits.unrelated = true;
+}
+
+bool CProtocol::acknowledgesAnotherFrame(const unsigned char* ack) const
+{
+    if (ack[0] != FrameStart::Ack || (ack[2] & StationAddress::Mask) != awaitedFrom_)
+        return false;
+    const auto bits = ackBits_.find(awaitedFrom_);
+    if (bits == ackBits_.end() || bits->second.unrelated ||
+        std::min(bits->second.agreeing[0], bits->second.agreeing[1]) < AckBitsToLearn)
+        return false;
+    const int relation = ((ack[1] & StationAddress::SequenceBit) ? 1 : 0) ^ sentBit_;
+    return relation != bits->second.relation;
 }
 
 void CProtocol::sendAckOrNak(unsigned char start, unsigned char frameSource)
@@ -549,7 +650,9 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
         bool take = false;
         if (Frame::isAckOrNak(frame[0])) {
             unsigned char from = frame[2] & StationAddress::Mask;
-            take = from == wanted || from == 0;
+            const bool another = sending_ && acknowledgesAnotherFrame(frame.data());
+            ackRefusedByBit_ = ackRefusedByBit_ || another;
+            take = (from == wanted || from == 0) && !another;
         } else {
             // A frame with source flag, and any write, is acknowledged by an
             // ACK alone: a data frame then is some earlier request's late
@@ -564,8 +667,11 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
                 sending_ = false;
                 return true;
             }
+            // A reply comes from the station asked: another station's data
+            // answers someone else.
             int command = frame[Frame::CommandIndex];
-            take = command == awaited_[0] || command == awaited_[1] || command == awaited_[2];
+            take = (frame[2] & StationAddress::Mask) == wanted &&
+                   (command == awaited_[0] || command == awaited_[1] || command == awaited_[2]);
         }
         if (take) {
             std::copy(frame.begin(), frame.end(), reply_.begin());
@@ -622,6 +728,7 @@ bool CProtocol::send()
 
     bool broadcast = Frame::isBroadcast(transmit_[1]);
     bool success = false;
+    ackRefusedByBit_ = false;
     bool sentOnce = false;
     int step = pollStep();
     int ackSlices = link_->getAckTimeout() / step;
@@ -677,8 +784,19 @@ bool CProtocol::send()
                 break;
             found = takeReply(destination_, false);
         }
-        if (!found)
+        if (!found) {
+            if (pingInDoubt_) {
+                // A panel that knows repeats by the sequence bit may take
+                // the keep-alive for a repeat of the request it carried out
+                // last, and answer that again: it goes afresh with the
+                // other bit, which it cannot take so.
+                transmit_[0] = FrameStart::Fresh;
+                transmit_[1] ^= StationAddress::SequenceBit;
+                sentBit_ ^= 1;
+                Frame::sealCrc(transmit_.data(), length);
+            }
             continue;
+        }
         if (replyLength_ > 0 && reply_[0] == FrameStart::Nak) {
             if (link_->getType() == ConnectionType::Modem)
                 sleep(NakPauseModem);
@@ -698,6 +816,10 @@ bool CProtocol::send()
         return true;
     // The ACK, or the data that stood for it, moved the sequence bit as it
     // arrived.
+    if (success && replyLength_ > 0 && reply_[0] == FrameStart::Ack && transmissionsMade_ == 1)
+        learnAckBit(reply_.data());
+    if (!success && ackRefusedByBit_)
+        ackBits_[awaitedFrom_].unrelated = true;
     if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
         removeReplyFromQueue();
         replyLength_ = 0;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,18 @@ public:
     // first.
     void beginCommand() { commandBegun_ = true; }
     bool ping(const std::string& destination);
+
+    // Where a station is read to bring the line back to a known state: a
+    // place of its memory its own model lists, so that every station
+    // answers it (a keypad group, an expander, a panel that keeps no clock
+    // in its RAM). The place is read for count bytes, then for one more, in
+    // turns: a late answer to one probe never stands for the next (the count
+    // sits in every memory reply). A station named no place is read at the
+    // clock's RAM.
+    void setProbePlace(unsigned char station, bool ram, int address, int count);
+    void clearProbePlaces() { probePlaces_.clear(); }
+    // Whether a request frame is one of those reads.
+    bool isProbe(const unsigned char* frame, int length) const;
 
     const std::string& getLastError() const { return lastError_; }
     bool isTimedOut() const { return timedOut_; }
@@ -194,16 +207,32 @@ private:
     // leaves the line in doubt, the line is first brought back to a known
     // state. False on Cancel, a lost line, or a line that stays in doubt.
     bool dropEarlierReplies();
-    // Asks the station of the next request for one byte of its RAM, a read
-    // whose answer names itself by the address it echoes, awaited as long as
-    // a request is awaited over two transmissions and while earlier answers
-    // still come, and sent again when unanswered; everything that comes
-    // before its answer is let go. False ("No response", or the line's own
-    // error) when it is not answered.
+    // Asks the station of the next request for a few bytes of a place it
+    // answers (setProbePlace), a read whose answer names itself by its
+    // memory, the address it echoes and its byte count. Each transmission
+    // goes afresh with the other bit and is awaited while that station
+    // still sends (other stations' frames say nothing of it), the whole no
+    // longer than any read that meets silence. Everything that comes before
+    // its answer is let go; a probe not answered for every transmission
+    // leaves the line in doubt, and the next probe, of the other count,
+    // settles it. False when it is not answered ("No response"), refused at
+    // every transmission ("Refused by the panel (NAK)"), or on the line's
+    // own error.
     bool resync();
-    // The probe's answer has come: the queue holds its echo.
-    bool probeAnswered(int address) const;
-    static bool isProbeAnswer(const unsigned char* frame, int address);
+    // One read of a probe: where, in which memory, and how many bytes.
+    struct ProbeRead {
+        bool ram = true;
+        int address = 0;
+        int count = 1;
+    };
+    ProbeRead probeFor(unsigned char station, int turn) const;
+    enum class ProbeOutcome { Answered, Unanswered, Refused, Failed };
+    // One probe, sent up to three times; each transmission awaited while
+    // the station in doubt still sends, within a bound.
+    ProbeOutcome probeOnce(unsigned char station, const ProbeRead& probe);
+    // The received frame answers the probe being awaited: the memory kind
+    // it reads, from its station, echoing its place and its byte count.
+    bool isProbeAnswer(const unsigned char* frame, int length) const;
     // The frame in the transmit buffer has gone out for the first time: what
     // answers it is counted from now on.
     void trackNewRequest();
@@ -218,6 +247,14 @@ private:
     // (or station 0), or, for a frame answered by data, that data. Only such
     // a frame moves the sequence bit.
     bool acknowledgesLastFrame(const unsigned char* frame) const;
+    // Panels differ in the bit their ACKs carry: the bit of the frame they
+    // acknowledge, its inverse, or one of their own. Learnt per station from
+    // ACKs that can answer one frame only (a frame sent once); once two
+    // agree for each bit and none disagrees, an ACK whose bit belongs to another frame
+    // (a second ACK of the last one, coming while the next is lost) is not
+    // taken for this frame's.
+    void learnAckBit(const unsigned char* ack);
+    bool acknowledgesAnotherFrame(const unsigned char* ack) const;
     // One read of the link; the number of bytes it brought (-1: lost).
     int pollOnce(int elapsedMs);
     // The frames of one whole answer to the request in the transmit buffer:
@@ -286,19 +323,41 @@ private:
     // (no acknowledgement, no reply within the reply wait, Cancel).
     int acksCame_ = 0;
     bool unanswered_ = false;
-    // Good frames addressed to us, ever: what tells a wait that the line
-    // still brings something.
-    int framesReceived_ = 0;
     // Our last request as it was first sent; whether the next request is
     // the first of a command; and a doubt that a read asked again left for
     // the next request to settle.
     Buffer lastRequest_{};
     int lastRequestLength_ = 0;
     bool commandBegun_ = true;
-    // The place the probe being awaited reads (-1: none), and how many
-    // probes went out.
-    int probeAddress_ = -1;
+    // The probe being awaited (while probing_), whether its answer came,
+    // and how many probes went out.
+    bool probing_ = false;
+    ProbeRead probe_;
+    bool probeAnswered_ = false;
     int probesSent_ = 0;
+    // Frames from the station of our last frame to us, ACKs and data (what
+    // tells a wait that the station in doubt still sends), and its NAKs.
+    int stationFrames_ = 0;
+    int naksCame_ = 0;
+    // A keep-alive goes without a probe while the line is in doubt: frames
+    // from its station that do not acknowledge it mean it was taken for a
+    // repeat, and its next transmission goes afresh with the other bit.
+    bool pingInDoubt_ = false;
+    struct ProbePlace {
+        bool ram = false;
+        int address = 0;
+        int count = 1;
+    };
+    std::map<unsigned char, ProbePlace> probePlaces_;
+    struct AckBits {
+        int relation = -1;  // the ACK's bit XOR the acknowledged frame's
+        int agreeing[2] = {0, 0};  // by the bit of the frame acknowledged
+        bool unrelated = false;
+    };
+    // An ACK of the station was not taken for the frame being sent, by its
+    // bit: should that frame then get none, what was learnt was wrong.
+    bool ackRefusedByBit_ = false;
+    std::map<unsigned char, AckBits> ackBits_;
     bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

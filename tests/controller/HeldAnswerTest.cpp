@@ -8,8 +8,13 @@
 // values or fail with the line's error, and no byte is written where nobody
 // asked for one. Each case against every kind of panel the protocol leaves
 // open (how it numbers its replies, whether it acknowledges reads, whether
-// it knows repeats by the sequence bit), over TCP/IP and on the local bus,
-// the fault armed on a fresh connection.
+// it knows repeats by the sequence bit, and what it answers a frame it
+// takes for a repeat), over TCP/IP and on the local bus, the fault armed on
+// a fresh connection. One stall costs only the commands it stalls: three
+// more commands to the same station, and one to another, all work, at every
+// station (the main panel, a keypad group, an expander), also those that
+// answer no read of the clock's RAM. And a panel gone silent is told lost
+// within three keep-alive ticks, whatever else the bus carries.
 
 #include "tests/controller/LiveFixture.h"
 
@@ -60,6 +65,16 @@ const Panel Panels[] = {
          f.holdSequence = true;
          f.answerNextBit = true;
      }},
+    // A frame it takes for a repeat is answered with its last answer again.
+    {"HoldsSequenceRepeatsLastAnswer", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.repeatAnswersLast = true;
+     }},
+    {"HoldsSequenceRepeatsLastAnswerNextBit", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.answerNextBit = true;
+         f.repeatAnswersLast = true;
+     }},
 };
 
 struct Hold {
@@ -87,6 +102,11 @@ struct Kind {
     // Further faults of the line, armed with the hold (which they may
     // change).
     std::function<void(CPanelSim::Faults&, int heldIndex, const Line&, const Hold&)> moreFaults;
+    // A command to another station than the held one (none: the keypad
+    // group's).
+    std::function<void(HeldAnswer&)> elsewhere = nullptr;
+    // The fault meets the command after the first (where it is armed).
+    bool faultInNext = false;
 };
 
 using Case = std::tuple<Kind, Line, Hold, Panel>;
@@ -95,6 +115,7 @@ class HeldAnswer : public LiveFixture, public ::testing::WithParamInterface<Case
 public:
     // What the kinds of request use of the fixture.
     using LiveFixture::addEvents;
+    using LiveFixture::eventsWritten;
     using LiveFixture::BlockAddress;
     using LiveFixture::EventRing;
     using LiveFixture::heldBlock;
@@ -108,11 +129,17 @@ public:
     using PanelFixture::configure;
     using PanelFixture::gestor;
     using PanelFixture::panel;
+    using PanelFixture::probes;
 
     void SetUp() override
     {
         LiveFixture::SetUp();
         std::get<3>(GetParam()).set(panel.faults());
+        // The bus beside the main panel: the keypad group's own station, and
+        // an expander.
+        ASSERT_TRUE(gestor->addComponent("KXE8", "1", "10")) << gestor->getLastError();
+        keypadStation = panel.addComponent(0x21);
+        expanderStation = panel.addComponent(0x10);
         makeBlock(BlockName);
         main().getRootGroup().addSubgroup(&block);
         gestor->rebuildTree();
@@ -123,6 +150,65 @@ public:
     const Hold& hold() const { return std::get<2>(GetParam()); }
 
     TreeItemId blockItem() const { return item({BlockName}); }
+
+    // A group of a station of its own: its tree item, and the station's
+    // index in the panel.
+    struct StationGroup {
+        TreeItemId item;
+        CGrup* group;
+        int station;
+    };
+    StationGroup keypadGroup()
+    {
+        return {item({"Keypad"}), groupById(main(), "teclat"), keypadStation};
+    }
+    StationGroup expanderGroup()
+    {
+        CModel* expander = gestor->installation.getComponent(0);
+        return {tree.path({expander->getDescr(), "Expander"}), groupById(*expander, "expansio"), expanderStation};
+    }
+    static CGrup* groupById(const CModel& model, const std::string& id)
+    {
+        for (int i = 0; i < model.getGroupCount(); ++i)
+            if (model.getGroup(i)->getId() == id)
+                return model.getGroup(i);
+        ADD_FAILURE() << "no group " << id;
+        return nullptr;
+    }
+    // The station's bytes of the group's codes turn over at every call, so
+    // that only a fresh read shows them; the group is received and must hold
+    // them.
+    bool receiveStationGroup(const StationGroup& g)
+    {
+        stationTurn ^= 1;
+        for (int k = 0; k < g.group->getCodeCount(); ++k) {
+            CCodi* code = g.group->getCode(k);
+            panel.writeEeprom(eepromAddress(code), Bytes(static_cast<size_t>(code->updateSize()),
+                                                         static_cast<unsigned char>((stationTurn + k) & 1)),
+                              g.station);
+        }
+        if (!gestor->receive(g.item))
+            return false;
+        for (int k = 0; k < g.group->getCodeCount(); ++k)
+            EXPECT_EQ(hex(bytesOf(g.group->getCode(k))), hex(panelBytes(g.group->getCode(k), g.station)))
+                << g.group->getCode(k)->getDescr();
+        return true;
+    }
+    void expectStationGroupReceived(const StationGroup& g)
+    {
+        EXPECT_TRUE(receiveStationGroup(g)) << gestor->getLastError();
+    }
+    int keypadStation = 0;
+    int expanderStation = 0;
+    int stationTurn = 0;
+
+    // The block as the panel holds it now, received and verified.
+    void expectBlockReceived(int first)
+    {
+        panelBlock(first);
+        ASSERT_TRUE(gestor->receive(blockItem())) << gestor->getLastError();
+        EXPECT_EQ(heldBlock(), panelBlockText());
+    }
 
     // The block's codes set to values counting up from first.
     void holdBlockValues(int first)
@@ -427,7 +513,7 @@ const Kind EventChunk{
     false,
     [](const Bytes& f) { return f[3] == CommandCode::Read && (f[4] & 0x3F) == (HeldAnswer::EventRing >> 8); },
     [](HeldAnswer& t) {
-        t.addEvents(5, 11);
+        t.addEvents(t.eventsWritten, t.eventsWritten + 6);
         ASSERT_TRUE(t.gestor->receive(t.item({"Events"}))) << t.gestor->getLastError();
         EXPECT_EQ(t.heldEvents(), t.panelEvents());
     },
@@ -441,7 +527,12 @@ const Kind EventChunk{
 // a write's own ACK may say it was carried out.
 const Kind WriteAck{
     "WriteAck",
-    [](HeldAnswer& t) { t.holdBlockValues(60); },
+    [](HeldAnswer& t) {
+        // The panel holds other values than those sent, so that a write
+        // lost shows.
+        t.panelBlock(1);
+        t.holdBlockValues(60);
+    },
     [](HeldAnswer& t) {
         const auto before = t.image();
         const bool sent = t.gestor->send(t.blockItem());
@@ -480,8 +571,106 @@ const Kind WriteAckHeldSequence{
         f.holdSequence = true;
     }};
 
-const Kind Kinds[] = {MemoryRead, MemoryReadReplyTwice, FlashRead,  LookUp,   LookUpsOfOneSend,    StateRequest,
-                      Login,      Clock,                EventChunk, WriteAck, WriteAckHeldSequence};
+// A write late once past the first wait, so that it goes out twice and the
+// ACK of its repeat is still on its way while the next write, lost, waits
+// for its own.
+const Kind WriteAckLateOnce{
+    "WriteAckLateOnce", WriteAck.prepare, WriteAck.first, false, WriteAck.held, WriteAck.next,
+    [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
+        if (hold.pastGiveUp) {
+            WriteAck.moreFaults(f, index, line, hold);
+            return;
+        }
+        f.silence = 1;
+        f.silenceAfter = index + 2;
+        // The ACK of the repeat comes while the next write is on the line.
+        f.lateAckGapMs = line.pastFirstWaitMs / 4;
+    }};
+
+// A panel that acknowledges the last write of a Send twice, the second ACK
+// a tenth of a second after the first, while the first write of the next
+// Send is lost on the line: only that write's own ACK may say it was
+// carried out. Armed where the ACK's bit tells which frame it acknowledges
+// (a panel that knows repeats by the bit, learnt from the ACKs before);
+// elsewhere the write is late as in WriteAck.
+const Kind WriteAckedTwice{
+    "WriteAckedTwice", WriteAck.prepare, WriteAck.first, false, WriteAck.held, WriteAck.next,
+    [](CPanelSim::Faults& f, int index, const Line& line, const Hold& hold) {
+        if (!f.holdSequence) {
+            WriteAck.moreFaults(f, index, line, hold);
+            return;
+        }
+        constexpr int WritesOfTheBlock = 5;
+        f.holdAnswers = 0;
+        f.lateAnswer = 0;
+        f.ackTwice = 1;
+        f.ackTwiceAfter = WritesOfTheBlock - 1;
+        f.silence = 1;
+        f.silenceAfter = index + WritesOfTheBlock;
+    },
+    nullptr, true};
+
+// Reads at stations that answer no read of the clock's RAM: the keypad
+// group's, an expander's, and a main panel that ignores or refuses them.
+const Kind KeypadGroupRead{
+    "KeypadGroupRead",
+    [](HeldAnswer&) {},
+    [](HeldAnswer& t) { return t.receiveStationGroup(t.keypadGroup()); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Read && (f[1] & StationAddress::Mask) == 0x21; },
+    [](HeldAnswer& t) { t.expectStationGroupReceived(t.keypadGroup()); },
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.stationsIgnoreClockReads = true; },
+    [](HeldAnswer& t) { t.expectBlockReceived(70); }};
+
+const Kind ExpanderRead{
+    "ExpanderRead",
+    [](HeldAnswer&) {},
+    [](HeldAnswer& t) { return t.receiveStationGroup(t.expanderGroup()); },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Read && (f[1] & StationAddress::Mask) == 0x10; },
+    [](HeldAnswer& t) { t.expectStationGroupReceived(t.expanderGroup()); },
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.stationsIgnoreClockReads = true; },
+    [](HeldAnswer& t) { t.expectBlockReceived(70); }};
+
+const Kind MemoryReadNoClockRead{
+    "MemoryReadNoClockRead", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.mainIgnoresClockReads = true; }};
+
+const Kind MemoryReadClockReadRefused{
+    "MemoryReadClockReadRefused", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.mainRefusesClockReads = true; }};
+
+// What a held line lets go comes as a trickle, a frame at a time.
+const Kind MemoryReadTrickle{
+    "MemoryReadTrickle", MemoryRead.prepare, MemoryRead.first, false, MemoryRead.held, MemoryRead.next,
+    [](CPanelSim::Faults& f, int, const Line& line, const Hold&) { f.trickleMs = line.pastFirstWaitMs / 4; }};
+
+// The keep-alive of the slow tick, on a panel that answers no read of the
+// clock's RAM: the next tick's ping, not a probe, tells the line is alive,
+// and resets the count of failed ticks.
+const Kind KeepAlive{
+    "KeepAlive",
+    [](HeldAnswer&) {},
+    [](HeldAnswer& t) {
+        EXPECT_TRUE(t.gestor->onPollTimer()) << t.gestor->getLastError();
+        return t.gestor->protocol.getPollFailures() == 0;
+    },
+    false,
+    [](const Bytes& f) { return f[3] == CommandCode::Ping; },
+    [](HeldAnswer& t) {
+        const int probesBefore = t.probes();
+        ASSERT_TRUE(t.gestor->onPollTimer()) << t.gestor->getLastError();
+        EXPECT_EQ(t.gestor->protocol.getPollFailures(), 0) << t.gestor->getLastError();
+        EXPECT_EQ(t.probes(), probesBefore) << "a keep-alive was replaced by a probe";
+        EXPECT_TRUE(t.gestor->isConnected());
+    },
+    [](CPanelSim::Faults& f, int, const Line&, const Hold&) { f.mainIgnoresClockReads = true; }};
+
+const Kind Kinds[] = {MemoryRead,      MemoryReadReplyTwice,  FlashRead,         LookUp,
+                      LookUpsOfOneSend, StateRequest,         Login,             Clock,
+                      EventChunk,      WriteAck,              WriteAckHeldSequence, WriteAckLateOnce, WriteAckedTwice,
+                      KeypadGroupRead, ExpanderRead,          MemoryReadNoClockRead, MemoryReadClockReadRefused,
+                      MemoryReadTrickle, KeepAlive};
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
@@ -496,17 +685,79 @@ TEST_P(HeldAnswer, NothingAnsweredForOneRequestIsTakenByAnother)
     ASSERT_GE(index, 0) << "the command never sent the request";
 
     const bool firstDone = firstWithTheAnswerHeld(index);
-    EXPECT_TRUE(repeated()) << "the panel was not late";
+    const bool faultInNext = kind().faultInNext && panel.faults().holdSequence;
+    if (!faultInNext)
+        EXPECT_TRUE(repeated()) << "the panel was not late";
     if (!hold().pastGiveUp)
         EXPECT_TRUE(firstDone) << "a panel late past the first wait only is read: " << gestor->getLastError();
     else if (!firstDone)
         expectLineError();
-    kind().next(*this);
+    // One stall costs only the commands it stalls: three more to the same
+    // station, and one to another, work.
+    for (int command = 0; command < 3 && !HasFatalFailure(); ++command)
+        kind().next(*this);
+    if (HasFatalFailure())
+        return;
+    if (faultInNext)
+        EXPECT_TRUE(repeated()) << "the write after the one acknowledged twice was not lost";
+    if (kind().elsewhere)
+        kind().elsewhere(*this);
+    else
+        expectStationGroupReceived(keypadGroup());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, HeldAnswer,
                          ::testing::Combine(::testing::ValuesIn(Kinds), ::testing::ValuesIn(Lines),
                                             ::testing::ValuesIn(Holds), ::testing::ValuesIn(Panels)),
                          caseName);
+
+} // namespace
+
+namespace {
+
+// A panel gone silent without closing the line, as a GPRS line or a panel
+// switched off behind a converter does, while another station on the bus
+// broadcasts every 2.5 s: the command that meets the silence, and the next,
+// fail within what one request takes, and three keep-alive ticks tell the
+// connection lost within their period and a ping each, the broadcasts
+// notwithstanding.
+class SilentPanel : public LiveFixture, public ::testing::WithParamInterface<Line> {};
+
+TEST_P(SilentPanel, IsToldLostWithinThreeKeepAliveTicksWhateverElseTheBusCarries)
+{
+    configure(GetParam().type);
+    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    panel.faults().silence = 1000000;
+    panel.faults().broadcastEveryMs = 2500;
+    const int ack = gestor->link.getAckTimeout() + 2 * gestor->link.getPollStep();
+    // All the transmissions of a request, and the reply wait of a read.
+    const int64_t request = CProtocol::Transmissions * ack + gestor->link.getReplyTimeout();
+
+    for (int command = 0; command < 2; ++command) {
+        const int64_t before = clock.now();
+        EXPECT_FALSE(gestor->receive(item({"System"})));
+        EXPECT_EQ(gestor->getLastError(), "No response");
+        // Each read of the group asked once, and the line brought back
+        // before the second command's.
+        EXPECT_LE(clock.now() - before, 2 * request) << "command " << command;
+    }
+
+    const int64_t start = clock.now();
+    int ticks = 0;
+    bool open = true;
+    while (open && ticks < 10) {
+        clock.sleep(CProtocol::PollTimerPeriod);
+        open = gestor->onPollTimer();
+        ++ticks;
+    }
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(gestor->isConnected());
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(gestor->getLastError(), "Connection lost");
+    EXPECT_LE(clock.now() - start, 3 * (CProtocol::PollTimerPeriod + CProtocol::Transmissions * ack) + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLine, SilentPanel, ::testing::ValuesIn(Lines),
+                         [](const ::testing::TestParamInfo<Line>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -69,25 +69,25 @@ protected:
     }
 
     // Good frames of that command the panel received, and their count. The
-    // one-byte reads of the clock's RAM with which the engine brings a line
-    // in doubt back to a known state are no read of the program's: they are
-    // counted apart (probes()).
+    // short reads with which the engine brings a line in doubt back to a
+    // known state are no read of the program's: they are counted apart
+    // (probes()).
     std::vector<Bytes> frames(unsigned char command) const
     {
         std::vector<Bytes> found = panel.receivedCommands(command);
-        found.erase(std::remove_if(found.begin(), found.end(), isLineProbe), found.end());
+        found.erase(std::remove_if(found.begin(), found.end(), [this](const Bytes& f) { return isLineProbe(f); }),
+                    found.end());
         return found;
     }
     int probes() const
     {
         const std::vector<Bytes> reads = panel.receivedCommands(CommandCode::Read);
-        return static_cast<int>(std::count_if(reads.begin(), reads.end(), isLineProbe));
+        return static_cast<int>(
+            std::count_if(reads.begin(), reads.end(), [this](const Bytes& f) { return isLineProbe(f); }));
     }
-    static bool isLineProbe(const Bytes& frame)
+    bool isLineProbe(const Bytes& frame) const
     {
-        const int address = (frame[4] & 0x3F) * 256 + frame[5];
-        return frame[3] == CommandCode::Read && (frame[4] & ReadMemory::Ram) == ReadMemory::Ram && frame[7] == 1 &&
-               (address == RamAddress::DateTime + 1 || address == RamAddress::DateTime + 2);
+        return gestor->protocol.isProbe(frame.data(), static_cast<int>(frame.size()));
     }
     static unsigned char destination(const Bytes& frame) { return frame[1] & StationAddress::Mask; }
     // Control sub-codes the panel received, in order.

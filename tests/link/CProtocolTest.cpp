@@ -76,7 +76,7 @@ public:
         if (answerReads && count > 6 && Frame::isDataStart(data[0]) && data[3] == CommandCode::Read) {
             // One frame of RAM data echoing the address read, from the station asked.
             push(sealedFrame({FrameStart::Fresh, data[2], data[1], CommandCode::DataRam,
-                              static_cast<unsigned char>(0x20 | (data[4] & 0x1F)), data[5], 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+                              static_cast<unsigned char>(((data[7] % 8) << 5) | (data[4] & 0x1F)), data[5], 0, 0, 0, 0, 0, 0, 0, 0, 0}));
             return count;
         }
         if (count > 0 && Frame::isDataStart(data[0])) {
@@ -727,18 +727,29 @@ TEST_F(ProtocolTest, OnlyAnAckThatCameAfterTheRequestAcknowledgesIt)
 
     // An ACK from station 0 that follows the request acknowledges it,
     // whatever station was asked. The ping that went unanswered left the
-    // line in doubt: a read whose answer names itself goes first, and the
-    // ping after its answer.
+    // line in doubt; a keep-alive asks nothing, so it goes without a probe
+    // and the doubt stays for the next request: a read whose answer names
+    // itself goes ahead of that one.
     line.writes.clear();
     line.answerReads = true;
     line.replyOnWrite = sealedFrame({0x06, 0x13, 0x00});
     EXPECT_TRUE(protocol.ping("15"));
+    ASSERT_EQ(1u, line.writes.size());
+    EXPECT_EQ(CommandCode::Ping, line.writes[0][3]);
+    EXPECT_EQ(1, protocol.getSequenceBit());
+
+    line.writes.clear();
+    line.replyOnWrite = sealedFrame({0x06, 0x13, 0x15});
+    std::string address = "0040";
+    const unsigned char value = 0x5A;
+    ASSERT_TRUE(protocol.buildWrite("15", address, true, &value, 1, 0));
+    EXPECT_TRUE(protocol.send());
     ASSERT_EQ(3u, line.writes.size());
     EXPECT_EQ(CommandCode::Read, line.writes[0][3]);
     EXPECT_EQ(FrameStart::Ack, line.writes[1][0]) << "the read's answer acknowledged";
-    EXPECT_EQ(CommandCode::Ping, line.writes[2][3]);
-    EXPECT_EQ(0x80, line.writes[2][1] & 0x80) << "the ping carries the bit after the read's";
-    EXPECT_EQ(0, protocol.getSequenceBit());
+    EXPECT_EQ(CommandCode::DataRam, line.writes[2][3]);
+    EXPECT_EQ(0, line.writes[2][1] & 0x80) << "the write carries the bit after the read's";
+    EXPECT_EQ(1, protocol.getSequenceBit());
 }
 
 TEST_F(ProtocolTest, WaitReplySkipsAcknowledgementsAndPausesAfterTheReply)
@@ -851,7 +862,10 @@ TEST_F(ProtocolTest, QueueKeepsTheNewest64Frames)
     for (int tick = 0; tick < 20; ++tick)
         protocol.poll(20);
     EXPECT_EQ(CProtocol::QueueLimit, protocol.getQueueSize());
-    // The oldest went: the first one left is number 6.
+    // The oldest went: the first one left is number 6, taken as the reply
+    // to a request to its station.
+    std::string address = "0000";
+    ASSERT_TRUE(protocol.buildRead("05", address, true, 1));
     ASSERT_TRUE(protocol.waitReply(0x10));
     EXPECT_EQ(6, protocol.getReply()[4]);
 }
@@ -944,4 +958,22 @@ TEST_F(ProtocolTest, TheAnswerToARepeatedReadIsLetGoBeforeTheNextRequest)
     EXPECT_TRUE(readOther(wait)) << "a frame of the second answer was taken";
     EXPECT_GT(wait, cleanWait) << "the rest of the second answer came first";
     EXPECT_FALSE(protocol.answersOwed());
+}
+
+// A station that refuses what brings the line back is told as refusing, not
+// as silent.
+TEST_F(ProtocolTest, AProbeRefusedAtEveryTransmissionIsToldAsARefusal)
+{
+    connectToPanel();
+    panel.faults().silence = CProtocol::Transmissions;
+    std::string address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    EXPECT_FALSE(protocol.send());
+    EXPECT_EQ("No response", protocol.getLastError());
+
+    panel.faults().nak = 100;
+    address = "0040";
+    ASSERT_TRUE(protocol.buildRead("15", address, true, 1));
+    EXPECT_FALSE(protocol.send());
+    EXPECT_EQ("Refused by the panel (NAK)", protocol.getLastError());
 }

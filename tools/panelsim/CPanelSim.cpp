@@ -30,6 +30,8 @@ constexpr int ReadChunk = 8;
 // How much further on the read lies whose late answer --stray-offset-reply sends.
 constexpr int StrayOffsetShift = 4;
 constexpr int FlashBlock = 16;
+// The station whose broadcasts --broadcast-every puts on the bus.
+constexpr unsigned char BroadcastingStation = 0x30;
 
 bool sameFrame(const CPanelSim::Bytes& a, const CPanelSim::Bytes& b)
 {
@@ -383,6 +385,7 @@ int CPanelSim::output(unsigned char* data, int max, int64_t now)
         return std::max(max, 0);
     }
     schedulePauseCopy();
+    scheduleBroadcasts(now);
     int placed = 0;
     while (placed < max && !pending_.empty() && pending_.front().due <= now) {
         Pending& front = pending_.front();
@@ -421,6 +424,8 @@ void CPanelSim::resetLine()
     held_.clear();
     firstReplyKept_.clear();
     lastAcknowledged_.clear();
+    nextBroadcast_ = -1;
+    trickleUntil_ = 0;
     faults_.closed = false;
     closing_ = false;
     closeQueued_ = false;
@@ -545,8 +550,12 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     if (holding_ && !sameFrame(frame, heldRequest_)) {
         // Another request: the line gives up all it held, ahead of its answer.
         holding_ = false;
-        for (Bytes& f : held_)
-            schedule(now, std::move(f));
+        int64_t at = now;
+        for (Bytes& f : held_) {
+            schedule(at, std::move(f));
+            trickleUntil_ = at;
+            at += faults_.trickleMs;
+        }
         held_.clear();
     }
     if (!holding_ && faults_.holdAnswers > 0) {
@@ -574,20 +583,38 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
     }
     // A panel that holds the sequence bit knows a repeat by its bit alone,
     // fresh or not; one that does not knows it by its start byte.
+    bool refuse = false;
+    if (ignoresClockRead(*c, frame, refuse)) {
+        if (refuse)
+            sendAck(FrameStart::Nak, from, to, now);
+        return;
+    }
+    // Reads are answered again when repeated, anything else only
+    // acknowledged again.
+    auto answeredAgain = [](const Bytes& f) {
+        const unsigned char kind = f.size() > 4 ? f[3] : 0;
+        return kind == CommandCode::Read || kind == CommandCode::Login || kind == CommandCode::ReadFlash ||
+               kind == CommandCode::ResolveAddress ||
+               (kind == CommandCode::RemoteCommand && f[4] == RemoteCode::StateRequest);
+    };
     const int bit = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
     const bool heldBit = faults_.holdSequence && bit == heldBit_;
     answerBit_ = bit;
     if (heldBit && !sameFrame(frame, lastExecuted_)) {
+        if (faults_.repeatAnswersLast && answeredAgain(lastExecuted_) && !lastSentData_.empty()) {
+            // Taken for a repeat of the last request: its answer once more.
+            Bytes again = lastSentData_;
+            again[0] = FrameStart::Repeat;
+            Frame::sealCrc(again.data(), static_cast<int>(again.size()));
+            schedule(std::max(now + faults_.delayMs, busyUntil_), again);
+            return;
+        }
         sendAck(FrameStart::Ack, from, to, now);
         return;
     }
-    // A repeat of what was carried out already: our answer went astray. Reads
-    // are answered again, anything else is only acknowledged again.
+    // A repeat of what was carried out already: our answer went astray.
     if ((heldBit || frame[0] == FrameStart::Repeat) && sameFrame(frame, lastExecuted_)) {
-        bool answerAgain = command == CommandCode::Read || command == CommandCode::Login ||
-                           command == CommandCode::ReadFlash || command == CommandCode::ResolveAddress ||
-                           (command == CommandCode::RemoteCommand && frame[4] == RemoteCode::StateRequest);
-        if (!answerAgain) {
+        if (!answeredAgain(frame)) {
             sendAck(FrameStart::Ack, from, to, now);
             return;
         }
@@ -752,6 +779,12 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             store(c.eeprom, address, p + 3, std::min(count, n - 3));
         }
         ack();
+        if (answer && faults_.ackTwice > 0 && faults_.ackTwiceAfter > 0) {
+            --faults_.ackTwiceAfter;
+        } else if (answer && faults_.ackTwice > 0) {
+            --faults_.ackTwice;
+            sendAck(FrameStart::Ack, program, answerFrom, now + faults_.ackTwiceMs);
+        }
         break;
     }
     case CommandCode::ReadFlash: {
@@ -968,10 +1001,12 @@ void CPanelSim::queueFrame(Bytes frame, bool data, int64_t now)
     }
     int length = static_cast<int>(frame.size());
     Frame::sealCrc(frame.data(), length);
-    int64_t due = std::max(now + faults_.delayMs, busyUntil_);
+    // A line that lets a backlog go as a trickle keeps the order: what is
+    // answered meanwhile leaves behind it.
+    int64_t due = std::max({now + faults_.delayMs, busyUntil_, trickleUntil_});
     if (lateSpell_) {
         // One frame after the other, in the order queued.
-        due = std::max(due, lateLastDue_ + (data ? faults_.lateReplyGapMs : 0));
+        due = std::max(due, lateLastDue_ + (data ? faults_.lateReplyGapMs : faults_.lateAckGapMs));
         lateLastDue_ = due;
     }
     if (data)
@@ -1009,6 +1044,39 @@ void CPanelSim::schedule(int64_t due, Bytes frame, bool resend)
     if (at == pending_.begin() && at != pending_.end() && at->taken > 0)
         ++at;
     pending_.insert(at, Pending{due, std::move(frame), 0, resend});
+}
+
+void CPanelSim::scheduleBroadcasts(int64_t now)
+{
+    if (faults_.broadcastEveryMs <= 0)
+        return;
+    if (nextBroadcast_ < 0)
+        nextBroadcast_ = now + faults_.broadcastEveryMs;
+    for (; nextBroadcast_ <= now; nextBroadcast_ += faults_.broadcastEveryMs) {
+        Bytes frame = {FrameStart::Fresh, StationAddress::Broadcast, BroadcastingStation, CommandCode::Control,
+                       ControlCode::Apply, 0, 0};
+        Frame::sealCrc(frame.data(), static_cast<int>(frame.size()));
+        // Another station's frame: nothing this panel holds back holds it.
+        auto at = std::find_if(pending_.begin(), pending_.end(),
+                               [this](const Pending& p) { return p.due > nextBroadcast_; });
+        if (at == pending_.begin() && at != pending_.end() && at->taken > 0)
+            ++at;
+        pending_.insert(at, Pending{nextBroadcast_, std::move(frame), 0, false});
+    }
+}
+
+bool CPanelSim::ignoresClockRead(const Component& c, const Bytes& frame, bool& refuse) const
+{
+    refuse = false;
+    if (frame.size() < 11 || frame[3] != CommandCode::Read || (frame[4] & ReadMemory::Ram) != ReadMemory::Ram)
+        return false;
+    const int address = (frame[4] & 0x3F) * 256 + frame[5] + frame[8];
+    if (address < RamAddress::DateTime || address > RamAddress::DateTime + 2)
+        return false;
+    if (&c != &components_[0])
+        return faults_.stationsIgnoreClockReads;
+    refuse = faults_.mainRefusesClockReads;
+    return faults_.mainIgnoresClockReads || faults_.mainRefusesClockReads;
 }
 
 void CPanelSim::schedulePauseCopy()

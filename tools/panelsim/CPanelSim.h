@@ -113,6 +113,9 @@ public:
         int lateAnswerAfter = 0;
         int lateAnswerMs = 2100;
         int lateReplyGapMs = 100;
+        // Time between the ACKs of late answers (0: each leaves with what
+        // goes before it).
+        int lateAckGapMs = 0;
         // Before it answers the program's repeat of each of the next
         // changeBeforeRepeat reads, the memory they read moves: the lowest
         // bit of every byte read flips.
@@ -147,6 +150,27 @@ public:
         // between the last reply of one code read and its next read request.
         int pauseCopy = 0;
         int pauseCopyMs = 500;
+        // With holdSequence: a frame carrying the held bit that is not the
+        // frame carried out last is answered with the panel's last answer
+        // again (its last data frame, as a repeat), not with an ACK.
+        bool repeatAnswersLast = false;
+        // RAM reads of the clock's bytes (0003-0005): the main panel leaves
+        // them unanswered, or refuses them with NAK; every other station (a
+        // keypad group, an expander) leaves them unanswered.
+        bool mainIgnoresClockReads = false;
+        bool mainRefusesClockReads = false;
+        bool stationsIgnoreClockReads = false;
+        // Another station on the bus broadcasts a frame every this many ms
+        // (0: none).
+        int broadcastEveryMs = 0;
+        // What a held line lets go leaves one frame every this many ms, not
+        // all at once (0: at once).
+        int trickleMs = 0;
+        // The next writes are acknowledged twice, the second ACK this many
+        // ms after the first.
+        int ackTwice = 0;
+        int ackTwiceAfter = 0;  // writes acknowledged once before
+        int ackTwiceMs = 100;
     };
 
     // One frame as the panel received it.
@@ -302,6 +326,11 @@ private:
     void queueFrame(Bytes frame, bool data, int64_t now);
     // Puts a frame on the line at its due time, after every frame due no later.
     void schedule(int64_t due, Bytes frame, bool resend = false);
+    // The broadcasts of another station due by now, put on the line.
+    void scheduleBroadcasts(int64_t now);
+    // A RAM read of the clock's bytes this station leaves unanswered (or,
+    // with refuse, answers with NAK).
+    bool ignoresClockRead(const Component& c, const Bytes& frame, bool& refuse) const;
     // Puts the copy of the pause fault on the line once it is asked for.
     void schedulePauseCopy();
     // The same data frame sent afresh: the next sequence bit, a new CRC.
@@ -358,6 +387,10 @@ private:
     Bytes lastAcknowledged_;
     int64_t lastAckAt_ = 0;
     int sequenceBit_ = 0;
+    // When the other station broadcasts next (-1: not yet timed).
+    int64_t nextBroadcast_ = -1;
+    // When the last frame of a trickled backlog leaves.
+    int64_t trickleUntil_ = 0;
     // With holdSequence: the bit of the last frame carried out (-1: none
     // since the line or the session began) and of the request being answered.
     int heldBit_ = -1;
