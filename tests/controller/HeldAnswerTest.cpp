@@ -75,6 +75,16 @@ const Panel Panels[] = {
          f.answerNextBit = true;
          f.repeatAnswersLast = true;
      }},
+    // Each station knows repeats by a bit of its own.
+    {"HoldsSequencePerStation", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.holdSequencePerStation = true;
+     }},
+    {"HoldsSequencePerStationAnswersNextBit", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.holdSequencePerStation = true;
+         f.answerNextBit = true;
+     }},
 };
 
 struct Hold {

@@ -337,6 +337,29 @@ INSTANTIATE_TEST_SUITE_P(
              [](LateReplies& t) { return t.heldTable(); }, [](LateReplies& t) { return t.panelTable(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A late RAM reply echoing 0004, the first of a text read there, comes
+// ahead of the answer to the read of an EEPROM code at 0004: the code takes
+// its value from the EEPROM only.
+TEST_F(LateReplies, ACodeInEepromTakesNoLateRamReplyEchoingItsAddress)
+{
+    gestor->currentComponent = &main();
+    CCodi text;
+    text.setType(CCodi::TypeString);
+    text.setMemory(CCodi::MemoryRam);
+    text.setAddress("0004");
+    CCodi code;
+    code.setType(CCodi::TypeDecimal);
+    code.setMemory(CCodi::MemoryEeprom);
+    code.setAddress("0004");
+    panel.writeRam(0x0004, Bytes(16, 0xAA));
+    panel.writeEeprom(0x0004, {0x42});
+    panel.faults().firstReplyCopy = 1;
+    ASSERT_TRUE(gestor->receiveCode(&text, false)) << gestor->getLastError();
+    ASSERT_TRUE(gestor->receiveCode(&code, false)) << gestor->getLastError();
+    EXPECT_EQ(panel.faults().firstReplyCopy, 0) << "no copy was kept";
+    EXPECT_EQ(code.getValue(), "066") << "the RAM byte was taken for the code";
+}
+
 // A copy of a block's first reply, still on its way when the block is read
 // again, comes ahead of that read's own replies: it holds the bytes of offset
 // 0 once more and takes no other reply's place.

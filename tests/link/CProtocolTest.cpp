@@ -977,3 +977,30 @@ TEST_F(ProtocolTest, AProbeRefusedAtEveryTransmissionIsToldAsARefusal)
     EXPECT_FALSE(protocol.send());
     EXPECT_EQ("Refused by the panel (NAK)", protocol.getLastError());
 }
+
+// A late answer of the other memory, and data from another station, both
+// echoing the address read, come ahead of the answer to a read of EEPROM
+// 0004: neither is taken for it.
+TEST_F(ProtocolTest, AMemoryReplyIsTakenOnlyFromTheStationAskedAndOfTheMemoryAsked)
+{
+    ScriptedLine line;
+    connect(line);
+    auto reply = [](unsigned char from, unsigned char command, unsigned char value) {
+        return sealedFrame({FrameStart::Fresh, 0x13, from, command, 0x00, 0x04, 0x00, value, 0, 0, 0, 0, 0, 0, 0});
+    };
+    const Bytes staleRam = reply(0x15, CommandCode::DataRam, 0xAA);
+    const Bytes otherStation = reply(0x21, CommandCode::DataEeprom, 0xBB);
+    const Bytes own = reply(0x15, CommandCode::DataEeprom, 0x42);
+    line.replyOnWrite = staleRam;
+    line.replyOnWrite.insert(line.replyOnWrite.end(), otherStation.begin(), otherStation.end());
+    line.replyOnWrite.insert(line.replyOnWrite.end(), own.begin(), own.end());
+    std::string address = "0004";
+    ASSERT_TRUE(protocol.buildRead("15", address, false, 1));
+    ASSERT_TRUE(protocol.send()) << protocol.getLastError();
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom)) << protocol.getLastError();
+    EXPECT_EQ(0x15, protocol.getReply()[2] & StationAddress::Mask);
+    int count = 0;
+    const unsigned char* data = protocol.getReplyData(count);
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(0x42, data[3]) << "the value taken is another answer's";
+}

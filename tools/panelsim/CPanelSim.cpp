@@ -418,6 +418,7 @@ void CPanelSim::resetLine()
     pending_.clear();
     lastExecuted_.clear();
     heldBit_ = -1;
+    stationSequences_.clear();
     busyUntil_ = 0;
     lateSpell_ = false;
     holding_ = false;
@@ -598,6 +599,8 @@ void CPanelSim::handleFrame(const Bytes& frame, int64_t now)
                (kind == CommandCode::RemoteCommand && f[4] == RemoteCode::StateRequest);
     };
     const int bit = (frame[1] & StationAddress::SequenceBit) ? 1 : 0;
+    if (faults_.holdSequencePerStation)
+        useStationSequence(static_cast<int>(c - components_.data()));
     const bool heldBit = faults_.holdSequence && bit == heldBit_;
     answerBit_ = bit;
     if (heldBit && !sameFrame(frame, lastExecuted_)) {
@@ -836,8 +839,10 @@ void CPanelSim::carryOut(Component& c, const Bytes& frame, unsigned char answerF
             c.factory = c.eeprom;
         else if (code == ControlCode::EndSession) {
             loggedIn_ = false;
-            // The next session's first frame starts the sequence afresh.
+            // The next session's first frame starts the sequence afresh,
+            // at every station.
             heldBit_ = -1;
+            stationSequences_.clear();
         }
         ack();
         break;
@@ -950,6 +955,20 @@ void CPanelSim::applyRemote(Component& c, const Bytes& p)
     case RemoteCode::RelayDisable: setIndexed(c.relays, value, 0); break;
     default: break;
     }
+}
+
+void CPanelSim::useStationSequence(int station)
+{
+    if (station == sequenceStation_)
+        return;
+    HeldSequence& left = stationSequences_[sequenceStation_];
+    left.bit = heldBit_;
+    left.lastExecuted = std::move(lastExecuted_);
+    HeldSequence& taken = stationSequences_[station];
+    heldBit_ = taken.bit;
+    lastExecuted_ = std::move(taken.lastExecuted);
+    stationSequences_.erase(station);
+    sequenceStation_ = station;
 }
 
 int CPanelSim::heldAnswerBit() const

@@ -129,6 +129,10 @@ public:
         // With holdSequence: the answers carry the bit the panel expects
         // next instead, the inverse of the request's.
         bool answerNextBit = false;
+        // With holdSequence: each station (the main panel, a keypad group,
+        // an expander) holds a bit and a last frame carried out of its own,
+        // as a panel does whose stations each spot repeats themselves.
+        bool holdSequencePerStation = false;
         // ACKs sent with the broadcast address (0x40) in byte 1 in place of
         // the address of the station they answer, the sequence bit beside it.
         int broadcastAck = 0;
@@ -395,6 +399,18 @@ private:
     // since the line or the session began) and of the request being answered.
     int heldBit_ = -1;
     int answerBit_ = 0;
+    // With holdSequencePerStation: the bit and the last frame carried out
+    // of each station but the one whose are in heldBit_ and lastExecuted_
+    // (by component index).
+    struct HeldSequence {
+        int bit = -1;
+        Bytes lastExecuted;
+    };
+    std::map<int, HeldSequence> stationSequences_;
+    // The station whose bit and last frame heldBit_ and lastExecuted_ hold.
+    int sequenceStation_ = 0;
+    // Makes heldBit_ and lastExecuted_ those of the station at this index.
+    void useStationSequence(int station);
     bool loggedIn_ = false;
     // The connection type's address the last login came to, or -1 for a
     // login to the main component's own bus address (the local bus); every
