@@ -976,7 +976,15 @@ protected:
     void resize(int width, int height)
     {
         frame->SetSize(width, height);
-        flushEvents();
+        // The server confirms each size some turns of the event loop later,
+        // and a late confirmation of the size before may come first: the
+        // size counts once it has held for a few turns.
+        int held = 0;
+        for (int turn = 0; turn < 100 && held < 3; ++turn) {
+            flushEvents();
+            wxMilliSleep(10);
+            held = frame->GetSize() == wxSize(width, height) ? held + 1 : 0;
+        }
         ASSERT_EQ(frame->GetSize(), wxSize(width, height));
     }
 
