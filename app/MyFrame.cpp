@@ -1172,7 +1172,7 @@ void MyFrame::onRenameComponent(wxCommandEvent& event)
         return;
     }
     component->setDescr(name);
-    tree->SetItemText(item, toWx(name));
+    tree->SetItemText(item, toWx(CGestor::treeLabel(*component)));
 }
 
 // ---------------------------------------------------------------------------

@@ -93,6 +93,9 @@ public:
     AliasGroups aliasGroupsOf(const CModel* component) const;
     void rebuildTree();
     void addComponentItems(TreeItemId parent, CModel* component);
+    // A component's label in the tree: its name, with a mark when frames
+    // may not reach it (the mark is no part of the name).
+    static std::string treeLabel(const CModel& component);
     void addGroupItems(TreeItemId parent, CGrup* group);
     void addFlashGroupItem(TreeItemId parent, CFlashGrup* flashGroup);
     void addStatePages(TreeItemId parent, CModel* component);

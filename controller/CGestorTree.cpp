@@ -62,18 +62,23 @@ void CGestor::rebuildTree()
     treeCtrl->expand(root);
 }
 
+std::string CGestor::treeLabel(const CModel& component)
+{
+    // A component that frames may not reach says so where the installer
+    // looks for it.
+    std::string label = component.getDescr();
+    if (!isAddressable(&component)) {
+        label += component.getBusDir().empty() ? " (no bus address)"
+                                               : " (bus address " + component.getBusDir() + " names no station)";
+    }
+    return label;
+}
+
 void CGestor::addComponentItems(TreeItemId parent, CModel* component)
 {
     if (!component || !treeCtrl)
         return;
-    // A component that frames may not reach says so where the installer
-    // looks for it; the mark is no part of its name.
-    std::string label = component->getDescr();
-    if (!isAddressable(component)) {
-        label += component->getBusDir().empty() ? " (no bus address)"
-                                                : " (bus address " + component->getBusDir() + " names no station)";
-    }
-    const TreeItemId item = treeCtrl->appendItem(parent, label, treeIcons[ImageDevice], -1);
+    const TreeItemId item = treeCtrl->appendItem(parent, treeLabel(*component), treeIcons[ImageDevice], -1);
     treeIndex.addComponent(item, component);
     buildingAliases = &componentAliases[component];
     CGrup& root = component->getRootGroup();

@@ -232,6 +232,19 @@ TEST_F(ComponentCommandsTest, AComponentThatNamesNoStationOpensMarked)
     EXPECT_EQ(refusal.messages(), std::vector<std::string>{"Component KXE8 zone expander has bus address 40, which "
                                                            "names no station (hexadecimal digits from 0 to 3F): "
                                                            "nothing is sent to it"});
+
+    // Renamed, it keeps its mark: the name changes, not where it sits.
+    {
+        DialogScript rename;
+        rename.any([](wxDialog* dialog) {
+            dynamic_cast<wxTextEntryDialog*>(dialog)->SetValue("Hall expander");
+            return static_cast<int>(wxID_OK);
+        });
+        command(ID_POPUP_RENAME_COMPONENT);
+    }
+    EXPECT_EQ(gestor->installation.getComponent(0)->getDescr(), "Hall expander");
+    EXPECT_EQ(toStd(frame->getTree()->GetItemText(frame->getTree()->GetSelection())),
+              "Hall expander (bus address 40 names no station)");
 }
 
 // A value typed on the shown page and not yet committed is kept when a
