@@ -39,7 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (decoder.getTransparent() != GifLayout::Opaque && static_cast<size_t>(decoder.getTransparent()) >= colours)
         std::abort();
-    if (decoder.rgba().size() != 4 * decoder.getIndices().size())
-        std::abort();
     return 0;
 }

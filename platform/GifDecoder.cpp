@@ -189,16 +189,3 @@ bool GifDecoder::decodeCodes(std::string_view bytes, const GifLayout& layout)
         return refuse("The codes end before the image's last pixel");
     return true;
 }
-
-std::vector<uint8_t> GifDecoder::rgba() const
-{
-    std::vector<uint8_t> out;
-    out.reserve(indices.size() * 4);
-    for (const uint8_t index : indices) {
-        out.push_back(static_cast<uint8_t>(colours[3 * index]));
-        out.push_back(static_cast<uint8_t>(colours[3 * index + 1]));
-        out.push_back(static_cast<uint8_t>(colours[3 * index + 2]));
-        out.push_back(index == transparent ? 0 : 255);
-    }
-    return out;
-}

@@ -38,10 +38,6 @@ public:
     // The transparent colour index, or GifLayout::Opaque.
     int getTransparent() const { return transparent; }
 
-    // Four bytes a pixel, red, green, blue and alpha (0 for the transparent
-    // colour, else 255).
-    std::vector<uint8_t> rgba() const;
-
 private:
     bool refuse(const std::string& why);
     bool decodeCodes(std::string_view bytes, const GifLayout& layout);

@@ -81,7 +81,14 @@ TEST(GifDecoder, GivesEachPixelItsColourAndTheTransparentOneNoAlpha)
     ASSERT_TRUE(decoder.decode(gifFile(3, 2, Four, gifControl(2) + gifImage(0, 0, 3, 2, lzwData(pixels, 2)))));
     const std::vector<uint8_t> expected = {0x00, 0x00, 0x00, 255, 0xFF, 0xFF, 0xFF, 255, 0xC0, 0x20, 0x20, 0,
                                            0x20, 0x20, 0xC0, 255, 0xC0, 0x20, 0x20, 0,   0xFF, 0xFF, 0xFF, 255};
-    EXPECT_EQ(decoder.rgba(), expected);
+    // Colour and alpha of each pixel as the windows draw it.
+    std::vector<uint8_t> drawn;
+    for (const uint8_t index : decoder.getIndices()) {
+        for (int c = 0; c < 3; ++c)
+            drawn.push_back(static_cast<uint8_t>(decoder.getColours().at(3 * size_t{index} + c)));
+        drawn.push_back(index == decoder.getTransparent() ? 0 : 255);
+    }
+    EXPECT_EQ(drawn, expected);
 }
 
 // Codes that say exactly the image's pixels, with the end code left out
