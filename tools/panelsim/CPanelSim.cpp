@@ -991,9 +991,16 @@ void CPanelSim::sendData(unsigned char to, unsigned char from, unsigned char com
                          int64_t now)
 {
     const int bit = faults_.holdSequence ? heldAnswerBit() : sequenceBit_;
+    const bool memory = command == CommandCode::DataRam || command == CommandCode::DataEeprom;
+    if (faults_.answerFrom >= 0)
+        from = static_cast<unsigned char>(faults_.answerFrom & StationAddress::Mask);
+    if (memory && faults_.readsAnsweredAs != 0)
+        command = faults_.readsAnsweredAs;
     Bytes frame = {FrameStart::Fresh, static_cast<unsigned char>(to | (bit ? StationAddress::SequenceBit : 0)), from,
                    command};
     frame.insert(frame.end(), parameters.begin(), parameters.end());
+    if (memory && faults_.countBitsClear && frame.size() > Frame::HeaderLength)
+        frame[Frame::HeaderLength] &= 0x1F;
     frame.resize(frame.size() + 2);
     if (!faults_.holdSequence)
         sequenceBit_ ^= 1;

@@ -175,6 +175,13 @@ public:
         int ackTwice = 0;
         int ackTwiceAfter = 0;  // writes acknowledged once before
         int ackTwiceMs = 100;
+        // The conventions a panel may choose for its replies: the station
+        // every data reply names as its source (-1: the station asked), the
+        // kind byte of every memory reply (0: the memory read), and a
+        // memory reply's byte count left out of its first parameter byte.
+        int answerFrom = -1;
+        unsigned char readsAnsweredAs = 0;
+        bool countBitsClear = false;
     };
 
     // One frame as the panel received it.

@@ -1,5 +1,7 @@
 #include "tools/panelsim/SimFaultSwitches.h"
 
+#include "link/ProtocolCodes.h"
+
 #include <climits>
 #include <stdexcept>
 #include <ostream>
@@ -115,6 +117,16 @@ const std::vector<Switch>& table()
          [](F& f, int n) { f.ackTwiceAfter = n; }},
         {"--ack-twice-ms", "MS", "how long after the first the second ACK of a write comes (100)",
          [](F& f, int n) { f.ackTwiceMs = n; }},
+        {"--answer-from", "STATION",
+         "send every data reply from station STATION (a number, 0 to 63), whatever station was asked",
+         [](F& f, int n) { f.answerFrom = n; }},
+        {"--reads-answered-as-ram", nullptr, "give every memory reply the RAM kind byte, whatever memory was read",
+         [](F& f, int) { f.readsAnsweredAs = CommandCode::DataRam; }},
+        {"--reads-answered-as-eeprom", nullptr,
+         "give every memory reply the EEPROM kind byte, whatever memory was read",
+         [](F& f, int) { f.readsAnsweredAs = CommandCode::DataEeprom; }},
+        {"--count-bits-clear", nullptr, "leave the byte count out of every memory reply (its top three bits 0)",
+         [](F& f, int) { f.countBitsClear = true; }},
         {"--flood", nullptr, "bring filler bytes without end, as a peer that is no panel",
          [](F& f, int) { f.flood = true; }},
     };
