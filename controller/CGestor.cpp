@@ -25,6 +25,7 @@ CGestor::CGestor(IPrompt* prompt) : prompt(prompt), clock(&SystemClock::instance
             prompt->message(config.getError(), "Error");
     }
     protocol.setLog(&log);
+    protocol.setProbePlaces([this](unsigned char station) { return probePlacesOf(station); });
     link.setLog(&log);
 }
 

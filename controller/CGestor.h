@@ -321,9 +321,10 @@ private:
     // address, else the current component's.
     std::string codeDestination();
     bool connectBody(COperationFrame& frame);
-    // Tells the protocol, for every station of the installation, a place of
-    // its memory its model lists, where it is read to bring the line back.
-    void placeProbes(const std::string& mainStation);
+    // The bytes of the station's memory its model lists, where it is read to
+    // bring the line back: asked whenever a probe goes out, so that they are
+    // those of the installation as it stands.
+    std::vector<CProtocol::MemoryPlace> probePlacesOf(unsigned char station);
     bool sendFactoryControl(unsigned char controlCode);
     // First checks of a transfer counted beforehand: false, with its text,
     // when it has no step or another operation is running.

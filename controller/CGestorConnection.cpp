@@ -10,7 +10,7 @@
 #include "model/CModel.h"
 #include "model/Helpers.h"
 
-#include <map>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -278,7 +278,7 @@ bool CGestor::connectBody(COperationFrame& frame)
     default: break;
     }
     protocol.setPingDestination(destination);
-    placeProbes(destination);
+    protocol.setMainStation(CProtocol::addressFromText(destination), CProtocol::addressFromText(main.getBusDir()));
 
     const std::string& code =
         type == ConnectionType::CRALINK ? installation.getCraLinkCode() : installation.getInstallerCode();
@@ -321,47 +321,55 @@ bool CGestor::connectBody(COperationFrame& frame)
     return true;
 }
 
-void CGestor::placeProbes(const std::string& mainStation)
+std::vector<CProtocol::MemoryPlace> CGestor::probePlacesOf(unsigned char station)
 {
-    protocol.clearProbePlaces();
-    // A code a station's model lists is one the station answers a read of,
-    // whatever it is: the main panel, an expander, a keypad group. A probe
-    // reads it for counts the code's own read never asks (one and two bytes
-    // of a wider code, three and four of a narrower one), so that the
-    // answer to a read of the code never stands for a probe.
-    std::map<int, const CCodi*> chosen;
-    auto consider = [&chosen](int station, CCodi* code) {
-        if (!code || code->getAddress().empty() || !isHex(code->getAddress()) ||
-            (code->getMemory() != 1 && code->getMemory() != 2))
-            return;
-        const auto found = chosen.find(station);
-        const bool wide = code->updateSize() >= 3;
-        if (found == chosen.end() || (wide && found->second->getSize() < 3))
-            chosen[station] = code;
-    };
-    auto stationOf = [](const std::string& busDir) { return hexToInt(busDir) & StationAddress::Mask; };
-    std::vector<CModel*> components{&installation.getMainComponent()};
+    // A byte of a code a station's model lists is one the station answers a
+    // read of: the main panel, an expander, a keypad group. The main panel
+    // is also reached at the connection's own address. A component or group
+    // whose bus address names no station is reached by nothing, and lends
+    // its places to no other station.
+    constexpr size_t PlacesWanted = 8;
+    std::vector<CProtocol::MemoryPlace> places;
+    const auto stationOf = [](const std::string& busDir) { return hexToInt(busDir) & StationAddress::Mask; };
+    CModel& mainComponent = installation.getMainComponent();
+    const bool atMain = connected && !protocol.getPingDestination().empty() &&
+                        CProtocol::addressFromText(protocol.getPingDestination()) == station &&
+                        isAddressable(&mainComponent);
+    std::vector<CModel*> components{&mainComponent};
     for (int i = 0; i < installation.getComponentCount(); ++i)
         components.push_back(installation.getComponent(i));
     for (CModel* component : components) {
-        if (!component)
+        if (!isAddressable(component))
             continue;
         const int own = stationOf(component->getBusDir());
-        for (int g = 0; g < component->getGroupCount(); ++g) {
+        for (int g = 0; g < component->getGroupCount() && places.size() < PlacesWanted; ++g) {
             const CGrup* group = component->getGroup(g);
-            if (!group)
+            if (!group || (group->hasBusDir() && !isBusAddress(group->getBusDir())))
                 continue;
-            const int station = group->hasBusDir() ? stationOf(group->getBusDir()) : own;
-            for (int k = 0; k < group->getCodeCount(); ++k)
-                consider(station, group->getCode(k));
+            const int groupStation = group->hasBusDir() ? stationOf(group->getBusDir()) : own;
+            if (groupStation != station && !(atMain && component == &mainComponent && groupStation == own))
+                continue;
+            for (int k = 0; k < group->getCodeCount() && places.size() < PlacesWanted; ++k) {
+                CCodi* code = group->getCode(k);
+                if (!code || code->getAddress().empty() || !isHex(code->getAddress()) ||
+                    (code->getMemory() != CCodi::MemoryRam && code->getMemory() != CCodi::MemoryEeprom))
+                    continue;
+                const int first = hexToInt(code->getAddress()) + code->getOffset();
+                for (int b = 0; b < code->updateSize() && places.size() < PlacesWanted; ++b) {
+                    const CProtocol::MemoryPlace place{code->getMemory() == CCodi::MemoryRam, first + b};
+                    const bool known = std::any_of(places.begin(), places.end(), [&](const auto& p) {
+                        return p.ram == place.ram && p.address == place.address;
+                    });
+                    if (!known)
+                        places.push_back(place);
+                }
+            }
         }
     }
-    const int mainOwn = stationOf(installation.getMainComponent().getBusDir());
-    if (chosen.count(mainOwn))
-        chosen[stationOf(mainStation)] = chosen[mainOwn];
-    for (const auto& [station, code] : chosen)
-        protocol.setProbePlace(static_cast<unsigned char>(station), code->getMemory() == 1,
-                               hexToInt(code->getAddress()) + code->getOffset(), code->getSize() >= 3 ? 1 : 3);
+    // Programming memory first: reading it never moves anything a panel
+    // keeps in its RAM.
+    std::stable_partition(places.begin(), places.end(), [](const auto& p) { return !p.ram; });
+    return places;
 }
 
 bool CGestor::disconnect()

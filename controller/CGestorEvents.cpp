@@ -163,7 +163,10 @@ bool CGestor::receiveEventChunk(CModel* component, int slots, int& received, Col
             lastError = protocol.getLastError();
             return false;
         }
-        end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom);
+        // Either memory's reply, or a flash reply, answers: the ring's own
+        // memory is preferred.
+        end = collectMemoryReplies(address, 0, wanted, bytes, CommandCode::DataEeprom, CommandCode::DataRam,
+                                   CommandCode::FlashData);
     } else {
         // The first record need not start a block: the block that holds it
         // is read and the bytes before the record are dropped, enough blocks

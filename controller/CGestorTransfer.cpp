@@ -79,11 +79,17 @@ bool isRam(const CCodi* code)
     return code->getMemory() == 1;
 }
 
-// A read is answered from the memory it asks: a reply from the other
-// memory that echoes the same address answers another read.
+// A read takes a reply of either memory, or a flash reply, as its answer:
+// panels differ in the kind byte they give it. Of a late reply of the other
+// memory and its own answer, both echoing its address, the kind it asked is
+// taken.
 unsigned char memoryReply(bool ram)
 {
     return ram ? CommandCode::DataRam : CommandCode::DataEeprom;
+}
+unsigned char otherMemoryReply(bool ram)
+{
+    return ram ? CommandCode::DataEeprom : CommandCode::DataRam;
 }
 
 // The image layout of a block group: code k at k x stride.
@@ -447,7 +453,8 @@ bool CGestor::receiveGroupBlock(CGrup* group, bool verify)
             lastError = protocol.getLastError();
             return false;
         }
-        end = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, memoryReply(isRam(first)));
+        end = collectMemoryReplies(hexToInt(first->getAddress()), 0, layout.length, image, memoryReply(isRam(first)),
+                                   otherMemoryReply(isRam(first)), CommandCode::FlashData);
         held = static_cast<int>(image.size());
         if (end == Collected::Disagreed) {
             if (!checkAbort())
@@ -580,11 +587,12 @@ bool CGestor::receiveCode(CCodi* code, bool verify)
         bool endedByMismatches = false;
         bool disagreed = false;
         for (;;) {
-            const ReadState state = settleRead(replies, echo, memoryReply(isRam(code)));
+            const ReadState state = settleRead(replies, echo, memoryReply(isRam(code)), otherMemoryReply(isRam(code)),
+                                               CommandCode::FlashData);
             disagreed = state == ReadState::Distrusted;
             if (state != ReadState::Open)
                 break;
-            if (!protocol.waitReply(memoryReply(isRam(code))))
+            if (!protocol.waitReply(memoryReply(isRam(code)), otherMemoryReply(isRam(code)), CommandCode::FlashData))
                 break;
             int count = 0;
             const unsigned char* data = protocol.getReplyData(count);

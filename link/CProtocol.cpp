@@ -24,9 +24,15 @@ constexpr int PauseAfterReply = 100;
 constexpr int BroadcastSpacing = 500;
 constexpr int NakPauseModem = 50;
 constexpr int NakPause = 20;
-// A probe reads one byte of the clock's RAM beyond its first: a read nothing
-// else asks for, so that its echo names it alone.
-constexpr int ProbeAddress = RamAddress::DateTime + 1;
+// A station whose model lists no place of its memory is read at the clock's
+// RAM, a byte beyond its first.
+constexpr int ClockProbeAddresses[] = {RamAddress::DateTime + 1, RamAddress::DateTime + 2,
+                                       RamAddress::DateTime + 3};
+// The reads whose answers may still come: those sent lately, the one the
+// panel answered last among them.
+constexpr int RecentReadsKept = 4;
+// Reply echoes carry 13 address bits.
+constexpr int EchoAddressMask = 0x1FFF;
 // Transmissions of a probe.
 constexpr int Probes = 3;
 constexpr int ProbeWaitsWhileFramesCome = 3;
@@ -96,6 +102,8 @@ void CProtocol::start(unsigned char ownAddress)
     probing_ = false;
     pingInDoubt_ = false;
     ackBits_.clear();
+    recentReads_.clear();
+    lastStation_ = -1;
     commandBegun_ = true;
     assembler_.reset();
     idleSilence_ = 0;
@@ -197,8 +205,10 @@ bool CProtocol::dropEarlierReplies()
     const bool firstOfCommand = commandBegun_;
     commandBegun_ = false;
     pingInDoubt_ = false;
+    const bool isPing = transmit_[Frame::CommandIndex] == CommandCode::Ping;
+    bool probe = false;
     if (doubtCarried_ || lineInDoubt()) {
-        if (transmit_[Frame::CommandIndex] == CommandCode::Ping) {
+        if (isPing) {
             // A keep-alive asks nothing: a late ACK of an earlier one tells
             // as much as its own. The doubt stays for the next request that
             // needs the line in a known state.
@@ -208,15 +218,23 @@ bool CProtocol::dropEarlierReplies()
             // The doubt stays for the request after this one to settle.
             doubtCarried_ = true;
         } else {
-            if (!resync())
-                return false;
-            doubtCarried_ = false;
-            // The panel takes the request after its answer to the probe as
-            // it takes one after any answer.
-            sleep(PauseAfterReply);
-            if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
-                sleep(pause);
+            probe = true;
         }
+    }
+    // The station's own bit is learnt from its answer to a read before it
+    // is asked to carry anything out; a keep-alive carries nothing out.
+    const int station = stationOf(destination_);
+    if (!isPing && carriesOut() && lastStation_ >= 0 && lastStation_ != station)
+        probe = true;
+    if (probe) {
+        if (!resync())
+            return false;
+        doubtCarried_ = false;
+        // The panel takes the request after its answer to the probe as it
+        // takes one after any answer.
+        sleep(PauseAfterReply);
+        if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
+            sleep(pause);
     }
     for (int i = 0; i < DrainPolls && pollOnce(0) > 0; ++i) {
     }
@@ -230,6 +248,35 @@ bool CProtocol::dropEarlierReplies()
     }
     queue_.clear();
     return started_;
+}
+
+void CProtocol::setMainStation(unsigned char connectionAddress, unsigned char busAddress)
+{
+    mainAlias_ = connectionAddress & StationAddress::Mask;
+    mainStation_ = busAddress & StationAddress::Mask;
+    mainAliased_ = true;
+}
+
+int CProtocol::stationOf(unsigned char destination) const
+{
+    const unsigned char station = destination & StationAddress::Mask;
+    return mainAliased_ && station == mainAlias_ ? mainStation_ : station;
+}
+
+bool CProtocol::carriesOut() const
+{
+    switch (transmit_[Frame::CommandIndex]) {
+    case CommandCode::Read:
+    case CommandCode::ReadFlash:
+    case CommandCode::Login:
+    case CommandCode::ResolveAddress:
+    case CommandCode::Ping:
+        return false;
+    case CommandCode::RemoteCommand:
+        return transmit_[Frame::HeaderLength] != RemoteCode::StateRequest;
+    default:
+        return true;
+    }
 }
 
 bool CProtocol::asksTheSameAgain(bool firstOfCommand) const
@@ -272,48 +319,49 @@ void CProtocol::trackNewRequest()
     unanswered_ = true;
     lastRequest_ = transmit_;
     lastRequestLength_ = transmitLength_;
-}
-
-void CProtocol::setProbePlace(unsigned char station, bool ram, int address, int count)
-{
-    // Both counts fit one reply.
-    count = std::min(std::max(count, 1), Frame::MemoryReplyData - 2);
-    probePlaces_[station & StationAddress::Mask] = ProbePlace{ram, address & 0xFFFF, count};
-}
-
-CProtocol::ProbeRead CProtocol::probeFor(unsigned char station, int turn) const
-{
-    const auto place = probePlaces_.find(station & StationAddress::Mask);
-    if (place == probePlaces_.end())
-        return ProbeRead{true, ProbeAddress + turn % 2, 1};
-    return ProbeRead{place->second.ram, place->second.address, place->second.count + turn % 2};
-}
-
-bool CProtocol::isProbe(const unsigned char* frame, int length) const
-{
-    if (length < Frame::HeaderLength + ReadCountIndex - 2 || frame[Frame::CommandIndex] != CommandCode::Read)
-        return false;
-    const unsigned char* p = frame + Frame::HeaderLength;
-    const bool ram = (p[0] & ReadMemory::Ram) == ReadMemory::Ram;
-    const int address = (p[0] & 0x3F) * 256 + p[1];
-    const int count = p[3];
-    for (int turn = 0; turn < 2; ++turn) {
-        const ProbeRead probe = probeFor(frame[1], turn);
-        if (probe.ram == ram && probe.address == address && probe.count == count && p[4] == 0)
-            return true;
+    lastStation_ = stationOf(awaitedFrom_);
+    if (transmit_[Frame::CommandIndex] == CommandCode::Read) {
+        const unsigned char* p = transmit_.data() + Frame::HeaderLength;
+        recentReads_.push_back(((p[0] << 8) | p[1]) & EchoAddressMask);
+        while (static_cast<int>(recentReads_.size()) > RecentReadsKept)
+            recentReads_.pop_front();
     }
-    return false;
+}
+
+CProtocol::ProbeRead CProtocol::probeFor(unsigned char station) const
+{
+    std::vector<MemoryPlace> places;
+    if (probePlaces_)
+        places = probePlaces_(station & StationAddress::Mask);
+    if (places.empty()) {
+        for (int address : ClockProbeAddresses)
+            places.push_back(MemoryPlace{true, address});
+    }
+    // A place none of the latest reads asked; failing that, none of the
+    // fewer latest, down to the probe before.
+    for (int kept = static_cast<int>(recentReads_.size()); kept >= 0; --kept) {
+        for (const MemoryPlace& place : places) {
+            const int echo = place.address & EchoAddressMask;
+            if (std::find(recentReads_.end() - kept, recentReads_.end(), echo) == recentReads_.end())
+                return place;
+        }
+    }
+    return places.front();
+}
+
+int CProtocol::echoedAddress(const unsigned char* parameters)
+{
+    return ((parameters[0] << 8) | parameters[1]) & EchoAddressMask;
 }
 
 bool CProtocol::isProbeAnswer(const unsigned char* frame, int length) const
 {
-    if (!probing_ || !Frame::isDataStart(frame[0]) || length < Frame::HeaderLength + 3 + 2 ||
-        (frame[2] & StationAddress::Mask) != awaitedFrom_)
+    if (!probing_ || !Frame::isDataStart(frame[0]) || length < Frame::HeaderLength + 2 + 2 ||
+        (frame[1] & StationAddress::Mask) != ownAddress_)
         return false;
-    const unsigned char* p = frame + Frame::HeaderLength;
-    return frame[Frame::CommandIndex] == (probe_.ram ? CommandCode::DataRam : CommandCode::DataEeprom) &&
-           (p[0] & 0x1F) == ((probe_.address >> 8) & 0x1F) && p[1] == (probe_.address & 0xFF) &&
-           (p[0] >> 5) == (probe_.count % Frame::MemoryReplyData);
+    const unsigned char command = frame[Frame::CommandIndex];
+    return (command == CommandCode::DataRam || command == CommandCode::DataEeprom) &&
+           echoedAddress(frame + Frame::HeaderLength) == (probe_.address & EchoAddressMask);
 }
 
 bool CProtocol::resync()
@@ -323,7 +371,7 @@ bool CProtocol::resync()
     const unsigned char station = destination_;
     bool answered = false;
     for (int round = 0; round < ProbeRounds; ++round) {
-        const ProbeOutcome outcome = probeOnce(station, probeFor(station, probesSent_++));
+        const ProbeOutcome outcome = probeOnce(station, probeFor(station));
         probing_ = false;
         answered = outcome == ProbeOutcome::Answered;
         if (!answered) {
@@ -335,7 +383,7 @@ bool CProtocol::resync()
         }
         // The probe's own repeats owe their answers like any request's:
         // one that went out twice and was answered once leaves the line in
-        // doubt again, settled by the next probe, which reads another count
+        // doubt again, settled by the next probe, which reads another place
         // so that the answer still owed cannot stand for it.
         if (!lineInDoubt())
             break;
@@ -355,7 +403,7 @@ CProtocol::ProbeOutcome CProtocol::probeOnce(unsigned char station, const ProbeR
     // transmissions and the reply wait of the last, shared among its own.
     const int slices = (link_->getAckTimeout() * Transmissions + link_->getReplyTimeout()) / step / Probes;
     buildReadFrame(station, static_cast<unsigned char>(probe.address >> 8),
-                   static_cast<unsigned char>(probe.address & 0xFF), probe.ram, probe.count, 0);
+                   static_cast<unsigned char>(probe.address & 0xFF), probe.ram, 1, 0);
     int refusals = 0;
     for (int transmission = 0; transmission < Probes; ++transmission) {
         if (const int pause = link_->pauseBefore(transmit_.data(), transmitLength_))
@@ -365,6 +413,7 @@ CProtocol::ProbeOutcome CProtocol::probeOnce(unsigned char station, const ProbeR
         queue_.clear();
         if (!started_)
             return ProbeOutcome::Failed;
+        const int64_t sendingFrom = clock_->now();
         if (!link_->sendWithoutPause(transmit_.data(), transmitLength_)) {
             lastError_ = link_->getLastError();
             return ProbeOutcome::Failed;
@@ -378,6 +427,10 @@ CProtocol::ProbeOutcome CProtocol::probeOnce(unsigned char station, const ProbeR
         ++transmissionsMade_;
         lastAnswerAt_ = clock_->now();
         logFrame('>', transmit_.data(), transmitLength_);
+        probeLog_.push_back(
+            SentProbe{Bytes(transmit_.begin(), transmit_.begin() + transmitLength_), sendingFrom, clock_->now()});
+        while (static_cast<int>(probeLog_.size()) > ProbeLogLimit)
+            probeLog_.pop_front();
         const int stationBefore = stationFrames_;
         const int naksBefore = naksCame_;
         // The answers still on their way to earlier requests come first: the
@@ -514,7 +567,11 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
         queueFrame(frame, length);
     if (data)
         lastDataQueued_.assign(frame, frame + length);
-    if (answerable_ && to == ownAddress_ && from == awaitedFrom_) {
+    // Data to us answers us, whatever station it names (a panel may answer
+    // for a station of its bus, or as station 0); an ACK or NAK counts from
+    // the station asked or from station 0.
+    const bool fromStation = to == ownAddress_ && (data || from == awaitedFrom_ || from == 0);
+    if (answerable_ && fromStation) {
         if (frame[0] == FrameStart::Nak)
             ++naksCame_;
         else
@@ -525,8 +582,7 @@ void CProtocol::handleFrame(const unsigned char* received, int length)
     const bool probeAnswer = isProbeAnswer(frame, length);
     if (probeAnswer)
         probeAnswered_ = true;
-    if (data && !duplicate && to == ownAddress_ && answerable_ && framesPerAnswer_ > 0 && from == awaitedFrom_ &&
-        (!probing_ || probeAnswer)) {
+    if (data && !duplicate && fromStation && answerable_ && framesPerAnswer_ > 0 && (!probing_ || probeAnswer)) {
         ++answerFramesCame_;
         lastAnswerAt_ = clock_->now();
     }
@@ -585,9 +641,10 @@ bool CProtocol::acknowledgesLastFrame(const unsigned char* frame) const
         return (from == awaitedFrom_ || from == 0) && !acknowledgesAnotherFrame(frame);
     if (!Frame::isDataStart(frame[0]) || !lastAnsweredByData_)
         return false;
-    // While the frame is being sent, a fresh data frame from any station
-    // stands for its acknowledgement; afterwards its station's data answers it.
-    return from == awaitedFrom_ || (sending_ && frame[0] == FrameStart::Fresh);
+    // While the frame is being sent, a fresh data frame stands for its
+    // acknowledgement; afterwards data to us answers it, whatever station
+    // it names.
+    return (frame[1] & StationAddress::Mask) == ownAddress_ || (sending_ && frame[0] == FrameStart::Fresh);
 }
 
 void CProtocol::learnAckBit(const unsigned char* ack)
@@ -595,14 +652,19 @@ void CProtocol::learnAckBit(const unsigned char* ack)
     const unsigned char from = ack[2] & StationAddress::Mask;
     if (from != awaitedFrom_)
         return;
-    AckBits& bits = ackBits_[from];
     const int relation = ((ack[1] & StationAddress::SequenceBit) ? 1 : 0) ^ sentBit_;
-    if (bits.relation < 0)
-        bits.relation = relation;
-    if (relation == bits.relation)
-        ++bits.agreeing[sentBit_];
-    else
-        bits.unrelated = true;
+    ++ackBits_[from].seen[sentBit_][relation];
+}
+
+int CProtocol::AckBits::relation() const
+{
+    for (int r = 0; r < 2; ++r) {
+        const int agreeing = seen[0][r] + seen[1][r];
+        const int disagreeing = seen[0][r ^ 1] + seen[1][r ^ 1];
+        if (std::min(seen[0][r], seen[1][r]) >= AckBitsToLearn && disagreeing * 5 <= agreeing)
+            return r;
+    }
+    return -1;
 }
 
 bool CProtocol::acknowledgesAnotherFrame(const unsigned char* ack) const
@@ -610,11 +672,11 @@ bool CProtocol::acknowledgesAnotherFrame(const unsigned char* ack) const
     if (ack[0] != FrameStart::Ack || (ack[2] & StationAddress::Mask) != awaitedFrom_)
         return false;
     const auto bits = ackBits_.find(awaitedFrom_);
-    if (bits == ackBits_.end() || bits->second.unrelated ||
-        std::min(bits->second.agreeing[0], bits->second.agreeing[1]) < AckBitsToLearn)
+    const int learnt = bits == ackBits_.end() ? -1 : bits->second.relation();
+    if (learnt < 0)
         return false;
     const int relation = ((ack[1] & StationAddress::SequenceBit) ? 1 : 0) ^ sentBit_;
-    return relation != bits->second.relation;
+    return relation != learnt;
 }
 
 void CProtocol::sendAckOrNak(unsigned char start, unsigned char frameSource)
@@ -644,44 +706,60 @@ void CProtocol::queueFrame(const unsigned char* frame, int length)
 bool CProtocol::takeReply(unsigned char address, bool remove)
 {
     replyLength_ = 0;
-    unsigned char wanted = address & StationAddress::Mask;
+    const unsigned char wanted = address & StationAddress::Mask;
+    // Any data frame of an awaited code answers, from whatever station; of
+    // several, the one to us from the station asked with the first code
+    // awaited is preferred, then the station, then the code.
+    constexpr int NoRank = 1000;
+    int bestRank = NoRank;
+    size_t best = 0;
     for (size_t i = 0; i < queue_.size(); ++i) {
         const std::vector<unsigned char>& frame = queue_[i];
-        bool take = false;
         if (Frame::isAckOrNak(frame[0])) {
-            unsigned char from = frame[2] & StationAddress::Mask;
+            const unsigned char from = frame[2] & StationAddress::Mask;
             const bool another = sending_ && acknowledgesAnotherFrame(frame.data());
-            ackRefusedByBit_ = ackRefusedByBit_ || another;
-            take = (from == wanted || from == 0) && !another;
-        } else {
-            // A frame with source flag, and any write, is acknowledged by an
-            // ACK alone: a data frame then is some earlier request's late
-            // reply, and taking it would leave the real ACK over for the
-            // next frame.
-            if (sending_ && !answeredByData())
-                continue;
-            // While a frame without source flag is being sent, the panel's
-            // fresh data frame stands for its acknowledgement; it stays queued
-            // for the reply wait.
-            if ((transmit_[2] & StationAddress::SourceFlag) == 0 && frame[0] == FrameStart::Fresh && sending_) {
-                sending_ = false;
-                return true;
+            if ((from == wanted || from == 0) && !another && bestRank == NoRank) {
+                best = i;
+                bestRank = 0;
+                break;
             }
-            // A reply comes from the station asked: another station's data
-            // answers someone else.
-            int command = frame[Frame::CommandIndex];
-            take = (frame[2] & StationAddress::Mask) == wanted &&
-                   (command == awaited_[0] || command == awaited_[1] || command == awaited_[2]);
+            continue;
         }
-        if (take) {
-            std::copy(frame.begin(), frame.end(), reply_.begin());
-            replyLength_ = static_cast<int>(frame.size());
-            if (remove)
-                queue_.erase(queue_.begin() + static_cast<long>(i));
+        // A frame with source flag, and any write, is acknowledged by an
+        // ACK alone: a data frame then is some earlier request's late reply,
+        // and taking it would leave the real ACK over for the next frame.
+        if (sending_ && !answeredByData())
+            continue;
+        // While a frame without source flag is being sent, the panel's fresh
+        // data frame stands for its acknowledgement; it stays queued for the
+        // reply wait.
+        if ((transmit_[2] & StationAddress::SourceFlag) == 0 && frame[0] == FrameStart::Fresh && sending_) {
+            sending_ = false;
             return true;
         }
+        const int command = frame[Frame::CommandIndex];
+        int codeRank = 0;
+        while (codeRank < 3 && command != awaited_[codeRank])
+            ++codeRank;
+        if (codeRank == 3)
+            continue;
+        const int rank = ((frame[1] & StationAddress::Mask) == ownAddress_ ? 0 : 6) +
+                         ((frame[2] & StationAddress::Mask) == wanted ? 0 : 3) + codeRank;
+        if (rank < bestRank) {
+            bestRank = rank;
+            best = i;
+        }
+        if (rank == 0)
+            break;
     }
-    return false;
+    if (bestRank == NoRank)
+        return false;
+    const std::vector<unsigned char>& frame = queue_[best];
+    std::copy(frame.begin(), frame.end(), reply_.begin());
+    replyLength_ = static_cast<int>(frame.size());
+    if (remove)
+        queue_.erase(queue_.begin() + static_cast<long>(best));
+    return true;
 }
 
 // Takes the current reply, found without removal, out of the queue: the
@@ -728,7 +806,6 @@ bool CProtocol::send()
 
     bool broadcast = Frame::isBroadcast(transmit_[1]);
     bool success = false;
-    ackRefusedByBit_ = false;
     bool sentOnce = false;
     int step = pollStep();
     int ackSlices = link_->getAckTimeout() / step;
@@ -816,10 +893,12 @@ bool CProtocol::send()
         return true;
     // The ACK, or the data that stood for it, moved the sequence bit as it
     // arrived.
-    if (success && replyLength_ > 0 && reply_[0] == FrameStart::Ack && transmissionsMade_ == 1)
+    // What an ACK's bit says is learnt from frames an ACK alone answers: a
+    // panel whose ACKs carry a bit of its own, moved by the data it sends,
+    // keeps it beside ours over reads and shows it only over writes.
+    if (success && replyLength_ > 0 && reply_[0] == FrameStart::Ack && transmissionsMade_ == 1 &&
+        !lastAnsweredByData_)
         learnAckBit(reply_.data());
-    if (!success && ackRefusedByBit_)
-        ackBits_[awaitedFrom_].unrelated = true;
     if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
         removeReplyFromQueue();
         replyLength_ = 0;

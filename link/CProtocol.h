@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,17 +102,28 @@ public:
     void beginCommand() { commandBegun_ = true; }
     bool ping(const std::string& destination);
 
-    // Where a station is read to bring the line back to a known state: a
-    // place of its memory its own model lists, so that every station
-    // answers it (a keypad group, an expander, a panel that keeps no clock
-    // in its RAM). The place is read for count bytes, then for one more, in
-    // turns: a late answer to one probe never stands for the next (the count
-    // sits in every memory reply). A station named no place is read at the
-    // clock's RAM.
-    void setProbePlace(unsigned char station, bool ram, int address, int count);
-    void clearProbePlaces() { probePlaces_.clear(); }
-    // Whether a request frame is one of those reads.
-    bool isProbe(const unsigned char* frame, int length) const;
+    // One byte of a station's memory its model lists: a place the station
+    // answers a read of, whatever it is (the main panel, an expander, a
+    // keypad group, a panel that keeps no clock in its RAM).
+    struct MemoryPlace {
+        bool ram = false;
+        int address = 0;
+    };
+    // Where a station may be read to bring the line back to a known state,
+    // asked of the installation whenever a probe goes out, so that a
+    // component added while connected has its places too. A station with
+    // none is read at the clock's RAM.
+    using ProbePlaces = std::function<std::vector<MemoryPlace>(unsigned char station)>;
+    void setProbePlaces(ProbePlaces places) { probePlaces_ = std::move(places); }
+    // Every transmission of a probe as it went on the line and while, the
+    // latest last (the latest ProbeLogLimit of them).
+    struct SentProbe {
+        std::vector<unsigned char> frame;
+        int64_t from = 0;
+        int64_t until = 0;
+    };
+    const std::deque<SentProbe>& probeTransmissions() const { return probeLog_; }
+    static constexpr int ProbeLogLimit = 4096;
 
     const std::string& getLastError() const { return lastError_; }
     bool isTimedOut() const { return timedOut_; }
@@ -121,6 +133,10 @@ public:
     const unsigned char* getReplyData(int& count) const;
     const unsigned char* getReply() const { return reply_.data(); }
     int getReplyLength() const { return replyLength_; }
+
+    // The main panel answers at the connection's own address as at its bus
+    // address: one station, with one sequence bit, under two numbers.
+    void setMainStation(unsigned char connectionAddress, unsigned char busAddress);
 
     // Keep-alive destination and the controller's count of failed slow ticks.
     void setPingDestination(const std::string& destination) { pingDestination_ = destination; }
@@ -193,6 +209,7 @@ public:
 
 private:
     using Buffer = std::array<unsigned char, Frame::BufferSize>;
+    using Bytes = std::vector<unsigned char>;
 
     // Searches the queue, oldest first, for the answer from address; copies
     // it into the current reply and, with remove, takes it out of the queue.
@@ -205,34 +222,43 @@ private:
     // received, so these answer earlier requests (a late reply, the answer
     // to a repeat, a second ACK of a slow panel). When the last exchange
     // leaves the line in doubt, the line is first brought back to a known
-    // state. False on Cancel, a lost line, or a line that stays in doubt.
+    // state. Before a request that makes a station carry something out,
+    // when frames went to another station since the last to this one, the
+    // station is read first: a panel whose stations each keep a sequence
+    // bit of their own may hold the bit this request carries, and would
+    // take it for a repeat, acknowledge it and not carry it out. False on
+    // Cancel, a lost line, or a line that stays in doubt.
     bool dropEarlierReplies();
-    // Asks the station of the next request for a few bytes of a place it
-    // answers (setProbePlace), a read whose answer names itself by its
-    // memory, the address it echoes and its byte count. Each transmission
-    // goes afresh with the other bit and is awaited while that station
-    // still sends (other stations' frames say nothing of it), the whole no
-    // longer than any read that meets silence. Everything that comes before
-    // its answer is let go; a probe not answered for every transmission
-    // leaves the line in doubt, and the next probe, of the other count,
-    // settles it. False when it is not answered ("No response"), refused at
-    // every transmission ("Refused by the panel (NAK)"), or on the line's
-    // own error.
+    // The request in the transmit buffer makes its station carry something
+    // out (a write, a control, a remote command), where a read only asks.
+    bool carriesOut() const;
+    // Asks the station of the next request for one byte of a place its
+    // model lists, a place no read sent lately read: whatever answers those
+    // reads (late, or again for a request taken for a repeat) echoes
+    // another address, so that only the probe's own answer echoes its
+    // place, whatever station it names, whatever memory kind and byte
+    // count it gives. Each transmission goes afresh with the other bit and
+    // is awaited while the station still sends, the whole no longer than
+    // any read that meets silence. Everything that comes before its answer
+    // is let go; a probe not answered for every transmission leaves the
+    // line in doubt, and the next probe, at another place, settles it.
+    // False when it is not answered ("No response"), refused at every
+    // transmission ("Refused by the panel (NAK)"), or on the line's own
+    // error.
     bool resync();
-    // One read of a probe: where, in which memory, and how many bytes.
-    struct ProbeRead {
-        bool ram = true;
-        int address = 0;
-        int count = 1;
-    };
-    ProbeRead probeFor(unsigned char station, int turn) const;
+    // One read of a probe: one byte, where and in which memory.
+    using ProbeRead = MemoryPlace;
+    ProbeRead probeFor(unsigned char station) const;
     enum class ProbeOutcome { Answered, Unanswered, Refused, Failed };
     // One probe, sent up to three times; each transmission awaited while
     // the station in doubt still sends, within a bound.
     ProbeOutcome probeOnce(unsigned char station, const ProbeRead& probe);
-    // The received frame answers the probe being awaited: the memory kind
-    // it reads, from its station, echoing its place and its byte count.
+    // The received frame answers the probe being awaited: memory data to
+    // us echoing its place.
     bool isProbeAnswer(const unsigned char* frame, int length) const;
+    // The address a memory reply echoes, as its first two parameter bytes
+    // give it (the top three bits of the first hold its byte count).
+    static int echoedAddress(const unsigned char* parameters);
     // The frame in the transmit buffer has gone out for the first time: what
     // answers it is counted from now on.
     void trackNewRequest();
@@ -249,10 +275,12 @@ private:
     bool acknowledgesLastFrame(const unsigned char* frame) const;
     // Panels differ in the bit their ACKs carry: the bit of the frame they
     // acknowledge, its inverse, or one of their own. Learnt per station from
-    // ACKs that can answer one frame only (a frame sent once); once two
-    // agree for each bit and none disagrees, an ACK whose bit belongs to another frame
-    // (a second ACK of the last one, coming while the next is lost) is not
-    // taken for this frame's.
+    // the ACKs taken for writes sent once; once one relation holds for
+    // frames of either bit, at least four times in five, an ACK whose bit
+    // belongs to another frame (a second ACK of the last one, coming while
+    // the next is lost) is never taken for this frame's. A stale ACK taken
+    // before that counts against it once, and a panel whose ACKs carry a
+    // bit of their own never shows one relation for both bits.
     void learnAckBit(const unsigned char* ack);
     bool acknowledgesAnotherFrame(const unsigned char* ack) const;
     // One read of the link; the number of bytes it brought (-1: lost).
@@ -329,12 +357,22 @@ private:
     Buffer lastRequest_{};
     int lastRequestLength_ = 0;
     bool commandBegun_ = true;
-    // The probe being awaited (while probing_), whether its answer came,
-    // and how many probes went out.
+    // The probe being awaited (while probing_), and whether its answer
+    // came.
     bool probing_ = false;
     ProbeRead probe_;
     bool probeAnswered_ = false;
-    int probesSent_ = 0;
+    std::deque<SentProbe> probeLog_;
+    // The addresses the latest reads (probes too) asked, the latest last:
+    // what may still come echoing them, late or answered again.
+    std::deque<int> recentReads_;
+    // The station our last frame went to (-1: none since the start).
+    int lastStation_ = -1;
+    unsigned char mainAlias_ = 0;
+    unsigned char mainStation_ = 0;
+    bool mainAliased_ = false;
+    // The station a destination names, the main panel's two numbers one.
+    int stationOf(unsigned char destination) const;
     // Frames from the station of our last frame to us, ACKs and data (what
     // tells a wait that the station in doubt still sends), and its NAKs.
     int stationFrames_ = 0;
@@ -343,20 +381,14 @@ private:
     // from its station that do not acknowledge it mean it was taken for a
     // repeat, and its next transmission goes afresh with the other bit.
     bool pingInDoubt_ = false;
-    struct ProbePlace {
-        bool ram = false;
-        int address = 0;
-        int count = 1;
-    };
-    std::map<unsigned char, ProbePlace> probePlaces_;
+    ProbePlaces probePlaces_;
     struct AckBits {
-        int relation = -1;  // the ACK's bit XOR the acknowledged frame's
-        int agreeing[2] = {0, 0};  // by the bit of the frame acknowledged
-        bool unrelated = false;
+        // ACKs seen, by the bit of the frame acknowledged and by the ACK's
+        // bit XOR that bit.
+        int seen[2][2] = {{0, 0}, {0, 0}};
+        // The relation that holds, or -1.
+        int relation() const;
     };
-    // An ACK of the station was not taken for the frame being sent, by its
-    // bit: should that frame then get none, what was learnt was wrong.
-    bool ackRefusedByBit_ = false;
     std::map<unsigned char, AckBits> ackBits_;
     bool doubtCarried_ = false;
     bool timedOut_ = false;

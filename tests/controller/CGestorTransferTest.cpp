@@ -832,9 +832,13 @@ TEST_P(AComponentAtAnotherAddress, IsWrittenThereOrNowhere)
 
     const bool sent = gestor->send(tree.path({"Second panel", "System"}));
     EXPECT_EQ(sent, c.stationAt12) << gestor->getLastError();
+    // What goes out goes to station 12: the writes, or, where nobody answers
+    // there, the read that learns the station's bit before its first write.
     const std::vector<Bytes> writes = frames(CommandCode::DataEeprom);
-    ASSERT_FALSE(writes.empty());
+    ASSERT_FALSE(writes.empty() && probes() == 0);
     for (const Bytes& frame : writes)
+        EXPECT_EQ(destination(frame), 0x12);
+    for (const Bytes& frame : panel.receivedCommands(CommandCode::Read))
         EXPECT_EQ(destination(frame), 0x12);
     for (int i = 0; i < mainSystem->getCodeCount(); ++i)
         EXPECT_EQ(panelBytes(mainSystem->getCode(i)), mainBefore[static_cast<size_t>(i)])

@@ -85,6 +85,24 @@ const Panel Panels[] = {
          f.holdSequencePerStation = true;
          f.answerNextBit = true;
      }},
+    // What a reply names of itself: the station it comes from (station 0,
+    // or the main panel for every station of its bus), the memory it holds
+    // (programming memory read is answered with the RAM kind byte; the live
+    // state's RAM reads take RAM replies alone), the bytes it carries.
+    {"AnswersFromStationZero", [](CPanelSim::Faults& f) { f.answerFrom = 0; }},
+    {"AnswersFromMainPanel", [](CPanelSim::Faults& f) { f.answerFrom = 0x01; }},
+    {"MemoryAnsweredAsRam", [](CPanelSim::Faults& f) { f.readsAnsweredAs = CommandCode::DataRam; }},
+    {"CountBitsClear", [](CPanelSim::Faults& f) { f.countBitsClear = true; }},
+    // All of that on a panel that answers what it takes for a repeat with
+    // its last answer again: nothing but the place a reply echoes tells the
+    // probe's answer from it.
+    {"RepeatsLastAnswerNamingNothing", [](CPanelSim::Faults& f) {
+         f.holdSequence = true;
+         f.repeatAnswersLast = true;
+         f.answerFrom = 0;
+         f.readsAnsweredAs = CommandCode::DataRam;
+         f.countBitsClear = true;
+     }},
 };
 
 struct Hold {
@@ -176,14 +194,6 @@ public:
     {
         CModel* expander = gestor->installation.getComponent(0);
         return {tree.path({expander->getDescr(), "Expander"}), groupById(*expander, "expansio"), expanderStation};
-    }
-    static CGrup* groupById(const CModel& model, const std::string& id)
-    {
-        for (int i = 0; i < model.getGroupCount(); ++i)
-            if (model.getGroup(i)->getId() == id)
-                return model.getGroup(i);
-        ADD_FAILURE() << "no group " << id;
-        return nullptr;
     }
     // The station's bytes of the group's codes turn over at every call, so
     // that only a fresh read shows them; the group is received and must hold

@@ -25,6 +25,16 @@ protected:
         return found;
     }
 
+    // A group of the component by its id.
+    static CGrup* groupById(const CModel& model, const std::string& id)
+    {
+        for (int i = 0; i < model.getGroupCount(); ++i)
+            if (model.getGroup(i)->getId() == id)
+                return model.getGroup(i);
+        ADD_FAILURE() << "no group " << id;
+        return nullptr;
+    }
+
     CEstat& state() { return main().getState(); }
     CEvents& events() { return main().getEvents(); }
 

@@ -69,25 +69,31 @@ protected:
     }
 
     // Good frames of that command the panel received, and their count. The
-    // short reads with which the engine brings a line in doubt back to a
-    // known state are no read of the program's: they are counted apart
-    // (probes()).
+    // short reads with which the engine brings a line back to a known state
+    // are no read of the program's: they are counted apart (probes()).
     std::vector<Bytes> frames(unsigned char command) const
     {
-        std::vector<Bytes> found = panel.receivedCommands(command);
-        found.erase(std::remove_if(found.begin(), found.end(), [this](const Bytes& f) { return isLineProbe(f); }),
-                    found.end());
+        std::vector<Bytes> found;
+        for (const CPanelSim::Received& r : panel.received())
+            if (r.crcGood && r.bytes.size() > 5 && Frame::isDataStart(r.bytes[0]) && r.bytes[3] == command &&
+                !isLineProbe(r))
+                found.push_back(r.bytes);
         return found;
     }
     int probes() const
     {
-        const std::vector<Bytes> reads = panel.receivedCommands(CommandCode::Read);
-        return static_cast<int>(
-            std::count_if(reads.begin(), reads.end(), [this](const Bytes& f) { return isLineProbe(f); }));
+        const std::vector<CPanelSim::Received> received = panel.received();
+        return static_cast<int>(std::count_if(received.begin(), received.end(), [this](const auto& r) {
+            return r.crcGood && isLineProbe(r);
+        }));
     }
-    bool isLineProbe(const Bytes& frame) const
+    // A frame the engine sent as a probe, at the moment it went out.
+    bool isLineProbe(const CPanelSim::Received& received) const
     {
-        return gestor->protocol.isProbe(frame.data(), static_cast<int>(frame.size()));
+        const auto& sent = gestor->protocol.probeTransmissions();
+        return std::any_of(sent.begin(), sent.end(), [&](const CProtocol::SentProbe& p) {
+            return p.from <= received.time && received.time <= p.until && p.frame == received.bytes;
+        });
     }
     static unsigned char destination(const Bytes& frame) { return frame[1] & StationAddress::Mask; }
     // Control sub-codes the panel received, in order.

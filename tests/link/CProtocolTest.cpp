@@ -25,6 +25,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -981,7 +982,10 @@ TEST_F(ProtocolTest, AProbeRefusedAtEveryTransmissionIsToldAsARefusal)
 // A late answer of the other memory, and data from another station, both
 // echoing the address read, come ahead of the answer to a read of EEPROM
 // 0004: neither is taken for it.
-TEST_F(ProtocolTest, AMemoryReplyIsTakenOnlyFromTheStationAskedAndOfTheMemoryAsked)
+// A read takes either memory's reply, or a flash reply, from any station,
+// as its answer; of several queued at once, the one from the station asked
+// in the memory asked (the first code awaited) is taken.
+TEST_F(ProtocolTest, AMemoryReplyFromTheStationAskedInTheMemoryAskedIsPreferred)
 {
     ScriptedLine line;
     connect(line);
@@ -997,10 +1001,43 @@ TEST_F(ProtocolTest, AMemoryReplyIsTakenOnlyFromTheStationAskedAndOfTheMemoryAsk
     std::string address = "0004";
     ASSERT_TRUE(protocol.buildRead("15", address, false, 1));
     ASSERT_TRUE(protocol.send()) << protocol.getLastError();
-    ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom)) << protocol.getLastError();
+    ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
+        << protocol.getLastError();
     EXPECT_EQ(0x15, protocol.getReply()[2] & StationAddress::Mask);
     int count = 0;
     const unsigned char* data = protocol.getReplyData(count);
     ASSERT_GT(count, 3);
     EXPECT_EQ(0x42, data[3]) << "the value taken is another answer's";
+}
+
+// Alone, a reply naming another station, or the other memory, answers: a
+// panel may answer for the stations of its bus, or as station 0, and give
+// its replies either kind byte.
+TEST_F(ProtocolTest, AMemoryReplyOfAnyStationOrMemoryAnswersWhenItIsTheOnlyOne)
+{
+    const struct {
+        const char* name;
+        unsigned char from;
+        unsigned char command;
+    } cases[] = {{"station 0", 0x00, CommandCode::DataEeprom},
+                 {"the keypad group", 0x21, CommandCode::DataEeprom},
+                 {"the other memory", 0x15, CommandCode::DataRam}};
+    ScriptedLine lines[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        ScriptedLine& line = lines[i];
+        connect(line);
+        line.replyOnWrite =
+            sealedFrame({FrameStart::Fresh, 0x13, c.from, c.command, 0x00, 0x04, 0x00, 0x42, 0, 0, 0, 0, 0, 0, 0});
+        std::string address = "0004";
+        ASSERT_TRUE(protocol.buildRead("15", address, false, 1));
+        ASSERT_TRUE(protocol.send()) << c.name << ": " << protocol.getLastError();
+        ASSERT_TRUE(protocol.waitReply(CommandCode::DataEeprom, CommandCode::DataRam, CommandCode::FlashData))
+            << c.name << ": " << protocol.getLastError();
+        int count = 0;
+        const unsigned char* data = protocol.getReplyData(count);
+        ASSERT_GT(count, 3) << c.name;
+        EXPECT_EQ(0x42, data[3]) << c.name;
+        protocol.stop();
+    }
 }
