@@ -188,8 +188,8 @@ public:
     bool setOutput(int output, bool on);
     bool setRelay(int relay, bool on);
     bool sendPhoneTest();
-    // clock: hour, minute, second, day, month, year - 2000; null takes the
-    // computer's local time.
+    // The current component's clock := clock (hour, minute, second, day,
+    // month, year - 2000); null takes the computer's local time.
     bool setDateTime(const unsigned char* clock = nullptr);
 
     // ---- panel-wide commands ----
@@ -412,6 +412,8 @@ private:
     bool liveReplies(int address, int wanted, std::vector<unsigned char>& bytes);
     bool receiveSwitchStates(bool relays);
     bool setSwitch(int index, bool on, bool relay);
+    // setDateTime for the component given, whichever is current.
+    bool setClockOf(CModel* component, const unsigned char* clockBytes);
     // One request of the event download; false when it could not be sent.
     // received: the records that arrived whole, decoded and added.
     bool receiveEventChunk(CModel* component, int slots, int& received, Collected& end);

@@ -305,9 +305,10 @@ bool CGestor::connectBody(COperationFrame& frame)
         }
     }
     sleep(LoginSettleMs);
-    // A panel that does not take the clock is still connected; a line lost
-    // on the way is no connection at all.
-    if (!nested([this] { return setDateTime(nullptr); }) && !protocol.isStarted())
+    // The site's time is the main panel's, whatever component the installer
+    // selected last. A panel that does not take the clock is still
+    // connected; a line lost on the way is no connection at all.
+    if (!nested([this, &main] { return setClockOf(&main, nullptr); }) && !protocol.isStarted())
         return false;
     if (!stepProgress(1, "Connected"))
         return false;

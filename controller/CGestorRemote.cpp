@@ -129,7 +129,12 @@ bool CGestor::sendPhoneTest()
 
 bool CGestor::setDateTime(const unsigned char* clockBytes)
 {
-    if (!addressedComponent())
+    return setClockOf(targetComponent(), clockBytes);
+}
+
+bool CGestor::setClockOf(CModel* component, const unsigned char* clockBytes)
+{
+    if (!requireConnection() || !mayAddress(component))
         return false;
     if (refuseWhileBusy())
         return false;
@@ -146,7 +151,7 @@ bool CGestor::setDateTime(const unsigned char* clockBytes)
         bytes[4] = static_cast<unsigned char>(now.tm_mon + 1);
         bytes[5] = static_cast<unsigned char>(now.tm_year - 100);
     }
-    const std::string destination = targetComponent()->getBusDir();
+    const std::string destination = component->getBusDir();
     if (!protocol.buildSetDateTime(destination, bytes) || !protocol.send()) {
         lastError = protocol.getLastError();
         return false;

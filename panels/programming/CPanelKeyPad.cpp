@@ -7,8 +7,6 @@
 #include "controller/CGestor.h"
 #include "panels/programming/PanelGeometry.h"
 
-#include <tuple>
-
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/image.h>
@@ -161,43 +159,30 @@ bool CPanelKeyPad::readValues()
     if (busField == nullptr || kpField == nullptr || valueField == nullptr) {
         return false;
     }
-    // A field refused shows the text the bar holds again, and nothing
-    // changes; the value field then keeps only a value of the address it
-    // shows beside it.
+    // A refusal is no transfer: every field keeps what was typed, so that
+    // the installer mends the one text named and sends again, and the bar
+    // changes nothing.
     std::string bus;
     std::string kpAddress;
     std::string value;
-    bool taken = true;
-    for (auto [field, name, held, typed] :
-         {std::make_tuple(busField, BusFieldName, grup.getBusDir(), &bus),
-          std::make_tuple(kpField, KeypadFieldName, codi.getKpAddress(), &kpAddress),
-          std::make_tuple(valueField, ValueFieldName, codi.getValue(), &value)}) {
-        if (!TypedText::take(field->GetValue(), *typed, name)) {
-            field->ChangeValue(toWx(held));
-            taken = false;
-            if (field == valueField) {
-                // The value the bar holds is one of the address it holds.
-                origin.bus = toWx(grup.getBusDir());
-                origin.keypad = toWx(codi.getKpAddress());
-                origin.known = true;
-            }
-        }
-    }
-    if (taken && !bus.empty() && !isBusAddress(bus)) {
+    bool busTaken = TypedText::take(busField->GetValue(), bus, BusFieldName);
+    bool kpTaken = TypedText::take(kpField->GetValue(), kpAddress, KeypadFieldName);
+    const bool valueTaken = TypedText::take(valueField->GetValue(), value, ValueFieldName);
+    if (busTaken && kpTaken && valueTaken && !bus.empty() && !isBusAddress(bus)) {
         // Empty is the main panel's own address; any other text names one
         // station, by the rule Add component keeps.
-        busField->ChangeValue(toWx(grup.getBusDir()));
         wxMessageBox(toWx(busAddressRefusal(bus, BusFieldName)), "Error", wxOK | wxCENTRE);
-        taken = false;
+        busTaken = false;
     }
-    if (taken && !isKeypadAddress(kpAddress)) {
+    if (busTaken && kpTaken && valueTaken && !isKeypadAddress(kpAddress)) {
         // Asked about anything else, the panel answers for some other code,
         // or for none.
-        kpField->ChangeValue(toWx(codi.getKpAddress()));
         wxMessageBox(toWx(keypadAddressRefusal(kpAddress)), "Error", wxOK | wxCENTRE);
-        taken = false;
+        kpTaken = false;
     }
-    if (!taken) {
+    origin.busRefused = !busTaken;
+    origin.keypadRefused = !kpTaken;
+    if (!busTaken || !kpTaken || !valueTaken) {
         if (!valueBelongsToShownAddress()) {
             emptyValueField();
         }
@@ -278,6 +263,15 @@ void CPanelKeyPad::onValueTyped(wxCommandEvent& event)
 void CPanelKeyPad::onAddressTyped(wxCommandEvent& event)
 {
     event.Skip();
+    // A value typed for an address the bar refused was meant for the
+    // address the installer now types in its place.
+    if (origin.known && !origin.received) {
+        if (event.GetEventObject() == busField && origin.busRefused) {
+            origin.bus = busField->GetValue();
+        } else if (event.GetEventObject() == kpField && origin.keypadRefused) {
+            origin.keypad = kpField->GetValue();
+        }
+    }
     // As on a keypad: the value shown is one code's of one device; another
     // address shows none until it is received or typed.
     if (!valueBelongsToShownAddress()) {

@@ -33,7 +33,7 @@ public:
     bool showValues();
     // Clears the code, then group and code := the fields as typed; false
     // before the build, and when a field was refused (told in a message box
-    // naming the field, the field showing the bar's text again; nothing
+    // naming the field; the fields keep what was typed, and nothing else
     // changes then).
     bool readValues();
 
@@ -90,12 +90,16 @@ private:
 
     // Where the value in the value field comes from: the bus and keypad
     // address texts it was received from or typed for, and which of the
-    // two. A value that belongs to no address has none.
+    // two. A value that belongs to no address has none. Which of the two
+    // address texts the bar refused at the last Receive or Send: a value
+    // typed with a refused text goes with the text typed in its place.
     struct ValueOrigin {
         wxString bus;
         wxString keypad;
         bool received = false;
         bool known = false;
+        bool busRefused = false;
+        bool keypadRefused = false;
     };
     ValueOrigin origin;
 

@@ -91,6 +91,93 @@ INSTANTIATE_TEST_SUITE_P(Types, ConnectsByEveryType,
                                            ConnectCase{ConnectionType::CRALINK, "CRALINK", 0x00, "426"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Installers select whatever they worked on last, an expander as often as
+// not, before they connect. The clock Connect sets is the main panel's: it is
+// written into the main panel's clock cell and taken there, and nothing is
+// written into the selected expander. The selection stays, and the live
+// page's own clock command still goes to the component it shows.
+class ConnectSetsTheMainClock : public CGestorConnection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConnectSetsTheMainClock, WhateverComponentIsSelected)
+{
+    makeTwoComponentInstallation();
+    CModel* expanderModel = gestor->installation.getComponent(0);
+    ASSERT_NE(expanderModel, nullptr);
+    const unsigned char mainStation = static_cast<unsigned char>(hexToInt(main().getBusDir()));
+    const unsigned char expanderStation = 0x10;
+    const int expander = panel.addComponent(expanderStation);
+    const Bytes untouched(RamAddress::DateTimeCount, 0xEE);
+    panel.writeRam(RamAddress::DateTime, untouched, expander);
+    clock.setLocalTime(localTime(2026, 3, 5, 14, 7, 0));
+
+    const std::string expanderLabel = expanderModel->getDescr();
+    const std::vector<std::pair<const char*, std::vector<std::string>>> selections = {
+        {"the expander", {expanderLabel}},
+        {"a group of the expander", {expanderLabel, expanderModel->getRootGroup().getSubgroup(0)->getDescr()}},
+        {"the expander's state", {expanderLabel, "State"}},
+    };
+    for (const auto& [name, labels] : selections) {
+        SCOPED_TRACE(name);
+        const TreeItemId item = tree.path(labels);
+        ASSERT_NE(item, NoTreeItem);
+        gestor->showItem(item);
+        ASSERT_EQ(gestor->currentComponent, expanderModel);
+        panel.writeRam(RamAddress::DateTime, Bytes(RamAddress::DateTimeCount, 0), 0);
+        panel.clearReceived();
+        configure(GetParam());
+        ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+
+        const std::vector<Bytes> writes = frames(CommandCode::DataRam);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(destination(writes[0]), mainStation);
+        EXPECT_EQ(writes[0][5], RamAddress::DateTime) << "the clock's RAM cell";
+        const Bytes written(writes[0].begin() + 7, writes[0].begin() + 13);
+        EXPECT_EQ(written[0], 14);
+        EXPECT_EQ(written[1], 7);
+        EXPECT_EQ(Bytes(written.begin() + 3, written.end()), (Bytes{5, 3, 26}));
+        EXPECT_EQ(panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, 0), written);
+        const std::vector<Bytes> takes = frames(CommandCode::Control);
+        ASSERT_EQ(takes.size(), 1u);
+        EXPECT_EQ(takes[0][4], ControlCode::SetClock);
+        EXPECT_EQ(destination(takes[0]), mainStation);
+
+        // Only the state page shown asks the expander anything, and only
+        // reads.
+        for (const CPanelSim::Received& received : panel.received()) {
+            const Bytes& frame = received.bytes;
+            if (destination(frame) != expanderStation)
+                continue;
+            EXPECT_EQ(labels.back(), "State") << "a frame went to the expander";
+            EXPECT_TRUE(frame[3] != CommandCode::DataRam && frame[3] != CommandCode::DataEeprom &&
+                        frame[3] != CommandCode::Control)
+                << "the expander was written";
+        }
+        EXPECT_EQ(panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, expander), untouched);
+        EXPECT_EQ(gestor->currentComponent, expanderModel);
+
+        if (labels.back() == "State") {
+            // The live page's clock goes to the component it shows.
+            const unsigned char given[RamAddress::DateTimeCount] = {23, 59, 0, 31, 12, 27};
+            const Bytes mainClock = panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, 0);
+            panel.clearReceived();
+            ASSERT_TRUE(gestor->setDateTime(given)) << gestor->getLastError();
+            EXPECT_EQ(panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, expander),
+                      Bytes(given, given + RamAddress::DateTimeCount));
+            EXPECT_EQ(panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, 0), mainClock);
+            const std::vector<Bytes> pageTakes = frames(CommandCode::Control);
+            ASSERT_EQ(pageTakes.size(), 1u);
+            EXPECT_EQ(destination(pageTakes[0]), expanderStation);
+        }
+        ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ConnectSetsTheMainClock,
+                         ::testing::Values(ConnectionType::TCPIP, ConnectionType::Local),
+                         [](const auto& info) {
+                             return std::string(info.param == ConnectionType::Local ? "Local" : "TCPIP");
+                         });
+
 // The pane holds the reader's trace and the tree's notes, written as they
 // stand, between the stamped lines of the traffic: an installation opened
 // twice (the second trace follows the first tree's last note) and then

@@ -11,7 +11,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -48,6 +50,19 @@ bool waitUntilHeld(int socket, int count, int boundMs = 5000)
     }
 }
 
+// The real clock, with the computer's date and time held where a test looks
+// at them.
+class HeldTimeClock : public IClock {
+public:
+    explicit HeldTimeClock(const std::tm& time) : time(time) {}
+    void sleep(int milliseconds) override { SystemClock::instance().sleep(milliseconds); }
+    int64_t now() const override { return SystemClock::instance().now(); }
+    std::tm localTime() const override { return time; }
+
+private:
+    std::tm time;
+};
+
 class CGestorRealLine : public PanelFixture {
 protected:
     void SetUp() override
@@ -73,23 +88,80 @@ protected:
         ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
         EXPECT_FALSE(gestor->isConnected());
     }
+
+    void connectThrough(CSimTcpServer& server)
+    {
+        ASSERT_TRUE(server.start("127.0.0.1", 0)) << server.lastError();
+        ASSERT_TRUE(
+            gestor->setConnectionSettings(ConnectionType::TCPIP, 0, "", false, false, "127.0.0.1", server.port()));
+        ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    }
+    // The local bus on the serial port COM7, which is the pseudo-terminal.
+    void connectThrough(CSimPty& pty)
+    {
+        ASSERT_TRUE(pty.open()) << pty.lastError();
+        std::filesystem::create_directory("ports");
+        ASSERT_TRUE(pty.linkAs("ports/COM7")) << pty.lastError();
+        configure(ConnectionType::Local);
+        gestor->link.setTestStream(nullptr);
+        ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::Local, 7, "", false, false, "", 0));
+        ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    }
+
+    // The site of a main panel and an expander on the bus, the expander's
+    // options the last thing the installer looked at, the computer's clock
+    // at 5 March 2026, 14:07:09.
+    void selectTheExpander()
+    {
+        makeTwoComponentInstallation();
+        panel.setBusAddress(static_cast<unsigned char>(hexToInt(main().getBusDir())));
+        expanderIndex = panel.addComponent(ExpanderStation);
+        panel.writeRam(RamAddress::DateTime, untouched, expanderIndex);
+        heldTime = std::make_unique<HeldTimeClock>(localTime(2026, 3, 5, 14, 7, 9));
+        gestor->clock = heldTime.get();
+        CModel* expander = gestor->installation.getComponent(0);
+        gestor->showItem(tree.path({expander->getDescr(), expander->getRootGroup().getSubgroup(0)->getDescr()}));
+        ASSERT_EQ(gestor->currentComponent, expander);
+    }
+    // Connect set the main panel's clock and wrote nothing into the expander.
+    void expectTheMainClockSet()
+    {
+        EXPECT_EQ(panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, 0), (Bytes{14, 7, 9, 5, 3, 26}));
+        const std::vector<Bytes> takes = frames(CommandCode::Control);
+        ASSERT_EQ(takes.size(), 1u);
+        EXPECT_EQ(takes[0][4], ControlCode::SetClock);
+        EXPECT_EQ(destination(takes[0]), hexToInt(main().getBusDir()));
+        EXPECT_EQ(panel.readRam(RamAddress::DateTime, RamAddress::DateTimeCount, expanderIndex), untouched);
+        for (const CPanelSim::Received& received : panel.received())
+            EXPECT_NE(destination(received.bytes), ExpanderStation) << "a frame went to the expander";
+    }
+
+    static constexpr unsigned char ExpanderStation = 0x10;
+    const Bytes untouched = Bytes(RamAddress::DateTimeCount, 0xEE);
+    int expanderIndex = -1;
+    std::unique_ptr<HeldTimeClock> heldTime;
 };
 
 TEST_F(CGestorRealLine, TalksToThePanelOverALoopbackSocket)
 {
     CSimTcpServer server(panel);
-    ASSERT_TRUE(server.start("127.0.0.1", 0)) << server.lastError();
-    ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::TCPIP, 0, "", false, false, "127.0.0.1", server.port()));
-    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    ASSERT_NO_FATAL_FAILURE(connectThrough(server));
     exchange();
+}
+
+TEST_F(CGestorRealLine, ConnectOverALoopbackSocketSetsTheMainPanelsClockWhateverIsSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(selectTheExpander());
+    CSimTcpServer server(panel);
+    ASSERT_NO_FATAL_FAILURE(connectThrough(server));
+    expectTheMainClockSet();
+    ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
 }
 
 TEST_F(CGestorRealLine, AHostThatFloodsTheLineEndsTheConnectionWithItsReason)
 {
     CSimTcpServer server(panel);
-    ASSERT_TRUE(server.start("127.0.0.1", 0)) << server.lastError();
-    ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::TCPIP, 0, "", false, false, "127.0.0.1", server.port()));
-    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    ASSERT_NO_FATAL_FAILURE(connectThrough(server));
     CPanelSim::Faults flood;
     flood.flood = true;
     panel.setFaults(flood);
@@ -109,14 +181,17 @@ TEST_F(CGestorRealLine, AHostThatFloodsTheLineEndsTheConnectionWithItsReason)
 TEST_F(CGestorRealLine, TalksToThePanelOverAPseudoTerminal)
 {
     CSimPty pty(panel);
-    ASSERT_TRUE(pty.open()) << pty.lastError();
-    std::filesystem::create_directory("ports");
-    ASSERT_TRUE(pty.linkAs("ports/COM7")) << pty.lastError();
-    configure(ConnectionType::Local);
-    gestor->link.setTestStream(nullptr);
-    ASSERT_TRUE(gestor->setConnectionSettings(ConnectionType::Local, 7, "", false, false, "", 0));
-    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    ASSERT_NO_FATAL_FAILURE(connectThrough(pty));
     exchange();
+}
+
+TEST_F(CGestorRealLine, ConnectOverAPseudoTerminalSetsTheMainPanelsClockWhateverIsSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(selectTheExpander());
+    CSimPty pty(panel);
+    ASSERT_NO_FATAL_FAILURE(connectThrough(pty));
+    expectTheMainClockSet();
+    ASSERT_TRUE(gestor->disconnect()) << gestor->getLastError();
 }
 
 } // namespace

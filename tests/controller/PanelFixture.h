@@ -14,6 +14,7 @@
 #include "tools/panelsim/CSimStream.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@ protected:
     }
 
     CModel& main() { return gestor->installation.getMainComponent(); }
+    // The computer's local time as the program reads it (month 1 to 12).
+    static std::tm localTime(int year, int month, int day, int hour, int minute, int second)
+    {
+        std::tm time{};
+        time.tm_year = year - 1900;
+        time.tm_mon = month - 1;
+        time.tm_mday = day;
+        time.tm_hour = hour;
+        time.tm_min = minute;
+        time.tm_sec = second;
+        return time;
+    }
     void answerReadsAs(const ReplyOffsets& kind) { panel.faults().repeatOffset = kind.repeatRequestOffset; }
 
     // Settings of a connection of that type; the serial types get a line of

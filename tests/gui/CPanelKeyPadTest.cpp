@@ -123,9 +123,9 @@ TEST_F(KeyPadTest, ReadingClearsTheCodeDownToTheTypedTexts)
 
 // A bus address names a station as Add component takes it, and no field
 // takes a character the panel has no byte for: the bar keeps what it held,
-// shows it again, and nothing goes out. The value field then shows a value
-// only beside the address it belongs to.
-TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
+// and nothing goes out. A refusal is no transfer: every field keeps what was
+// typed, the value too, for the installer to mend the text named.
+TEST_F(KeyPadTest, RefusedFieldsAreToldKeepWhatWasTypedAndNothingIsRead)
 {
     CPanelKeyPad* bar = makeBar();
     fill(bar, "01", "0004", "7");
@@ -137,51 +137,44 @@ TEST_F(KeyPadTest, RefusedFieldsAreToldShownAgainAndNothingIsRead)
         wxString keypad;
         wxString value;
         wxString message;
-        const char* valueShown;
     } cases[] = {
-        // The value typed belongs to the station refused.
-        {"zz", "0005", "8", "Value zz of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
-        {"123", "0005", "8", "Value 123 of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
-        {"1f ", "0005", "8", "Value 1f  of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
+        {"zz", "0005", "8", "Value zz of Bus Address is not valid: hexadecimal digits from 0 to 3F"},
+        {"123", "0005", "8", "Value 123 of Bus Address is not valid: hexadecimal digits from 0 to 3F"},
+        {"1f ", "0005", "8", "Value 1f  of Bus Address is not valid: hexadecimal digits from 0 to 3F"},
         // Bit 6 of a frame's destination makes it a broadcast that every
         // device carries out; bit 7 is the sequence bit of a frame to the
         // station below (81 reaches 01).
-        {"40", "0005", "8", "Value 40 of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
-        {"81", "0005", "8", "Value 81 of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
-        {"7F", "0005", "8", "Value 7F of Bus Address is not valid: hexadecimal digits from 0 to 3F", ""},
-        // The value the bar holds is one of 01, 0004.
+        {"40", "0005", "8", "Value 40 of Bus Address is not valid: hexadecimal digits from 0 to 3F"},
+        {"81", "0005", "8", "Value 81 of Bus Address is not valid: hexadecimal digits from 0 to 3F"},
+        {"7F", "0005", "8", "Value 7F of Bus Address is not valid: hexadecimal digits from 0 to 3F"},
         {"02", "0005", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
-         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac"), ""},
+         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac")},
         {"01", "0004", wxString::FromUTF8("Abc \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"),
-         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac"), "7"},
+         "Value: " + refusal + wxString::FromUTF8("\xe6\x97\xa5\xe6\x9c\xac")},
         {"02", wxString::FromUTF8("00\xe6\x97\xa5"), "8",
-         "KeyPad Address: " + refusal + wxString::FromUTF8("\xe6\x97\xa5"), ""},
+         "KeyPad Address: " + refusal + wxString::FromUTF8("\xe6\x97\xa5")},
+        {"02", "00005", "8",
+         "Value 00005 of KeyPad Address is not valid: one to four hexadecimal digits, from 0 to FFFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bus);
         fill(bar, c.bus, "", "");
         typeInto(bar->getKpField(), c.keypad);
         typeInto(bar->getValueField(), c.value);
-        DialogScript dialogs;
-        dialogs.press(wxID_OK);
-        click(bar, ID_KEYPAD_SEND);
-        ASSERT_EQ(dialogs.seen().size(), 1u);
-        EXPECT_EQ(dialogs.seen()[0].title, "Error");
-        EXPECT_EQ(dialogs.seen()[0].shownMessage, c.message);
-        EXPECT_EQ(bar->getGrup().getBusDir(), "01");
-        EXPECT_EQ(bar->getCodi().getKpAddress(), "0004");
-        EXPECT_EQ(bar->getCodi().getValue(), "7");
-        // The refused field shows the bar's text again; the addresses not
-        // refused keep what was typed.
-        if (c.value != "8") {
+        for (wxWindowID button : {ID_KEYPAD_SEND, ID_KEYPAD_RECEIVE}) {
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            click(bar, button);
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].title, "Error");
+            EXPECT_EQ(dialogs.seen()[0].shownMessage, c.message);
+            EXPECT_EQ(bar->getGrup().getBusDir(), "01");
+            EXPECT_EQ(bar->getCodi().getKpAddress(), "0004");
+            EXPECT_EQ(bar->getCodi().getValue(), "7");
             EXPECT_EQ(text(bar->getBusField()), c.bus);
-            EXPECT_EQ(text(bar->getKpField()), c.keypad);
-        } else if (c.keypad != "0005") {
-            EXPECT_EQ(text(bar->getKpField()), "0004");
-        } else {
-            EXPECT_EQ(text(bar->getBusField()), "01");
+            EXPECT_EQ(bar->getKpField()->GetValue(), c.keypad);
+            EXPECT_EQ(bar->getValueField()->GetValue(), c.value);
         }
-        EXPECT_EQ(text(bar->getValueField()), c.valueShown);
     }
 }
 
@@ -573,6 +566,52 @@ TEST_F(KeyPadBarTest, ATypedKeypadAddressEmptiesTheValueOfTheLastOne)
     EXPECT_EQ(panel.readEeprom(EntryTimeEeprom, 1), CPanelSim::Bytes{30});
 }
 
+// A refusal is no transfer: the installer mends the address named, with the
+// keys, and sends the value typed with it, without typing it again.
+TEST_F(KeyPadBarTest, AValueTypedWithARefusedAddressIsSentOnceTheAddressIsMended)
+{
+    struct Case {
+        const char* bus;
+        const char* keypad;
+        const char* refusal;
+        bool mendBus;        // else the keypad address
+        const char* mended;
+    } cases[] = {
+        {"0G", "0005", "Value 0G of Bus Address is not valid: hexadecimal digits from 0 to 3F", true, "01"},
+        {"01", "00005",
+         "Value 00005 of KeyPad Address is not valid: one to four hexadecimal digits, from 0 to FFFF", false,
+         "0005"},
+    };
+    CPanelKeyPad* bar = shownBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        panel.writeEeprom(AccountNumberEeprom, {0x00, 0x00, 0x42});
+        ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getBusField(), c.bus));
+        ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getKpField(), c.keypad));
+        ASSERT_NO_FATAL_FAILURE(typeKeysInto(bar->getValueField(), "000043"));
+        panel.clearReceived();
+        {
+            DialogScript dialogs;
+            dialogs.press(wxID_OK);
+            click(bar, ID_KEYPAD_SEND);
+            EXPECT_EQ(dialogs.messages(), std::vector<std::string>{c.refusal});
+        }
+        EXPECT_TRUE(panel.received().empty()) << "something went to the panel";
+        EXPECT_EQ(text(bar->getBusField()), c.bus);
+        EXPECT_EQ(text(bar->getKpField()), c.keypad);
+        EXPECT_EQ(text(bar->getValueField()), "000043");
+
+        ASSERT_NO_FATAL_FAILURE(typeKeysInto(c.mendBus ? bar->getBusField() : bar->getKpField(), c.mended));
+        EXPECT_EQ(text(bar->getValueField()), "000043");
+        {
+            DialogScript dialogs;
+            click(bar, ID_KEYPAD_SEND);
+            EXPECT_TRUE(dialogs.seen().empty()) << gestor->getLastError();
+        }
+        EXPECT_EQ(panel.readEeprom(AccountNumberEeprom, 3), (CPanelSim::Bytes{0x00, 0x00, 0x43}));
+    }
+}
+
 // Every other way the address shown comes to differ from the one the value
 // belongs to: the value goes, and a Send sends nothing.
 TEST_F(KeyPadBarTest, AValueNeverGoesToAnAddressItDoesNotBelongTo)
@@ -602,11 +641,11 @@ TEST_F(KeyPadBarTest, AValueNeverGoesToAnAddressItDoesNotBelongTo)
              typeInto(bar->getBusField(), "01");
          },
          "0005"},
-        // The bar puts the bus address it holds back in the field; the value
-        // was typed for the one refused.
-        {"a value typed for a bus address the bar refused",
+        // The value typed for a bus address the bar refused follows the
+        // bus address typed in its place, and no further.
+        {"a value typed for a bus address the bar refused, then another keypad address",
          [](CPanelKeyPad* bar) {
-             typeInto(bar->getKpField(), "0005");
+             typeInto(bar->getKpField(), "0004");
              typeInto(bar->getBusField(), "zz");
              typeInto(bar->getValueField(), "000099");
              DialogScript dialogs;
@@ -614,7 +653,10 @@ TEST_F(KeyPadBarTest, AValueNeverGoesToAnAddressItDoesNotBelongTo)
              click(bar, ID_KEYPAD_SEND);
              ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"Value zz of Bus Address is not valid: "
                                                                     "hexadecimal digits from 0 to 3F"});
-             ASSERT_EQ(text(bar->getBusField()), "");
+             ASSERT_EQ(text(bar->getBusField()), "zz");
+             typeInto(bar->getBusField(), "");
+             ASSERT_EQ(text(bar->getValueField()), "000099");
+             typeInto(bar->getKpField(), "0005");
          },
          "0005"},
     };
