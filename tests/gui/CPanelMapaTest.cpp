@@ -431,12 +431,11 @@ TEST_F(MapViewTest, AMapOrIconDeclaringMorePixelsThanAnyPlanShowsNoImage)
     EXPECT_FALSE(CPanelMapa::loadIcon(icon).IsOk());
 }
 
-// A map GIF whose blocks do not lead from one to the next up to its trailer
-// shows as no image: past a stray byte, or a graphic control block's wrong
-// length, follows nothing a sound encoder wrote. Frames after the first,
-// however many, are walked over: tens of thousands of one-pixel frames
-// after it leave it shown.
-TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
+// A map GIF whose first image is whole shows that image, whatever follows
+// it, as other programs show it: a stray byte, a graphic control block of
+// another length, frames past the screen, tens of thousands of one-pixel
+// frames. None of it is read. Each was a blank map with no word.
+TEST_F(MapViewTest, AMapWhoseFirstImageIsWholeShowsItWhateverFollows)
 {
     std::string hidden;
     for (int i = 0; i < 41; ++i)
@@ -452,6 +451,8 @@ TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
         {"a stray byte", declared::gif(1000, 1000, first + "\x07" + hidden)},
         {"a graphic control block of length 0",
          declared::gif(1000, 1000, first + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + hidden)},
+        {"one-pixel frames", declared::gif(40, 30, first + tiny)},
+        {"an image larger than its screen", declared::gif(20, 10, first)},
     };
     const std::string plan = folder->file("plan.gif");
     std::ofstream(plan, std::ios::binary) << declared::gif(1000, 1000, first);
@@ -462,14 +463,17 @@ TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
     for (const auto& map : maps) {
         SCOPED_TRACE(map.what);
         std::ofstream(plan, std::ios::binary | std::ios::trunc) << map.picture;
-        EXPECT_FALSE(view->setMapFile(plan));
-        EXPECT_FALSE(view->getMapBitmap() != nullptr && view->getMapBitmap()->IsOk());
+        EXPECT_TRUE(view->setMapFile(plan));
+        ASSERT_TRUE(view->getMapBitmap() != nullptr && view->getMapBitmap()->IsOk());
+        EXPECT_EQ(view->getMapBitmap()->GetSize(), wxSize(40, 30));
         render(view);
-        EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(view->getScale(), 20.0f);
     }
-    std::ofstream(plan, std::ios::binary | std::ios::trunc) << declared::gif(40, 30, first + tiny);
-    EXPECT_TRUE(view->setMapFile(plan));
-    EXPECT_EQ(view->getMapBitmap()->GetSize(), wxSize(40, 30));
+    // Codes that end before the last pixel still show no image.
+    std::ofstream(plan, std::ios::binary | std::ios::trunc) << declared::shortCodesGif();
+    EXPECT_FALSE(view->setMapFile(plan));
+    render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
 }
 
 // A map whose file is a FIFO shows as a file that does not load: the page
