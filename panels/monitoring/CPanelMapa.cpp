@@ -324,7 +324,14 @@ void CPanelMapa::drawMap(wxDC& dc)
     }
     dc.SetUserScale(scaleX, scaleY);
     if (imageOk) {
-        dc.DrawBitmap(*mapBitmap, 0, 0, false);
+        // A plan's transparent pixels show the view's background, whatever
+        // the device context held before.
+        if (mapBitmap->GetMask() != nullptr) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(GetBackgroundColour()));
+            dc.DrawRectangle(0, 0, mapBitmap->GetWidth(), mapBitmap->GetHeight());
+        }
+        dc.DrawBitmap(*mapBitmap, 0, 0, true);
     }
 
     bool blink = false;

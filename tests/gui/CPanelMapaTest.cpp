@@ -476,6 +476,43 @@ TEST_F(MapViewTest, AMapWhoseFirstImageIsWholeShowsItWhateverFollows)
     EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
 }
 
+// A plan exported with a transparent background: its transparent pixels
+// show the view's background, whatever the picture was drawn onto, and
+// never the colour the file keeps in that entry of its table, nor the
+// magenta of a mask. Its other pixels keep their colours.
+TEST_F(MapViewTest, TheTransparentPixelsOfAMapShowTheViewsBackground)
+{
+    using namespace declared;
+    const std::vector<uint8_t> pixels = shownGifPixels();
+    const std::string colours = shownGifColours();
+    const std::string plan = folder->file("plan.gif");
+    std::ofstream(plan, std::ios::binary)
+        << gifFile(40, 30, colours, gifControl(2) + gifImage(0, 0, 40, 30, lzwData(pixels, 2)));
+    state.getGrafic().setMapFile(0, plan);
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    const wxColour background(20, 200, 60);
+    view->SetBackgroundColour(background);
+    const wxImage drawn = render(view);
+    ASSERT_FLOAT_EQ(view->getScale(), 10.0f);
+    int transparent = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            // The middle of the image pixel, away from any smoothed edge.
+            const int px = 10 * x + 5;
+            const int py = 10 * y + 5;
+            const wxColour shown(drawn.GetRed(px, py), drawn.GetGreen(px, py), drawn.GetBlue(px, py));
+            const uint8_t index = pixels[static_cast<size_t>(40 * y + x)];
+            const char* colour = colours.data() + 3 * size_t{index};
+            const wxColour own(static_cast<unsigned char>(colour[0]), static_cast<unsigned char>(colour[1]),
+                               static_cast<unsigned char>(colour[2]));
+            ASSERT_EQ(toStd(shown.GetAsString()), toStd((index == 2 ? background : own).GetAsString()))
+                << x << ", " << y;
+            transparent += index == 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(transparent, 100);
+}
+
 // A map whose file is a FIFO shows as a file that does not load: the page
 // never waits in open() for something to write to it.
 TEST_F(MapViewTest, AMapThatIsNoRegularFileShowsNoImageWithoutWaiting)
