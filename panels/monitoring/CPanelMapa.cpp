@@ -335,13 +335,8 @@ void CPanelMapa::drawMap(wxDC& dc)
     }
     dc.SetUserScale(scaleX, scaleY);
     if (imageOk) {
-        // A plan's transparent pixels show the view's background, whatever
-        // the device context held before.
-        if (mapBitmap->GetMask() != nullptr) {
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(GetBackgroundColour()));
-            dc.DrawRectangle(0, 0, mapBitmap->GetWidth(), mapBitmap->GetHeight());
-        }
+        // A plan's transparent pixels leave the view's background, erased
+        // before the paint, as it is.
         dc.DrawBitmap(*mapBitmap, 0, 0, true);
     }
 

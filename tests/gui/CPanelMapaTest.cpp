@@ -62,13 +62,14 @@ void click(wxWindow* window, int x, int y)
     mouse(window, wxEVT_LEFT_UP, x, y);
 }
 
-// The view drawn onto a white picture of its own size.
-wxImage render(CPanelMapa* view)
+// The view drawn onto a picture of its own size, erased first in the
+// colour given, as a paint finds the view's background.
+wxImage render(CPanelMapa* view, const wxColour& background = *wxWHITE)
 {
     const wxSize size = view->GetSize();
     wxBitmap target(size.GetWidth(), size.GetHeight());
     wxMemoryDC dc(target);
-    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.SetBackground(wxBrush(background));
     dc.Clear();
     view->drawMap(dc);
     dc.SelectObject(wxNullBitmap);
@@ -477,9 +478,9 @@ TEST_F(MapViewTest, AMapWhoseFirstImageIsWholeShowsItWhateverFollows)
 }
 
 // A plan exported with a transparent background: its transparent pixels
-// show the view's background, whatever the picture was drawn onto, and
-// never the colour the file keeps in that entry of its table, nor the
-// magenta of a mask. Its other pixels keep their colours.
+// show the view's background, never the colour the file keeps in that
+// entry of its table, nor the magenta of a mask. Its other pixels keep
+// their colours.
 TEST_F(MapViewTest, TheTransparentPixelsOfAMapShowTheViewsBackground)
 {
     using namespace declared;
@@ -492,7 +493,7 @@ TEST_F(MapViewTest, TheTransparentPixelsOfAMapShowTheViewsBackground)
     CPanelMapa* view = makeView(wxSize(400, 300));
     const wxColour background(20, 200, 60);
     view->SetBackgroundColour(background);
-    const wxImage drawn = render(view);
+    const wxImage drawn = render(view, background);
     ASSERT_FLOAT_EQ(view->getScale(), 10.0f);
     int transparent = 0;
     for (int y = 0; y < 30; ++y) {
