@@ -382,7 +382,10 @@ void MyFrame::setGestor(CGestor* controller)
     wxImage image = iconFile.empty() ? ImageFile::read("icons/lock.ico", wxBITMAP_TYPE_ICO)
                                      : ImageFile::read(iconFile, wxBITMAP_TYPE_GIF);
     if (image.IsOk()) {
-        if (!iconFile.empty())
+        // Black is transparent besides the file's own transparent colour.
+        if (!iconFile.empty() && image.HasMask())
+            image.Replace(0, 0, 0, image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue());
+        else if (!iconFile.empty())
             image.SetMaskColour(0, 0, 0);
         wxIcon icon;
         icon.CopyFromBitmap(wxBitmap(image));

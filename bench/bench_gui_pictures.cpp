@@ -1,7 +1,7 @@
-// Hostile GIF files, as a map image or the window icon: what the picture
-// reader costs on them, side by side with what the toolkit's decoder cost
-// when handed the same bytes (as the reader did before it decoded GIFs
-// itself).
+// Hostile GIF files, as a map image or the window icon: what our decoder
+// (the picture reader every map and icon passes through) costs on them,
+// side by side with what the toolkit's decoder cost when handed the same
+// bytes (as the reader did before it decoded GIFs itself).
 //
 // - "tiny frames": a first frame of 10 x 10, then a million frames of one
 //   pixel, 14 MB; the toolkit's decoder keeps near a kilobyte for each.
@@ -15,9 +15,14 @@
 //   them from memory it never wrote.
 //
 // Each road is timed once per run, with the peak of the resident memory
-// over what was resident before. The short run of the test suites uses a
-// twentieth of the frames and comments. Needs a display; `make bench` runs
-// it under Xvfb.
+// over what was resident before. Each line names the decoder it measures
+// and stands against the goals of a map: read within a second, and in no
+// more memory than the file read whole and its first image, the one shown
+// (a colour index and three colour bytes a pixel), with a megabyte to
+// spare; our
+// decoder's line says too how much less memory it took than the toolkit's.
+// The short run of the test suites uses a twentieth of the frames and
+// comments. Needs a display; `make bench` runs it under Xvfb.
 
 #include "bench/BenchApp.h"
 #include "bench/Standing.h"
@@ -43,9 +48,15 @@
 
 namespace {
 
+constexpr double GoalMs = 1000;
+constexpr double SpareMb = 1;
+
 struct Hostile {
     std::string name;
     std::string bytes;
+    // The pixels the first image declares: the one a map shows, and all a
+    // decoder of it has to fill.
+    uint64_t firstPixels;
 };
 
 std::vector<Hostile> hostileFiles()
@@ -66,10 +77,10 @@ std::vector<Hostile> hostileFiles()
     comments.reserve(comment.size() * 2'000'000 / share);
     for (int i = 0; i < 2'000'000 / share; ++i)
         comments += comment;
-    return {{"tiny frames", gif(10, 10, tiny)},
-            {"after a stray byte", gif(1000, 1000, large)},
-            {"comments", gif(800, 600, comments + gifFilledFrame(800, 600))},
-            {"short codes", shortCodesGif()}};
+    return {{"tiny frames", gif(10, 10, tiny), 10 * 10},
+            {"after a stray byte", gif(1000, 1000, large), 10 * 10},
+            {"comments", gif(800, 600, comments + gifFilledFrame(800, 600)), 800 * 600},
+            {"short codes", shortCodesGif(), 2000 * 2000}};
 }
 
 // The resident peak from now on, in MB over what is resident now.
@@ -103,14 +114,14 @@ struct Figure {
 };
 std::map<std::string, Figure> figures;
 
-void measure(benchmark::State& state, const std::string& name, const std::string& path, bool guarded)
+void measure(benchmark::State& state, const std::string& name, const std::string& path, bool ours)
 {
     for (auto _ : state) {
         wxLogNull quiet;
         PeakWatch watch;
         const auto start = std::chrono::steady_clock::now();
         wxImage image;
-        if (guarded) {
+        if (ours) {
             image = ImageFile::read(path, wxBITMAP_TYPE_GIF);
         } else {
             std::ifstream in(path, std::ios::binary);
@@ -120,7 +131,7 @@ void measure(benchmark::State& state, const std::string& name, const std::string
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        figures[(guarded ? "read/" : "decoder/") + name] = {seconds * 1e3, watch.beyondMb(), image.IsOk()};
+        figures[(ours ? "ours/" : "toolkit/") + name] = {seconds * 1e3, watch.beyondMb(), image.IsOk()};
         state.counters["peak_MB"] = watch.beyondMb();
         state.counters["shown"] = image.IsOk() ? 1 : 0;
     }
@@ -130,6 +141,24 @@ std::string describe(const Figure& figure)
 {
     return Standing::number(figure.ms) + " ms, " + Standing::number(figure.mb) + " MB at peak, " +
            (figure.shown ? "shown" : "no picture");
+}
+
+// Where a figure stands against the goals of a map picture.
+std::string againstGoals(const Figure& figure, const Hostile& file)
+{
+    const double goalMb = (file.bytes.size() + 4.0 * file.firstPixels) / (1024.0 * 1024.0) + SpareMb;
+    return Standing::againstGoal(figure.ms, GoalMs) + ", " + (figure.mb <= goalMb ? "within" : "over") +
+           " the memory goal of " + Standing::number(goalMb) + " MB (the file, its first image and " +
+           Standing::number(SpareMb, 0) + " MB)";
+}
+
+// How much less memory our decoder took than the toolkit's; below a
+// megabyte the peak is noise, and no ratio is made of it.
+std::string memoryBeside(const Figure& ours, const Figure& toolkits)
+{
+    if (ours.mb < 1)
+        return "under 1 MB beside the toolkit's " + Standing::number(toolkits.mb) + " MB";
+    return Standing::number(toolkits.mb / ours.mb, 1) + " x less memory than the toolkit's";
 }
 
 } // namespace
@@ -149,9 +178,9 @@ int main(int argc, char** argv)
         const std::string path = std::string(folder) + "/" + std::to_string(paths.size()) + ".gif";
         std::ofstream(path, std::ios::binary) << file.bytes;
         paths.push_back(path);
-        for (bool guarded : {true, false}) {
-            const std::string name = std::string(guarded ? "read/" : "decoder/") + file.name;
-            benchmark::RegisterBenchmark(name.c_str(), measure, file.name, path, guarded)
+        for (bool ours : {true, false}) {
+            const std::string name = std::string(ours ? "ours/" : "toolkit/") + file.name;
+            benchmark::RegisterBenchmark(name.c_str(), measure, file.name, path, ours)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
@@ -159,17 +188,24 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     for (const Hostile& file : files) {
-        const auto read = figures.find("read/" + file.name);
-        const auto decoder = figures.find("decoder/" + file.name);
-        if (read == figures.end() || decoder == figures.end()) {
-            Standing::missing("pictures, " + file.name);
-            continue;
+        const std::string label =
+            "pictures, " + file.name + " (" + Standing::number(file.bytes.size() / (1024.0 * 1024.0), 2) + " MB), ";
+        const auto ours = figures.find("ours/" + file.name);
+        const auto toolkits = figures.find("toolkit/" + file.name);
+        if (ours == figures.end()) {
+            Standing::missing(label + "our decoder");
+        } else {
+            std::string verdict = againstGoals(ours->second, file);
+            if (toolkits != figures.end())
+                verdict += "; " + memoryBeside(ours->second, toolkits->second);
+            Standing::add(label + "our decoder", describe(ours->second), verdict);
         }
-        const double ratio = read->second.mb > 1 ? decoder->second.mb / read->second.mb : 0;
-        Standing::add("pictures, " + file.name + " (" + Standing::number(file.bytes.size() / 1e6, 2) + " MB)",
-                      "read " + describe(read->second) + "; the decoder alone " + describe(decoder->second),
-                      read->second.shown ? "the reader decoded it" : "the reader did not decode it" +
-                          (ratio > 0 ? ", " + Standing::number(ratio, 0) + " x less memory" : std::string()));
+        if (toolkits == figures.end()) {
+            Standing::missing(label + "the toolkit's decoder");
+        } else {
+            Standing::add(label + "the toolkit's decoder", describe(toolkits->second),
+                          againstGoals(toolkits->second, file));
+        }
     }
     for (const std::string& path : paths)
         std::remove(path.c_str());

@@ -55,6 +55,14 @@ int main(int argc, char** argv)
     write("past-screen.gif", gifFile(24, 16, four, gifImage(4, 0, 24, 16, data)));
     write("stray-byte.gif",
           gifFile(24, 16, four, gifImage(0, 0, 24, 16, data) + "\x07" + gifImage(0, 0, 24, 16, data)));
+    const std::string image = gifImage(0, 0, 24, 16, data);
+    write("older-larger-than-screen.gif", gifFile(12, 8, four, image, "GIF87a"));
+    write("long-control.gif",
+          gifFile(24, 16, four, std::string("\x21\xF9\x05\x01\x00\x00\x02\x09\x00", 9) + image));
+    const std::string unended = gifFile(24, 16, four, image.substr(0, image.size() - 1));
+    write("no-terminator.gif", unended.substr(0, unended.size() - 1));
+    write("codes-past-last-pixel.gif",
+          gifFile(24, 16, four, gifImage(0, 0, 24, 16, lzwData(gifPattern(24, 17, 4), 2))));
     write("icon.png", png(16, 16));
     write("lock.ico", ico({png(16, 16), dibHeader(32, 64)}));
     return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/PictureSize.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -10,8 +11,8 @@ constexpr int MaxCodes = 4096; // codes are at most 12 bits wide
 constexpr int MaxCodeWidth = 12;
 
 // The codes of an image, least significant bit first, read across its data
-// sub-blocks. The walk of the blocks has checked that they lie within the
-// file and end with a zero length.
+// sub-blocks up to the zero length that ends them or the file's end,
+// whichever comes first.
 class CodeReader {
 public:
     CodeReader(std::string_view bytes, size_t at) : bytes(bytes), next(at) {}
@@ -20,12 +21,17 @@ public:
     bool read(int width, int& code)
     {
         while (count < width) {
+            if (ended || next >= bytes.size()) {
+                ended = true;
+                return false;
+            }
             if (left == 0) {
                 left = static_cast<unsigned char>(bytes[next++]);
                 if (left == 0) {
-                    --next; // stay on the terminator: every further read fails
+                    ended = true;
                     return false;
                 }
+                continue;
             }
             bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[next++])) << count;
             count += 8;
@@ -37,16 +43,13 @@ public:
         return true;
     }
 
-    // Only the padding of the last byte is left: fewer bits than a byte,
-    // all zero, as encoders write it.
-    bool onlyPadding() const { return left == 0 && bytes[next] == 0 && count < 8 && bits == 0; }
-
 private:
     std::string_view bytes;
     size_t next;
     size_t left = 0;
     uint32_t bits = 0;
     int count = 0;
+    bool ended = false;
 };
 
 // Where each row of the codes goes: in order, or the four passes of an
@@ -90,9 +93,9 @@ bool GifDecoder::decode(std::string_view bytes)
     GifLayout layout;
     if (!layout.read(bytes))
         return refuse(layout.getLastError());
-    // The screen holds the image; a file may not make us fill more than
-    // any plan holds.
-    if (uint64_t{layout.getScreenWidth()} * layout.getScreenHeight() > PictureSize::MaxPixels)
+    // The screen, grown to hold the image, is what other programs fill; a
+    // file may not make us fill more than any plan holds.
+    if (uint64_t{layout.getCanvasWidth()} * layout.getCanvasHeight() > PictureSize::MaxPixels)
         return refuse("The picture is larger than any map or icon");
     if (layout.getColourCount() == 0)
         return refuse("The image has no colour table");
@@ -136,9 +139,9 @@ bool GifDecoder::decodeCodes(std::string_view bytes, const GifLayout& layout)
     int next = endCode + 1;
     int previous = -1; // none since the last clear
     int code = 0;
-    // Some encoders leave out the end code after the last pixel: the bits
-    // left of the last byte are then padding, no code.
-    while (!(done == total && reader.onlyPadding()) && reader.read(codeWidth, code)) {
+    // Nothing after the last pixel is read: other programs show an image
+    // whose codes go on past it, or leave out the end code.
+    while (done < total && reader.read(codeWidth, code)) {
         if (code == clearCode) {
             codeWidth = codeSize + 1;
             next = endCode + 1;
@@ -147,8 +150,6 @@ bool GifDecoder::decodeCodes(std::string_view bytes, const GifLayout& layout)
         }
         if (code == endCode)
             break;
-        if (done == total)
-            return refuse("The codes hold more pixels than the image");
         if (previous < 0 && code >= clearCode)
             return refuse("A code names a string not yet defined");
         if (code > next || (code == next && (previous < 0 || next == MaxCodes)))
@@ -166,14 +167,14 @@ bool GifDecoder::decodeCodes(std::string_view bytes, const GifLayout& layout)
         }
         previous = code;
         const int size = length[code];
-        if (static_cast<uint64_t>(size) > total - done)
-            return refuse("The codes hold more pixels than the image");
         int at = code;
         for (int i = size - 1; i >= 0; --i) {
             string[i] = last[at];
             at = prefix[at];
         }
-        for (int i = 0; i < size; ++i) {
+        // A string that runs past the last pixel is cut there.
+        const int shown = static_cast<int>(std::min<uint64_t>(size, total - done));
+        for (int i = 0; i < shown; ++i) {
             if (string[i] >= colourCount)
                 return refuse("A pixel lies past the colour table");
             line[x] = string[i];
@@ -183,7 +184,7 @@ bool GifDecoder::decodeCodes(std::string_view bytes, const GifLayout& layout)
                     line = indices.data() + size_t{rows[row]} * width;
             }
         }
-        done += size;
+        done += shown;
     }
     if (done < total)
         return refuse("The codes end before the image's last pixel");

@@ -1,21 +1,21 @@
 #pragma once
 // The first image of a GIF file decoded to colour indices, made for files
 // nobody vouches for (a map image, the branded window icon). The file's
-// blocks are followed first (GifLayout): a file whose blocks do not lead to
-// its trailer is refused unread. The image is decoded only when the logical
-// screen that holds it is within PictureSize::MaxPixels. Then its codes must
-// say exactly its pixels, no more and no fewer:
+// blocks are followed up to that image (GifLayout), and it is decoded only
+// when the logical screen, grown to hold it, is within
+// PictureSize::MaxPixels. A GIF other programs show is shown: whatever
+// follows the image's last pixel (more codes, a string cut there, later
+// frames, stray bytes, a missing trailer or block terminator) is not read.
+// What no program shows is refused:
 //
-// - every code names a string already defined (or the one about to be);
-// - every pixel is an index into the colour table in use: a file with no
+// - a code that names a string not yet defined (nor the one about to be);
+// - a pixel that is no index into the colour table in use: a file with no
 //   table, or a pixel past its table, is refused rather than shown in
 //   colours of our choosing;
-// - the codes fill the image; codes that end before its last pixel (the
-//   rest would be bytes nobody wrote) or go on past it are refused. The end
-//   code may be left out after the last pixel, as some encoders do.
+// - codes that end before the image's last pixel: the rest would be bytes
+//   nobody wrote.
 //
-// Refused means no picture at all, never a part of one. Only the first
-// image is decoded (the one shown); later images are walked over unread.
+// Refused means no picture at all, never a part of one.
 
 #include "platform/GifLayout.h"
 

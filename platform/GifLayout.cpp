@@ -1,5 +1,7 @@
 #include "platform/GifLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned char ExtensionIntroducer = 0x21;
@@ -55,69 +57,61 @@ bool GifLayout::read(std::string_view bytes)
         return refuse("Not a GIF file");
     screenWidth = le16(bytes, 6);
     screenHeight = le16(bytes, 8);
+    if (screenWidth == 0 || screenHeight == 0)
+        return refuse("The logical screen holds no pixel");
     const size_t globalColours = coloursOf(byteAt(bytes, 10));
     size_t at = HeaderBytes + 3 * globalColours;
     int pending = Opaque; // named by a graphic control block for the image after it
     while (true) {
         if (at >= bytes.size())
-            return refuse("The file ends before its trailer");
+            return refuse("The file ends before its first image");
         const unsigned char block = byteAt(bytes, at);
         if (block == Trailer)
-            break;
+            return refuse("The file holds no image");
         if (block == ExtensionIntroducer) {
             if (at + 1 >= bytes.size())
                 return refuse("The file ends in an extension block");
-            if (byteAt(bytes, at + 1) == GraphicControlLabel) {
-                // Four bytes, then the zero that ends the block.
-                if (at + 8 > bytes.size() || bytes[at + 2] != 4 || bytes[at + 7] != 0)
-                    return refuse("A graphic control block is not four bytes long");
-                pending = (byteAt(bytes, at + 3) & 0x01) != 0 ? byteAt(bytes, at + 6) : Opaque;
-                at += 8;
-            } else {
-                at = skipSubBlocks(bytes, at + 2);
-                if (at == 0)
-                    return refuse("The file ends in an extension block");
+            const unsigned char label = byteAt(bytes, at + 1);
+            const size_t first = at + 2;
+            at = skipSubBlocks(bytes, first);
+            if (at == 0)
+                return refuse("The file ends in an extension block");
+            if (label == GraphicControlLabel) {
+                // Flags, delay (two bytes), transparent index; a longer
+                // block says more after them, a shorter one says nothing.
+                const bool said = byteAt(bytes, first) >= 4;
+                pending = said && (byteAt(bytes, first + 1) & 0x01) != 0 ? byteAt(bytes, first + 4) : Opaque;
             }
             continue;
         }
-        if (block != ImageSeparator)
-            return refuse("A byte between blocks starts no block");
+        if (block != ImageSeparator) {
+            ++at;
+            continue;
+        }
         if (at + DescriptorBytes + 1 > bytes.size())
             return refuse("The file ends in an image descriptor");
         const uint32_t left = le16(bytes, at + 1);
         const uint32_t top = le16(bytes, at + 3);
-        const uint32_t imageWidth = le16(bytes, at + 5);
-        const uint32_t imageHeight = le16(bytes, at + 7);
+        width = le16(bytes, at + 5);
+        height = le16(bytes, at + 7);
         const unsigned char flags = byteAt(bytes, at + 9);
-        if (imageWidth == 0 || imageHeight == 0)
+        if (width == 0 || height == 0)
             return refuse("An image holds no pixel");
-        if (left + imageWidth > screenWidth || top + imageHeight > screenHeight)
-            return refuse("An image lies outside the logical screen");
+        canvasWidth = std::max(screenWidth, left + width);
+        canvasHeight = std::max(screenHeight, top + height);
         const size_t localColours = coloursOf(flags);
         const size_t tableAt = at + DescriptorBytes;
         at = tableAt + 3 * localColours;
         if (at >= bytes.size())
             return refuse("The file ends in an image's colour table");
-        const int imageCodeSize = byteAt(bytes, at);
-        if (imageCodeSize < MinCodeSize || imageCodeSize > MaxCodeSize)
+        codeSize = byteAt(bytes, at);
+        if (codeSize < MinCodeSize || codeSize > MaxCodeSize)
             return refuse("An image's code size is not 2 to 8 bits");
-        if (imageCount == 0) {
-            width = imageWidth;
-            height = imageHeight;
-            interlaced = (flags & 0x40) != 0;
-            coloursAt = localColours > 0 ? tableAt : HeaderBytes;
-            colourCount = localColours > 0 ? localColours : globalColours;
-            transparent = pending;
-            codeSize = imageCodeSize;
-            dataAt = at + 1;
-        }
-        ++imageCount;
-        pending = Opaque;
-        at = skipSubBlocks(bytes, at + 1);
-        if (at == 0)
-            return refuse("The file ends in an image's data");
+        interlaced = (flags & 0x40) != 0;
+        coloursAt = localColours > 0 ? tableAt : HeaderBytes;
+        colourCount = localColours > 0 ? localColours : globalColours;
+        transparent = pending;
+        dataAt = at + 1;
+        return true;
     }
-    if (imageCount == 0)
-        return refuse("The file holds no image");
-    return true;
 }

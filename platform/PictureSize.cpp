@@ -66,7 +66,7 @@ uint64_t PictureSize::gif(std::string_view bytes)
     GifLayout layout;
     if (!layout.read(bytes))
         return 0;
-    return uint64_t{layout.getScreenWidth()} * layout.getScreenHeight();
+    return uint64_t{layout.getCanvasWidth()} * layout.getCanvasHeight();
 }
 
 uint64_t PictureSize::ico(std::string_view bytes)

@@ -21,12 +21,11 @@ public:
     static constexpr uint64_t MaxPixels = 40'000'000;
 
     // The pixels a decoder of that kind would fill: for a GIF its logical
-    // screen, which holds its first image, the only one decoded (later
-    // images and comments are walked over, cost nothing and count nothing);
+    // screen grown to hold its first image, the only one decoded (later
+    // images and comments are not read, cost nothing and count nothing);
     // for an icon file every picture it lists. 0 when the headers do not say
     // it (not of that kind, cut short, a picture placed outside the file)
-    // and for a GIF whose blocks do not lead from one to the next up to its
-    // trailer (GifLayout).
+    // and for a GIF with no first image to decode (GifLayout).
     static uint64_t declared(std::string_view bytes, Kind kind);
 
     // Whether the picture may be decoded: its headers say its size, and

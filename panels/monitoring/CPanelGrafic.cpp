@@ -148,6 +148,7 @@ void CPanelGrafic::build()
     for (int k = 0; k < MapCount; ++k) {
         maps[k] = new CPanelMapa(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER,
                                  "scrolledWindow");
+        maps[k]->setPictures(&pictures);
         maps[k]->setMapIndex(k);
         maps[k]->setGrafic(&state->getGrafic());
         maps[k]->setState(state);

@@ -9,6 +9,7 @@
 // controller last read.
 
 #include "panels/monitoring/AliasNames.h"
+#include "panels/monitoring/MapPictures.h"
 
 #include <wx/panel.h>
 
@@ -112,6 +113,9 @@ private:
     AliasNames::Table zoneNames;
     AliasNames::Table areaNames;
     AliasNames::Table outputNames;
+    // The maps decoded in this visit, shared by the four views; no view
+    // uses them once the page is being destroyed.
+    MapPictures pictures;
 
     wxDECLARE_EVENT_TABLE();
 };

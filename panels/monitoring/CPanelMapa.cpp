@@ -138,7 +138,7 @@ bool CPanelMapa::setMapIndex(int index)
     }
     mapIndex = index;
     if (grafic != nullptr) {
-        loadMapImage(grafic->getMapFile(mapIndex));
+        showMapImage(grafic->getMapFile(mapIndex));
         rebuildElements();
         Refresh(true);
     }
@@ -150,9 +150,14 @@ bool CPanelMapa::setGrafic(CGrafic* container)
     grafic = container;
     rebuildElements();
     if (grafic != nullptr && mapIndex >= 0) {
-        loadMapImage(grafic->getMapFile(mapIndex));
+        showMapImage(grafic->getMapFile(mapIndex));
     }
     return true;
+}
+
+void CPanelMapa::setPictures(MapPictures* shared)
+{
+    pictures = shared != nullptr ? shared : &ownPictures;
 }
 
 bool CPanelMapa::setState(CEstat* record)
@@ -198,10 +203,16 @@ bool CPanelMapa::loadMapImage(const std::string& path)
     if (path.empty()) {
         return false;
     }
-    // An unreadable map is shown as no image, never reported.
-    const wxImage image = ImageFile::read(path, wxBITMAP_TYPE_GIF);
-    mapBitmap = image.IsOk() ? std::make_unique<wxBitmap>(image) : std::make_unique<wxBitmap>();
+    mapBitmap = pictures->reload(mapIndex, path);
     return mapBitmap->IsOk();
+}
+
+void CPanelMapa::showMapImage(const std::string& path)
+{
+    mapBitmap.reset();
+    if (!path.empty()) {
+        mapBitmap = pictures->get(mapIndex, path);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +335,9 @@ void CPanelMapa::drawMap(wxDC& dc)
     }
     dc.SetUserScale(scaleX, scaleY);
     if (imageOk) {
-        dc.DrawBitmap(*mapBitmap, 0, 0, false);
+        // A plan's transparent pixels leave the view's background, erased
+        // before the paint, as it is.
+        dc.DrawBitmap(*mapBitmap, 0, 0, true);
     }
 
     bool blink = false;

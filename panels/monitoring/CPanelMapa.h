@@ -11,6 +11,7 @@
 // paint. Every record is lent: the container owns the elements.
 
 #include "panels/monitoring/AliasNames.h"
+#include "panels/monitoring/MapPictures.h"
 
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
@@ -74,9 +75,13 @@ public:
     bool setEditMode(bool on);
     bool isEditMode() const { return editMode; }
 
-    // Stores the path as the image of the shown map and loads it.
+    // The decoded map images this view takes its image from, lent by its
+    // page so that all its views share them; else the view's own.
+    void setPictures(MapPictures* shared);
+    // Stores the path as the image of the shown map and loads it afresh.
     bool setMapFile(const std::string& path);
-    // Replaces the image; false for an empty path or a file that is no GIF.
+    // Replaces the image, decoding the file afresh; false for an empty path
+    // or a file that is no GIF.
     bool loadMapImage(const std::string& path);
 
     // Edit mode only: the next left click places an element of that kind for
@@ -135,7 +140,13 @@ private:
     void handCursor();
     int toImage(int windowCoordinate, float scale) const;
 
-    std::unique_ptr<wxBitmap> mapBitmap;
+    // The image of the shown map, as its decoded images hold it: a map
+    // already decoded is not decoded again when shown again.
+    void showMapImage(const std::string& path);
+
+    std::shared_ptr<const wxBitmap> mapBitmap;
+    MapPictures ownPictures;
+    MapPictures* pictures = &ownPictures;
     CGrafic* grafic = nullptr;
     std::vector<CMapElement*> elements;
     int mapIndex = -1;

@@ -19,6 +19,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
 #include <wx/textctrl.h>
@@ -225,6 +226,41 @@ TEST_F(AdaptorsTest, ADamagedGifGivesNoPicture)
         SCOPED_TRACE(gif.what);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << gif.file;
         EXPECT_FALSE(ImageFile::read(path, wxBITMAP_TYPE_GIF).IsOk());
+    }
+}
+
+// A GIF whose first image is whole gives that image, 40 x 30, to the reader
+// every map and icon passes through, however odd the rest of the file: the
+// pixels the toolkit's decoder gives it where that decoder takes it, the
+// file's colours where it does not.
+TEST_F(AdaptorsTest, AGifWhoseFirstImageIsWholeGivesThatImage)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
+        wxInitAllImageHandlers();
+    const std::vector<uint8_t> pixels = declared::shownGifPixels();
+    const std::string colours = declared::shownGifColours();
+    TempDir dir;
+    const std::string path = dir.path("plan.gif");
+    for (const declared::ShownGif& gif : declared::shownGifs()) {
+        SCOPED_TRACE(gif.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << gif.file;
+        const wxImage ours = ImageFile::read(path, wxBITMAP_TYPE_GIF);
+        ASSERT_TRUE(ours.IsOk());
+        ASSERT_EQ(ours.GetSize(), wxSize(40, 30));
+        EXPECT_EQ(ours.HasMask(), gif.transparent >= 0);
+        wxImage toolkits;
+        wxMemoryInputStream stream(gif.file.data(), gif.file.size());
+        wxLogNull quiet;
+        if (toolkits.LoadFile(stream, wxBITMAP_TYPE_GIF)) {
+            ASSERT_EQ(toolkits.GetSize(), ours.GetSize());
+            EXPECT_EQ(0, std::memcmp(ours.GetData(), toolkits.GetData(), 3 * pixels.size()));
+            EXPECT_EQ(ours.HasMask(), toolkits.HasMask());
+        }
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if (pixels[i] == gif.transparent)
+                continue;
+            ASSERT_EQ(0, std::memcmp(ours.GetData() + 3 * i, colours.data() + 3 * size_t{pixels[i]}, 3)) << i;
+        }
     }
 }
 

@@ -69,6 +69,21 @@ struct ChoiceLine : wxSingleChoiceDialog {
     }
 };
 
+// A command of one of the page's controls.
+void send(CPanelGrafic* page, wxEventType type, wxWindowID id)
+{
+    wxCommandEvent event(type, id);
+    event.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(event);
+}
+
+// The map choice as the installer makes it.
+void chooseMap(CPanelGrafic* page, const std::string& choice)
+{
+    ASSERT_TRUE(page->getMapChoice()->SetStringSelection(toWx(choice)));
+    send(page, wxEVT_COMBOBOX, CPanelGrafic::MapChoiceId);
+}
+
 class GraphicPageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,17 +137,6 @@ protected:
         return page;
     }
 
-    void send(CPanelGrafic* page, wxEventType type, wxWindowID id)
-    {
-        wxCommandEvent event(type, id);
-        event.SetEventObject(page);
-        page->GetEventHandler()->ProcessEvent(event);
-    }
-    void chooseMap(CPanelGrafic* page, const std::string& choice)
-    {
-        ASSERT_TRUE(page->getMapChoice()->SetStringSelection(toWx(choice)));
-        send(page, wxEVT_COMBOBOX, CPanelGrafic::MapChoiceId);
-    }
     // The page's first look: four maps side by side, no editing offered.
     static void expectMosaicInViewMode(CPanelGrafic* page)
     {
@@ -563,6 +567,50 @@ TEST_F(GraphicItemTest, SelectingTheGraphicItemShowsTheComponentsMaps)
     EXPECT_FALSE(saveScreenshot(frame, "graphic-item.png").empty());
 }
 
+// A map is decoded once per visit of the page, however often it is shown:
+// in the mosaic, then large, then in the mosaic again, each map is the
+// picture decoded when the page opened (a file changed on disk meanwhile
+// shows at the next visit). A plan of 6300 x 6300 pixels held the window
+// seconds for each decode.
+TEST_F(GraphicItemTest, AMapIsDecodedOncePerVisit)
+{
+    const std::string plan = folder->file("plan.gif");
+    const std::string other = folder->file("other.gif");
+    std::ofstream(plan, std::ios::binary) << declared::gif(40, 30);
+    std::ofstream(other, std::ios::binary) << declared::gif(60, 20);
+    start();
+    newInstallation("KX100", "2");
+    CGrafic& grafic = gestor->installation.getMainComponent().getState().getGrafic();
+    grafic.setMapFile(0, plan);
+    grafic.setMapFile(1, other);
+    frame->SetSize(0, 0, 1024, 700);
+    select("Graphic");
+    CPanelGrafic* page = frame->getPanelEdit()->getGraficPanel();
+    ASSERT_NE(page, nullptr);
+    const auto shown = [&](int view) {
+        const wxBitmap* bitmap = page->getMap(view)->getMapBitmap();
+        return bitmap != nullptr && bitmap->IsOk() ? bitmap->GetSize() : wxSize();
+    };
+    EXPECT_EQ(shown(0), wxSize(40, 30));
+    EXPECT_EQ(shown(1), wxSize(60, 20));
+    std::ofstream(plan, std::ios::binary | std::ios::trunc) << declared::gif(50, 50);
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << declared::gif(70, 70);
+
+    chooseMap(page, "Map 1");
+    EXPECT_EQ(shown(0), wxSize(40, 30));
+    chooseMap(page, "Map 2");
+    EXPECT_EQ(shown(0), wxSize(60, 20));
+    chooseMap(page, "Mosaic");
+    EXPECT_EQ(shown(0), wxSize(40, 30));
+    EXPECT_EQ(shown(1), wxSize(60, 20));
+
+    select("System");
+    select("Graphic");
+    page = frame->getPanelEdit()->getGraficPanel();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shown(0), wxSize(50, 50));
+    EXPECT_EQ(shown(1), wxSize(70, 70));
+}
 
 // Two maps as installers met them on the Graphic page, visited again and
 // again: a GIF of 2000 x 2000 pixels in some 2 KB whose codes end long

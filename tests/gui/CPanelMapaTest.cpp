@@ -62,13 +62,14 @@ void click(wxWindow* window, int x, int y)
     mouse(window, wxEVT_LEFT_UP, x, y);
 }
 
-// The view drawn onto a white picture of its own size.
-wxImage render(CPanelMapa* view)
+// The view drawn onto a picture of its own size, erased first in the
+// colour given, as a paint finds the view's background.
+wxImage render(CPanelMapa* view, const wxColour& background = *wxWHITE)
 {
     const wxSize size = view->GetSize();
     wxBitmap target(size.GetWidth(), size.GetHeight());
     wxMemoryDC dc(target);
-    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.SetBackground(wxBrush(background));
     dc.Clear();
     view->drawMap(dc);
     dc.SelectObject(wxNullBitmap);
@@ -431,12 +432,11 @@ TEST_F(MapViewTest, AMapOrIconDeclaringMorePixelsThanAnyPlanShowsNoImage)
     EXPECT_FALSE(CPanelMapa::loadIcon(icon).IsOk());
 }
 
-// A map GIF whose blocks do not lead from one to the next up to its trailer
-// shows as no image: past a stray byte, or a graphic control block's wrong
-// length, follows nothing a sound encoder wrote. Frames after the first,
-// however many, are walked over: tens of thousands of one-pixel frames
-// after it leave it shown.
-TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
+// A map GIF whose first image is whole shows that image, whatever follows
+// it, as other programs show it: a stray byte, a graphic control block of
+// another length, frames past the screen, tens of thousands of one-pixel
+// frames. None of it is read. Each was a blank map with no word.
+TEST_F(MapViewTest, AMapWhoseFirstImageIsWholeShowsItWhateverFollows)
 {
     std::string hidden;
     for (int i = 0; i < 41; ++i)
@@ -452,6 +452,8 @@ TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
         {"a stray byte", declared::gif(1000, 1000, first + "\x07" + hidden)},
         {"a graphic control block of length 0",
          declared::gif(1000, 1000, first + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + hidden)},
+        {"one-pixel frames", declared::gif(40, 30, first + tiny)},
+        {"an image larger than its screen", declared::gif(20, 10, first)},
     };
     const std::string plan = folder->file("plan.gif");
     std::ofstream(plan, std::ios::binary) << declared::gif(1000, 1000, first);
@@ -462,14 +464,54 @@ TEST_F(MapViewTest, AMapWhoseBlocksDoNotLeadToItsTrailerShowsNoImage)
     for (const auto& map : maps) {
         SCOPED_TRACE(map.what);
         std::ofstream(plan, std::ios::binary | std::ios::trunc) << map.picture;
-        EXPECT_FALSE(view->setMapFile(plan));
-        EXPECT_FALSE(view->getMapBitmap() != nullptr && view->getMapBitmap()->IsOk());
+        EXPECT_TRUE(view->setMapFile(plan));
+        ASSERT_TRUE(view->getMapBitmap() != nullptr && view->getMapBitmap()->IsOk());
+        EXPECT_EQ(view->getMapBitmap()->GetSize(), wxSize(40, 30));
         render(view);
-        EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(view->getScale(), 20.0f);
     }
-    std::ofstream(plan, std::ios::binary | std::ios::trunc) << declared::gif(40, 30, first + tiny);
-    EXPECT_TRUE(view->setMapFile(plan));
-    EXPECT_EQ(view->getMapBitmap()->GetSize(), wxSize(40, 30));
+    // Codes that end before the last pixel still show no image.
+    std::ofstream(plan, std::ios::binary | std::ios::trunc) << declared::shortCodesGif();
+    EXPECT_FALSE(view->setMapFile(plan));
+    render(view);
+    EXPECT_FLOAT_EQ(view->getScale(), 1.0f);
+}
+
+// A plan exported with a transparent background: its transparent pixels
+// show the view's background, never the colour the file keeps in that
+// entry of its table, nor the magenta of a mask. Its other pixels keep
+// their colours.
+TEST_F(MapViewTest, TheTransparentPixelsOfAMapShowTheViewsBackground)
+{
+    using namespace declared;
+    const std::vector<uint8_t> pixels = shownGifPixels();
+    const std::string colours = shownGifColours();
+    const std::string plan = folder->file("plan.gif");
+    std::ofstream(plan, std::ios::binary)
+        << gifFile(40, 30, colours, gifControl(2) + gifImage(0, 0, 40, 30, lzwData(pixels, 2)));
+    state.getGrafic().setMapFile(0, plan);
+    CPanelMapa* view = makeView(wxSize(400, 300));
+    const wxColour background(20, 200, 60);
+    view->SetBackgroundColour(background);
+    const wxImage drawn = render(view, background);
+    ASSERT_FLOAT_EQ(view->getScale(), 10.0f);
+    int transparent = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            // The middle of the image pixel, away from any smoothed edge.
+            const int px = 10 * x + 5;
+            const int py = 10 * y + 5;
+            const wxColour shown(drawn.GetRed(px, py), drawn.GetGreen(px, py), drawn.GetBlue(px, py));
+            const uint8_t index = pixels[static_cast<size_t>(40 * y + x)];
+            const char* colour = colours.data() + 3 * size_t{index};
+            const wxColour own(static_cast<unsigned char>(colour[0]), static_cast<unsigned char>(colour[1]),
+                               static_cast<unsigned char>(colour[2]));
+            ASSERT_EQ(toStd(shown.GetAsString()), toStd((index == 2 ? background : own).GetAsString()))
+                << x << ", " << y;
+            transparent += index == 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(transparent, 100);
 }
 
 // A map whose file is a FIFO shows as a file that does not load: the page

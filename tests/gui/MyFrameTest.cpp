@@ -68,6 +68,14 @@ protected:
         }
         return result;
     }
+    // The settings name this file of the program folder as the window icon.
+    void nameIconInSettings(const std::string& file)
+    {
+        std::string config = folder->readFile("config.xml");
+        const std::string empty = "<icono></icono>";
+        config.replace(config.find(empty), empty.size(), "<icono>" + file + "</icono>");
+        folder->writeFile("config.xml", config);
+    }
     std::set<wxWindowID> enabledTools() const { return enabled(AllTools, &MainWindowTest::toolEnabled); }
     std::set<wxWindowID> enabledMenuItems() const { return enabled(AllMenuItems, &MainWindowTest::menuEnabled); }
     std::vector<std::string> installationMenuTexts() const
@@ -350,13 +358,38 @@ TEST_F(MainWindowTest, WindowIconComesFromTheSettingsOrTheLock)
     wxImage indexed;
     ASSERT_TRUE(wxQuantize::Quantize(picture, indexed, 16));
     ASSERT_TRUE(indexed.SaveFile(toWx(folder->file("brand.gif")), wxBITMAP_TYPE_GIF));
-    std::string config = folder->readFile("config.xml");
-    const std::string empty = "<icono></icono>";
-    config.replace(config.find(empty), empty.size(), "<icono>brand.gif</icono>");
-    folder->writeFile("config.xml", config);
+    nameIconInSettings("brand.gif");
     start();
     ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 20);
+}
+
+// A GIF icon with a transparent colour of its own: its transparent pixels
+// stay transparent in the window's icon, and its black ones become so too;
+// its other colours show. The transparent pixels showed magenta.
+TEST_F(MainWindowTest, AGifIconKeepsItsTransparencyBesidesBlack)
+{
+    using namespace declared;
+    // Black, white, red (named transparent), blue: 16 x 16, each a quarter.
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            pixels.push_back(static_cast<uint8_t>((y / 8) * 2 + x / 8));
+    }
+    const std::string colours("\x00\x00\x00\xFF\xFF\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+    folder->writeFile("brand.gif", gifFile(16, 16, colours, gifControl(2) + gifImage(0, 0, 16, 16, lzwData(pixels, 2))));
+    nameIconInSettings("brand.gif");
+    start();
+    ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
+    wxBitmap bitmap;
+    bitmap.CopyFromIcon(frame->GetIcons().GetIconByIndex(0));
+    const wxImage icon = bitmap.ConvertToImage();
+    ASSERT_EQ(icon.GetSize(), wxSize(16, 16));
+    EXPECT_TRUE(icon.IsTransparent(3, 3)) << "black";
+    EXPECT_FALSE(icon.IsTransparent(12, 3)) << "white";
+    EXPECT_TRUE(icon.IsTransparent(3, 12)) << "the file's transparent colour";
+    EXPECT_FALSE(icon.IsTransparent(12, 12)) << "blue";
+    EXPECT_EQ(wxColour(icon.GetRed(12, 12), icon.GetGreen(12, 12), icon.GetBlue(12, 12)), wxColour(0x20, 0x20, 0xC0));
 }
 
 // The settings' icon as found: a GIF of 2000 x 2000 pixels in some 2 KB
@@ -366,10 +399,7 @@ TEST_F(MainWindowTest, WindowIconComesFromTheSettingsOrTheLock)
 TEST_F(MainWindowTest, AnIconWhoseCodesEndEarlyLeavesTheWindowWithoutIt)
 {
     folder->writeFile("brand.gif", declared::shortCodesGif());
-    std::string config = folder->readFile("config.xml");
-    const std::string empty = "<icono></icono>";
-    config.replace(config.find(empty), empty.size(), "<icono>brand.gif</icono>");
-    folder->writeFile("config.xml", config);
+    nameIconInSettings("brand.gif");
     PerturbedHeap perturbed;
     start();
     EXPECT_EQ(frame->GetIcons().GetIconCount(), 0u);

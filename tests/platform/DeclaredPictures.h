@@ -72,8 +72,9 @@ private:
 // The code size byte and data sub-blocks of an image of these colour
 // indices, as an LZW encoder writes them: a clear code first, the table
 // grown to 12 bits and cleared when full (or, as some encoders do, kept
-// full and used as it stands), the end code last.
-inline std::string lzwData(const std::vector<uint8_t>& pixels, int codeSize, bool clearWhenFull = true)
+// full and used as it stands), the end code last unless left out.
+inline std::string lzwData(const std::vector<uint8_t>& pixels, int codeSize, bool clearWhenFull = true,
+                           bool endCode = true)
 {
     const int clear = 1 << codeSize;
     GifCodeWriter writer;
@@ -116,7 +117,8 @@ inline std::string lzwData(const std::vector<uint8_t>& pixels, int codeSize, boo
         writer.put(current, width);
         added();
     }
-    writer.put(clear + 1, width);
+    if (endCode)
+        writer.put(clear + 1, width);
     return static_cast<char>(codeSize) + writer.blocks();
 }
 
@@ -344,8 +346,7 @@ inline std::string gifCodes(const std::vector<int>& list)
     return "\x02" + writer.blocks();
 }
 
-// The GIFs a strict reader gives no picture for, each damaged one way: the
-// file as found first.
+// The GIFs no program shows, each damaged one way: the file as found first.
 struct DamagedGif {
     const char* what;
     std::string file;
@@ -362,9 +363,12 @@ inline std::vector<DamagedGif> damagedGifs()
         return gifFile(8, 4, four, gifImage(0, 0, 8, 4, changed));
     };
     const std::string sound = gifFile(8, 4, four, gifImage(0, 0, 8, 4, data));
+    const std::string early = gifCodes({4, 0, 1, 5});
     return {
         {"codes that end before the last pixel (2000 x 2000 as found)", shortCodesGif()},
-        {"codes that end before the last pixel", gifFile(8, 4, four, gifImage(0, 0, 8, 4, gifCodes({4, 0, 1, 5})))},
+        {"codes that end before the last pixel", gifFile(8, 4, four, gifImage(0, 0, 8, 4, early))},
+        {"codes that end before the last pixel, a whole image after",
+         gifFile(8, 4, four, gifImage(0, 0, 8, 4, early) + gifImage(0, 0, 8, 4, data))},
         {"a code size of 0", withCodeSize(0)},
         {"a code size of 1", withCodeSize(1)},
         {"a code size of 9", withCodeSize(9)},
@@ -374,24 +378,75 @@ inline std::vector<DamagedGif> damagedGifs()
         {"a pixel past the colour table",
          gifFile(4, 1, four.substr(0, 6), gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 2, 0, 5})))},
         {"no colour table at all", gifFile(4, 1, "", gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 0, 1, 5})))},
-        {"codes past the last pixel", gifFile(4, 1, four, gifImage(0, 0, 4, 1, gifCodes({4, 0, 1, 2, 3, 0, 5})))},
-        {"a string that runs past the last pixel", gifFile(3, 1, four, gifImage(0, 0, 3, 1, gifCodes({4, 0, 1, 6, 5})))},
-        {"codes past the last pixel with no end code",
-         gifFile(2, 1, four, gifImage(0, 0, 2, 1, gifCodes({4, 0, 1, 2, 3})))},
         {"cut in its codes", sound.substr(0, sound.size() - 4)},
-        {"no trailer", sound.substr(0, sound.size() - 1)},
+        {"cut in its descriptor", sound.substr(0, 13 + 12 + 6)},
         {"an image of no width", gifFile(8, 4, four, gifImage(0, 0, 0, 4, data))},
         {"an image of no height", gifFile(8, 4, four, gifImage(0, 0, 8, 0, data))},
-        {"an image past the logical screen", gifFile(8, 4, four, gifImage(1, 0, 8, 4, data))},
-        {"an image below the logical screen", gifFile(8, 4, four, gifImage(0, 1, 8, 4, data))},
-        {"an image wider than an older version's screen", gifFile(4, 4, four, gifImage(0, 0, 8, 4, data), "GIF87a")},
         {"a logical screen of nothing", gifFile(0, 0, four, gifImage(0, 0, 8, 4, data))},
         {"no image", gifFile(8, 4, four, gifComment("nothing here"))},
-        {"a stray byte after the image", gifFile(8, 4, four, gifImage(0, 0, 8, 4, data) + "\x07")},
-        {"a graphic control block of length 5",
-         gifFile(8, 4, four, std::string("\x21\xF9\x05\x00\x00\x00\x00\x00\x00", 9) + gifImage(0, 0, 8, 4, data))},
-        {"a later image past the screen", gifFile(8, 4, four, gifImage(0, 0, 8, 4, data) + gifImage(4, 0, 8, 4, data))},
         {"not a GIF", "GIX" + sound.substr(3)},
+    };
+}
+
+// The first image of every GIF of shownGifs(): 40 x 30 pixels of the four
+// colours of shownGifColours().
+inline std::vector<uint8_t> shownGifPixels()
+{
+    return gifPattern(40, 30, 4);
+}
+
+inline std::string shownGifColours()
+{
+    return std::string("\x00\x00\x00\xFF\xFF\xFF\xC0\x20\x20\x20\x20\xC0", 12);
+}
+
+// GIFs whose first image is whole, each odd one way, as found in the field:
+// the toolkit's decoder and other programs show that image, and so must a
+// reader of ours. Their transparent colour, or -1.
+struct ShownGif {
+    const char* what;
+    std::string file;
+    int transparent;
+};
+
+inline std::vector<ShownGif> shownGifs()
+{
+    const std::string four = shownGifColours();
+    const std::vector<uint8_t> pixels = shownGifPixels();
+    const std::string data = lzwData(pixels, 2);
+    const std::string image = gifImage(0, 0, 40, 30, data);
+    // Codes for a row more than the image holds; the last string of the
+    // image runs past its last pixel.
+    std::vector<uint8_t> longer = pixels;
+    longer.insert(longer.end(), pixels.begin() + 3, pixels.begin() + 43);
+    const std::string sound = gifFile(40, 30, four, image);
+    const std::string unended = gifFile(40, 30, four, image.substr(0, image.size() - 1));
+    std::string codeSize1 = gifImage(0, 0, 40, 30, data);
+    codeSize1[10] = '\x01';
+    const std::string later = gifImage(20, 20, 40, 30, data);
+    const std::string withLater = gifFile(40, 30, four, image + later);
+    return {
+        {"an older version's image larger than its screen", gifFile(20, 10, four, image, "GIF87a"), -1},
+        {"an image larger than its screen", gifFile(20, 10, four, image), -1},
+        {"an image placed past its screen", gifFile(40, 30, four, gifImage(7, 3, 40, 30, data)), -1},
+        {"codes past the last pixel, before the end code",
+         gifFile(40, 30, four, gifImage(0, 0, 40, 30, lzwData(longer, 2))), -1},
+        {"codes past the last pixel with no end code",
+         gifFile(40, 30, four, gifImage(0, 0, 40, 30, lzwData(longer, 2, true, false))), -1},
+        {"a later image outside the screen", gifFile(40, 30, four, image + later), -1},
+        {"a later image cut off", withLater.substr(0, withLater.size() - 1 - later.size() / 2), -1},
+        {"a later image of code size 1", gifFile(40, 30, four, image + codeSize1), -1},
+        {"a zero byte between blocks", gifFile(40, 30, four, image + '\0' + image), -1},
+        {"a stray byte after the image", gifFile(40, 30, four, image + "\x07"), -1},
+        {"a zero byte before the image", gifFile(40, 30, four, std::string(1, '\0') + image), -1},
+        {"no trailer", sound.substr(0, sound.size() - 1), -1},
+        {"no block terminator", unended.substr(0, unended.size() - 1), -1},
+        {"a graphic control block of length 5",
+         gifFile(40, 30, four, std::string("\x21\xF9\x05\x01\x00\x00\x02\x09\x00", 9) + image), 2},
+        {"a graphic control block of length 3",
+         gifFile(40, 30, four, std::string("\x21\xF9\x03\x01\x00\x00\x00", 7) + image), -1},
+        {"a graphic control block of length 0 after the image",
+         gifFile(40, 30, four, image + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + image), -1},
     };
 }
 

@@ -123,6 +123,28 @@ TEST(GifDecoder, RefusesEveryDamagedFileWhole)
     }
 }
 
+// A GIF whose first image is whole is shown as the toolkit's decoder and
+// other programs show it, however odd the rest of the file: that image,
+// 40 x 30, pixel for pixel, and nothing after its last pixel read. Each
+// of these was refused, the map left blank with no word.
+TEST(GifDecoder, ShowsTheWholeFirstImageOfAFileOtherProgramsShow)
+{
+    for (const ShownGif& c : shownGifs()) {
+        SCOPED_TRACE(c.what);
+        GifDecoder decoder;
+        if (!decoder.decode(c.file)) {
+            ADD_FAILURE() << decoder.getLastError();
+            continue;
+        }
+        EXPECT_EQ(decoder.getWidth(), 40u);
+        EXPECT_EQ(decoder.getHeight(), 30u);
+        EXPECT_EQ(decoder.getIndices(), shownGifPixels());
+        EXPECT_EQ(decoder.getColours(), shownGifColours());
+        EXPECT_EQ(decoder.getTransparent(), c.transparent);
+        EXPECT_TRUE(PictureSize::affordable(c.file, PictureSize::Kind::Gif));
+    }
+}
+
 // Comments and other extensions are walked over by their lengths, whatever
 // their number: a file of tens of thousands of them is the picture after
 // them. (A file of millions is measured in bench_gui_pictures.)
@@ -158,10 +180,16 @@ TEST(GifDecoder, AnAnimatedPictureIsItsFirstFrame)
 
 // A picture whose screen is larger than any plan is not decoded, though its
 // codes are sound: the screen holds the first frame, and a picture of ours
-// never fills more.
+// never fills more. A first frame larger than its screen, or placed past
+// it, grows the screen, and the screen so grown is what counts.
 TEST(GifDecoder, RefusesAPictureLargerThanAnyPlanUndecoded)
 {
     GifDecoder decoder;
     EXPECT_FALSE(decoder.decode(gif(8000, 5001, gifFilledFrame(40, 30))));
     EXPECT_TRUE(decoder.decode(gif(8000, 5000, gifFilledFrame(40, 30)))) << decoder.getLastError();
+    const std::string huge = gifDescriptor(8000, 5001) + uniformData(40'005'000);
+    EXPECT_FALSE(decoder.decode(gif(40, 30, huge)));
+    EXPECT_FALSE(decoder.decode(gif(8000, 5000, gifImage(7961, 0, 40, 30, uniformData(40 * 30)))));
+    EXPECT_TRUE(decoder.decode(gif(8000, 5000, gifImage(7960, 0, 40, 30, uniformData(40 * 30)))))
+        << decoder.getLastError();
 }

@@ -68,13 +68,13 @@ TEST(PictureSize, ReadsWhatTheHeadersDeclare)
     }
 }
 
-// A GIF counts only when its blocks lead from one to the next up to its
-// trailer: after a stray byte between blocks, or a graphic control block
-// of another length than its own, nothing a sound encoder wrote follows. A
-// file that does declares nothing, and is not decoded. Its frames must lie
-// within its logical screen, whatever its version. Later frames, however
-// many, count nothing: only the first is decoded.
-TEST(PictureSize, AGifCountsOnlyWhenItsBlocksLeadToItsTrailer)
+// A GIF counts its logical screen, grown to hold its first frame where it
+// lies, whatever its version, as other programs show it; only the blocks up
+// to that frame are read. After it, a stray byte, a graphic control block of
+// another length than its own, a later frame cut short or past the screen,
+// or no trailer change nothing: later frames, however many, count nothing.
+// A file with no first frame to decode declares nothing.
+TEST(PictureSize, AGifCountsItsScreenGrownToHoldTheFirstFrame)
 {
     using namespace declared;
     const std::string first = gifFrame(10, 10);
@@ -88,29 +88,40 @@ TEST(PictureSize, AGifCountsOnlyWhenItsBlocksLeadToItsTrailer)
     for (int i = 0; i < 40'000; ++i)
         tinyFrames += gifFrame(1, 1);
     const std::string comment = std::string("\x21\xFE\x0E", 3) + gifFrame(1000, 1000) + "\x03,;!" + '\0';
+    const std::string ends = "\x02\x01\x2C\x00";
     const std::vector<Declared> cases = {
         {"sound", Kind::Gif, sound, 1'000'000},
         {"a comment holding block bytes", Kind::Gif, gif(1000, 1000, comment + first), 1'000'000},
         {"an older version's frame wider than its screen", Kind::Gif,
-         "GIF87a" + gif(10, 10, gifFrame(2000, 1000)).substr(6), 0},
-        {"a stray byte between frames", Kind::Gif, gif(1000, 1000, first + "\x07" + big), 0},
-        {"a zero between frames", Kind::Gif, gif(1000, 1000, first + '\0' + big), 0},
+         "GIF87a" + gif(10, 10, gifFrame(2000, 1000)).substr(6), 2'000'000},
+        {"a first frame wider than its screen", Kind::Gif, gif(1000, 1000, gifFrame(1001, 10)), 1'001'000},
+        {"a first frame placed past its screen", Kind::Gif, gif(1000, 1000, gifImage(995, 998, 10, 10, ends)),
+         1005ull * 1008},
+        {"a stray byte between frames", Kind::Gif, gif(1000, 1000, first + "\x07" + big), 1'000'000},
+        {"a zero between frames", Kind::Gif, gif(1000, 1000, first + '\0' + big), 1'000'000},
         {"a graphic control block of length 0", Kind::Gif,
-         gif(1000, 1000, first + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + big), 0},
+         gif(1000, 1000, first + std::string("\x21\xF9\x00\x00\x00\x00\x00\x00", 8) + big), 1'000'000},
         {"a graphic control block of length 5", Kind::Gif,
-         gif(1000, 1000, first + std::string("\x21\xF9\x05\x00\x00\x00\x00\x00\x00", 9) + big), 0},
+         gif(1000, 1000, first + std::string("\x21\xF9\x05\x00\x00\x00\x00\x00\x00", 9) + big), 1'000'000},
         {"a graphic control block not ended", Kind::Gif,
-         gif(1000, 1000, first + std::string("\x21\xF9\x04\x00\x00\x00\x00\x01\x00", 9) + big), 0},
-        {"no trailer", Kind::Gif, sound.substr(0, sound.size() - 1), 0},
-        {"cut in a frame's data", Kind::Gif, sound.substr(0, sound.size() - 3), 0},
-        {"cut in a frame's descriptor", Kind::Gif, gif(1000, 1000, first + gifFrame(9, 9).substr(0, 6)), 0},
-        {"cut in an extension", Kind::Gif, gif(1000, 1000, first + "\x21\xFE\x05" "ab"), 0},
+         gif(1000, 1000, first + std::string("\x21\xF9\x04\x00\x00\x00\x00\x01\x00", 9) + big), 1'000'000},
+        {"no trailer", Kind::Gif, sound.substr(0, sound.size() - 1), 1'000'000},
+        {"cut in a later frame's data", Kind::Gif, sound.substr(0, sound.size() - 3), 1'000'000},
+        {"cut in a later frame's descriptor", Kind::Gif, gif(1000, 1000, first + gifFrame(9, 9).substr(0, 6)),
+         1'000'000},
+        {"cut in a later extension", Kind::Gif, gif(1000, 1000, first + "\x21\xFE\x05" "ab"), 1'000'000},
+        {"a later frame wider than its screen", Kind::Gif, gif(1000, 1000, first + gifFrame(1001, 10)), 1'000'000},
+        {"a later frame of no width", Kind::Gif, gif(1000, 1000, first + gifFrame(0, 10)), 1'000'000},
+        {"a later frame of code size 0", Kind::Gif, gif(1000, 1000, first + withFrame(first, 10, '\0')),
+         1'000'000},
+        {"40000 frames of one pixel", Kind::Gif, gif(1, 1, tinyFrames), 1},
         {"no frame", Kind::Gif, gif(1000, 1000, ""), 0},
-        {"a frame wider than its screen", Kind::Gif, gif(1000, 1000, first + gifFrame(1001, 10)), 0},
-        {"a frame of no width", Kind::Gif, gif(1000, 1000, first + gifFrame(0, 10)), 0},
+        {"cut in an extension before any frame", Kind::Gif, gif(1000, 1000, "\x21\xFE\x05" "ab"), 0},
+        {"cut in the first frame's descriptor", Kind::Gif, gif(1000, 1000, gifFrame(9, 9).substr(0, 6)), 0},
+        {"a screen of no width", Kind::Gif, gif(0, 1000, first), 0},
+        {"a first frame of no width", Kind::Gif, gif(1000, 1000, gifFrame(0, 10)), 0},
         {"a code size of 0", Kind::Gif, gif(1000, 1000, withFrame(first, 10, '\0')), 0},
         {"a code size of 12", Kind::Gif, gif(1000, 1000, withFrame(first, 10, '\x0C')), 0},
-        {"40000 frames of one pixel", Kind::Gif, gif(1, 1, tinyFrames), 1},
     };
     for (const Declared& c : cases) {
         EXPECT_EQ(PictureSize::declared(c.bytes, c.kind), c.pixels) << c.what;
