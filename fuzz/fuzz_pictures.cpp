@@ -1,8 +1,9 @@
 // The picture readers on arbitrary bytes: the count of what a PNG, GIF or
 // icon file declares, and our GIF decoder. They must never crash or read
 // outside the bytes, and a GIF the decoder takes is whole and sound: as
-// many indices as pixels, each within its colour table, its screen within
-// the size limit, and its count the one the size check gives.
+// many indices as pixels, each within its colour table, its screen (grown
+// to hold its first image) within the size limit, and its size the one the
+// walk of its blocks gives.
 
 #include "platform/GifDecoder.h"
 #include "platform/GifLayout.h"

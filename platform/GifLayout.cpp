@@ -46,6 +46,8 @@ size_t skipSubBlocks(std::string_view bytes, size_t at)
 
 bool GifLayout::refuse(const char* why)
 {
+    // Nothing of a file refused is told, not even what was read before.
+    *this = GifLayout();
     lastError = why;
     return false;
 }
