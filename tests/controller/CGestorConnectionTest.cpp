@@ -91,6 +91,51 @@ INSTANTIATE_TEST_SUITE_P(Types, ConnectsByEveryType,
                                            ConnectCase{ConnectionType::CRALINK, "CRALINK", 0x00, "426"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A panel may answer for the stations of its bus, or as station 0: every
+// data reply names that station, whatever station was asked (the login's
+// connection address, the main panel's bus address). On every connection
+// type the program connects, reads the state, and sends and receives the
+// System group.
+struct AnswerFrom {
+    const char* name;
+    int station;
+};
+const AnswerFrom AnswersFrom[] = {{"StationZero", 0x00}, {"MainPanel", 0x01}, {"Expander", 0x10}};
+
+class AnswersNamingAnotherStation
+    : public CGestorConnection,
+      public ::testing::WithParamInterface<std::tuple<ConnectCase, AnswerFrom>> {};
+
+TEST_P(AnswersNamingAnotherStation, AreTakenOnEveryConnectionType)
+{
+    const ConnectCase& c = std::get<0>(GetParam());
+    panel.setInstallerCode(main().findCode(c.accessCodeId)->getValue());
+    panel.faults().answerFrom = std::get<1>(GetParam()).station;
+    configure(c.type);
+    ASSERT_TRUE(gestor->connect()) << gestor->getLastError();
+    EXPECT_TRUE(gestor->readState(false)) << gestor->getLastError();
+    const TreeItemId system = tree.path({main().getDescr(), "System"});
+    CCodi* entry = main().findCode("tentrada");
+    ASSERT_NE(entry, nullptr);
+    entry->setValue("77");
+    ASSERT_TRUE(gestor->send(system)) << gestor->getLastError();
+    EXPECT_EQ(panelBytes(entry), bytesOf(entry));
+    panel.writeEeprom(eepromAddress(entry), {0x2A});
+    ASSERT_TRUE(gestor->receive(system)) << gestor->getLastError();
+    EXPECT_EQ(bytesOf(entry), Bytes{0x2A});
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AnswersNamingAnotherStation,
+                         ::testing::Combine(::testing::Values(ConnectCase{ConnectionType::Local, "Local", -1, "000"},
+                                                              ConnectCase{ConnectionType::Modem, "Modem", 0x00, "000"},
+                                                              ConnectCase{ConnectionType::CSD, "CSD", 0x12, "000"},
+                                                              ConnectCase{ConnectionType::TCPIP, "TCPIP", 0x15, "000"},
+                                                              ConnectCase{ConnectionType::GPRS, "GPRS", 0x12, "000"}),
+                                            ::testing::ValuesIn(AnswersFrom)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
 // Installers select whatever they worked on last, an expander as often as
 // not, before they connect. The clock Connect sets is the main panel's: it is
 // written into the main panel's clock cell and taken there, and nothing is
