@@ -30,7 +30,7 @@ constexpr int ClockProbeAddresses[] = {RamAddress::DateTime + 1, RamAddress::Dat
                                        RamAddress::DateTime + 3};
 // The reads whose answers may still come: those sent lately, the one the
 // panel answered last among them.
-constexpr int RecentReadsKept = 4;
+constexpr int RecentReadsKept = 6;
 // Reply echoes carry 13 address bits.
 constexpr int EchoAddressMask = 0x1FFF;
 // Transmissions of a probe.
@@ -321,8 +321,13 @@ void CProtocol::trackNewRequest()
     lastRequestLength_ = transmitLength_;
     lastStation_ = stationOf(awaitedFrom_);
     if (transmit_[Frame::CommandIndex] == CommandCode::Read) {
+        // Its replies echo its address; a panel that lays them out as its
+        // writes echoes the address plus the offset.
         const unsigned char* p = transmit_.data() + Frame::HeaderLength;
-        recentReads_.push_back(((p[0] << 8) | p[1]) & EchoAddressMask);
+        const int address = ((p[0] << 8) | p[1]) & EchoAddressMask;
+        recentReads_.push_back(address);
+        if (p[4] != 0)
+            recentReads_.push_back((address + p[4]) & EchoAddressMask);
         while (static_cast<int>(recentReads_.size()) > RecentReadsKept)
             recentReads_.pop_front();
     }
