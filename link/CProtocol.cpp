@@ -102,6 +102,7 @@ void CProtocol::start(unsigned char ownAddress)
     probing_ = false;
     pingInDoubt_ = false;
     ackBits_.clear();
+    answersAsAsked_.clear();
     recentReads_.clear();
     lastStation_ = -1;
     commandBegun_ = true;
@@ -757,6 +758,7 @@ bool CProtocol::takeReply(unsigned char address, bool remove)
         if (rank == 0)
             break;
     }
+    replyRank_ = bestRank;
     if (bestRank == NoRank)
         return false;
     const std::vector<unsigned char>& frame = queue_[best];
@@ -928,15 +930,37 @@ bool CProtocol::waitReply(unsigned char code1, unsigned char code2, unsigned cha
     poll(step);
     int replySlices = link_ ? link_->getReplyTimeout() / step : 0;
     int slice = 0;
+    // What this station answers such a request with, as far as it is known.
+    const int convention = ((destination_ & StationAddress::Mask) << 8) | code1;
+    const auto known = answersAsAsked_.find(convention);
+    const bool expectsAsAsked = known != answersAsAsked_.end() && known->second;
+    // Replies that name another station or the other memory, held while
+    // the one asked may still come (out of the queue, which a silent line
+    // empties).
+    std::deque<std::vector<unsigned char>> held;
+    int heldRank = 0;
     for (;;) {
         if (takeReply(destination_, false)) {
-            removeReplyFromQueue();
             if (replyLength_ > 0 && reply_[0] == FrameStart::Ack) {
+                removeReplyFromQueue();
                 replyLength_ = 0;
                 continue;
             }
-            sleep(PauseAfterReply);
-            return true;
+            // A station that answers as asked may have a late reply of the
+            // other memory, or another station's, arrive ahead of its own:
+            // its own is awaited. Where none comes, the other answers.
+            if (replyRank_ == 0 || !expectsAsAsked) {
+                answersAsAsked_[convention] = replyRank_ == 0;
+                removeReplyFromQueue();
+                sleep(PauseAfterReply);
+                return true;
+            }
+            if (held.empty())
+                heldRank = replyRank_;
+            held.emplace_back(reply_.begin(), reply_.begin() + replyLength_);
+            removeReplyFromQueue();
+            replyLength_ = 0;
+            continue;
         }
         if (checkAbort()) {
             unanswered_ = true;
@@ -947,6 +971,17 @@ bool CProtocol::waitReply(unsigned char code1, unsigned char code2, unsigned cha
         if (!started_)
             return false;
         if (++slice > replySlices) {
+            if (!held.empty()) {
+                // The station answers so now: the first held is the reply,
+                // the rest wait in the queue for the next wait, as they came.
+                std::copy(held.front().begin(), held.front().end(), reply_.begin());
+                replyLength_ = static_cast<int>(held.front().size());
+                held.pop_front();
+                queue_.insert(queue_.begin(), held.begin(), held.end());
+                answersAsAsked_[convention] = heldRank == 0;
+                sleep(PauseAfterReply);
+                return true;
+            }
             lastError_ = "Timeout";
             timedOut_ = true;
             unanswered_ = true;

@@ -65,6 +65,10 @@ public:
     void start(unsigned char ownAddress = AddressByLinkType);
     void stop();
     bool send();
+    // Waits for a data reply of one of the codes, from any station. Where
+    // the station asked last answered such a request from itself with the
+    // first code, a reply naming another station or another code is held
+    // while its own may still come; none coming, the held one answers.
     bool waitReply(unsigned char code1, unsigned char code2 = 0xFF, unsigned char code3 = 0xFF);
     // The next reply of one of those codes that the line has already brought
     // from the station of the last request, without waiting for one: false
@@ -211,8 +215,10 @@ private:
     using Buffer = std::array<unsigned char, Frame::BufferSize>;
     using Bytes = std::vector<unsigned char>;
 
-    // Searches the queue, oldest first, for the answer from address; copies
-    // it into the current reply and, with remove, takes it out of the queue.
+    // Searches the queue for the answer to a request to address: the oldest
+    // ACK or NAK from it (or station 0) ahead of any data, else the data
+    // frame of an awaited code ranked best (replyRank_); copies it into the
+    // current reply and, with remove, takes it out of the queue.
     bool takeReply(unsigned char address, bool remove);
     void queueFrame(const unsigned char* frame, int length);
     bool checkAbort();
@@ -276,7 +282,7 @@ private:
     // Panels differ in the bit their ACKs carry: the bit of the frame they
     // acknowledge, its inverse, or one of their own. Learnt per station from
     // the ACKs taken for writes sent once; once one relation holds for
-    // frames of either bit, at least four times in five, an ACK whose bit
+    // frames of either bit, five times for every time against it, an ACK whose bit
     // belongs to another frame (a second ACK of the last one, coming while
     // the next is lost) is never taken for this frame's. A stale ACK taken
     // before that counts against it once, and a panel whose ACKs carry a
@@ -390,6 +396,12 @@ private:
         int relation() const;
     };
     std::map<unsigned char, AckBits> ackBits_;
+    // How the reply takeReply found ranks: 0 for an ACK or NAK and for data
+    // to us from the station asked with the first code awaited.
+    int replyRank_ = 0;
+    // By station asked and first code awaited: whether its last reply came
+    // as asked (its station, that code).
+    std::map<int, bool> answersAsAsked_;
     bool doubtCarried_ = false;
     bool timedOut_ = false;
     bool sending_ = false;

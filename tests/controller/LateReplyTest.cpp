@@ -338,8 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A late RAM reply echoing 0004, the first of a text read there, comes
-// ahead of the answer to the read of an EEPROM code at 0004: the code takes
-// its value from the EEPROM only.
+// ahead of the answer to the read of an EEPROM code at 0004, in the same
+// read of the line or 50 ms before it: the code takes its value from the
+// EEPROM only, and a code that panel answers in RAM replies alone is still
+// read.
 TEST_F(LateReplies, ACodeInEepromTakesNoLateRamReplyEchoingItsAddress)
 {
     gestor->currentComponent = &main();
@@ -352,12 +354,24 @@ TEST_F(LateReplies, ACodeInEepromTakesNoLateRamReplyEchoingItsAddress)
     code.setMemory(CCodi::MemoryEeprom);
     code.setAddress("0004");
     panel.writeRam(0x0004, Bytes(16, 0xAA));
-    panel.writeEeprom(0x0004, {0x42});
-    panel.faults().firstReplyCopy = 1;
-    ASSERT_TRUE(gestor->receiveCode(&text, false)) << gestor->getLastError();
+    for (const int gapMs : {0, 50}) {
+        panel.writeEeprom(0x0004, {static_cast<unsigned char>(0x42 + gapMs)});
+        // The copy leaves with the request's ACK, its answer the gap after.
+        panel.faults().readAck = gapMs ? CPanelSim::Faults::ReadAck::First : CPanelSim::Faults::ReadAck::None;
+        panel.faults().ackGapMs = gapMs;
+        panel.faults().firstReplyCopy = 1;
+        ASSERT_TRUE(gestor->receiveCode(&text, false)) << gestor->getLastError();
+        ASSERT_TRUE(gestor->receiveCode(&code, false)) << gestor->getLastError();
+        EXPECT_EQ(panel.faults().firstReplyCopy, 0) << "no copy was kept";
+        EXPECT_EQ(bytesOf(&code), Bytes{static_cast<unsigned char>(0x42 + gapMs)})
+            << "gap " << gapMs << ": the RAM byte was taken";
+    }
+    // A panel that gives every memory reply the RAM kind byte.
+    panel.faults() = CPanelSim::Faults();
+    panel.faults().readsAnsweredAs = CommandCode::DataRam;
+    panel.writeEeprom(0x0004, {0x07});
     ASSERT_TRUE(gestor->receiveCode(&code, false)) << gestor->getLastError();
-    EXPECT_EQ(panel.faults().firstReplyCopy, 0) << "no copy was kept";
-    EXPECT_EQ(code.getValue(), "066") << "the RAM byte was taken for the code";
+    EXPECT_EQ(bytesOf(&code), Bytes{0x07});
 }
 
 // A copy of a block's first reply, still on its way when the block is read
